@@ -1,0 +1,59 @@
+# Shared by the project's scripts: installs what is missing (quietly when nothing is) and starts a display.
+
+KITRESTORE_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
+
+KITRESTORE_PACKAGES=(
+    cmake g++ make pkg-config ccache
+    juce-modules-source libfontconfig1-dev libxcursor-dev
+    libgtest-dev libbenchmark-dev
+    xvfb xauth xdotool x11-utils imagemagick
+)
+
+kitrestore_install_deps() {
+    local missing=()
+    for package in "${KITRESTORE_PACKAGES[@]}"; do
+        dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+
+    local sudo=""
+    if [ "$(id -u)" -ne 0 ]; then
+        sudo="sudo"
+    fi
+    echo "Installing: ${missing[*]}"
+    $sudo env DEBIAN_FRONTEND=noninteractive apt-get update -qq
+    $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+}
+
+# Starts Xvfb on a free display when none is set; the caller's EXIT trap stops it.
+kitrestore_ensure_display() {
+    [ -n "${DISPLAY:-}" ] && return 0
+    local number
+    for number in $(seq 90 140); do
+        if [ ! -e "/tmp/.X${number}-lock" ] && [ ! -e "/tmp/.X11-unix/X${number}" ]; then
+            Xvfb ":${number}" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
+            KITRESTORE_XVFB_PID=$!
+            export DISPLAY=":${number}"
+            for _ in $(seq 1 50); do
+                xdpyinfo >/dev/null 2>&1 && return 0
+                sleep 0.1
+            done
+            return 0
+        fi
+    done
+}
+
+kitrestore_stop_display() {
+    if [ -n "${KITRESTORE_XVFB_PID:-}" ]; then
+        kill "$KITRESTORE_XVFB_PID" 2>/dev/null || true
+    fi
+}
+
+# Configures and builds one build folder: kitrestore_build FOLDER [cmake options...]
+kitrestore_build() {
+    local folder="$1"
+    shift
+    cmake -S "$KITRESTORE_ROOT" -B "$folder" -DCMAKE_BUILD_TYPE=Debug "$@" >/dev/null
+    cmake --build "$folder" -j"$(nproc)" -- --no-print-directory 2>&1 | grep -vE '^\[ *[0-9]+%\]|^Scanning|^Consolidate|^Built target' || true
+    test "${PIPESTATUS[0]}" -eq 0
+}

@@ -1,0 +1,136 @@
+#include "SimulatedZephDrum.h"
+
+namespace zephsim
+{
+namespace
+{
+juce::MidiMessage toMidi(const Bytes& bytes)
+{
+    return juce::MidiMessage(bytes.data(), static_cast<int>(bytes.size()));
+}
+} // namespace
+
+SimulatedZephDrum::SimulatedZephDrum(Quorvel::Platform::VirtualMidiPortBackend& backend, std::string portName,
+                                     bool plugInNow)
+    : ports(backend), name(std::move(portName)), worker([this] { run(); })
+{
+    if (plugInNow)
+        plugIn();
+}
+
+SimulatedZephDrum::~SimulatedZephDrum()
+{
+    unplug();
+    {
+        std::lock_guard<std::mutex> guard(queueLock);
+        stopping = true;
+    }
+    queueChanged.notify_all();
+    worker.join();
+}
+
+void SimulatedZephDrum::plugIn()
+{
+    ports.plugInput(name);
+    ports.plugOutput(name, [this](const juce::MidiMessage& message) {
+        const auto* data = message.getRawData();
+        received(Bytes(data, data + message.getRawDataSize()));
+    });
+    std::lock_guard<std::mutex> guard(queueLock);
+    plugged = true;
+}
+
+void SimulatedZephDrum::unplug()
+{
+    ports.unplugInput(name);
+    ports.unplugOutput(name);
+    std::lock_guard<std::mutex> guard(queueLock);
+    plugged = false;
+    queue.clear();
+}
+
+bool SimulatedZephDrum::isPluggedIn() const
+{
+    std::lock_guard<std::mutex> guard(queueLock);
+    return plugged;
+}
+
+void SimulatedZephDrum::setLatencyMs(int ms)
+{
+    std::lock_guard<std::mutex> guard(queueLock);
+    latencyMs = ms;
+}
+
+void SimulatedZephDrum::setCommandLatencyMs(int command, int ms)
+{
+    std::lock_guard<std::mutex> guard(queueLock);
+    commandLatencyMs[command] = ms;
+}
+
+int SimulatedZephDrum::latencyFor(const Bytes& message) const
+{
+    if (message.size() > 6 && message[0] == 0xF0)
+    {
+        const auto found = commandLatencyMs.find(message[6]);
+        if (found != commandLatencyMs.end())
+            return found->second;
+    }
+    return latencyMs;
+}
+
+void SimulatedZephDrum::sendUnsolicited(const Bytes& message)
+{
+    deliver(message);
+}
+
+void SimulatedZephDrum::received(const Bytes& bytes)
+{
+    wire.record(Direction::toDevice, bytes);
+    {
+        std::lock_guard<std::mutex> guard(queueLock);
+        queue.push_back({ bytes, std::chrono::steady_clock::now() });
+    }
+    queueChanged.notify_all();
+}
+
+void SimulatedZephDrum::deliver(const Bytes& bytes)
+{
+    wire.record(Direction::fromDevice, bytes);
+    ports.deliverToInput(name, toMidi(bytes));
+}
+
+bool SimulatedZephDrum::waitUntilIdle(int timeoutMs)
+{
+    std::unique_lock<std::mutex> guard(queueLock);
+    return queueChanged.wait_for(guard, std::chrono::milliseconds(timeoutMs),
+                                 [this] { return queue.empty() && ! busy; });
+}
+
+void SimulatedZephDrum::run()
+{
+    std::unique_lock<std::mutex> guard(queueLock);
+    for (;;)
+    {
+        queueChanged.wait(guard, [this] { return stopping || ! queue.empty(); });
+        if (stopping)
+            return;
+
+        auto next = std::move(queue.front());
+        queue.pop_front();
+        busy = true;
+        const auto due = next.arrival + std::chrono::milliseconds(latencyFor(next.bytes));
+
+        guard.unlock();
+        std::this_thread::sleep_until(due);
+        const auto replies = device.handle(next.bytes);
+        for (const auto& reply : replies)
+            if (isPluggedIn())
+                deliver(reply);
+        guard.lock();
+
+        busy = false;
+        queueChanged.notify_all();
+    }
+}
+
+} // namespace zephsim

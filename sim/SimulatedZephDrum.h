@@ -1,0 +1,72 @@
+#pragma once
+
+// Plugs the device model into the program's virtual MIDI ports: an input and an output named "ZEPH Drum"
+// (or another name). Replies leave from the simulator's own thread after the configured latency.
+
+#include "WireTrace.h"
+#include "ZephDrumModel.h"
+
+#include <platform/VirtualMidiPortBackend.h>
+
+#include <condition_variable>
+#include <deque>
+#include <thread>
+
+namespace zephsim
+{
+
+class SimulatedZephDrum
+{
+public:
+    /** Creates the device and plugs its ports into backend. */
+    explicit SimulatedZephDrum(Quorvel::Platform::VirtualMidiPortBackend& backend, std::string portName = "ZEPH Drum",
+                               bool plugInNow = true);
+    ~SimulatedZephDrum();
+
+    void plugIn();
+    void unplug();
+    [[nodiscard]] bool isPluggedIn() const;
+
+    /** Reply latency for every command, and per command where set. */
+    void setLatencyMs(int ms);
+    void setCommandLatencyMs(int command, int ms);
+
+    /** Sends a message unasked (notification, start/stop, control change, garbage). */
+    void sendUnsolicited(const Bytes& message);
+
+    /** Blocks until every request received so far has been answered, or the time-out passes. */
+    bool waitUntilIdle(int timeoutMs = 5000);
+
+    [[nodiscard]] ZephDrumModel& model() noexcept { return device; }
+    [[nodiscard]] WireTrace& trace() noexcept { return wire; }
+    [[nodiscard]] const std::string& getPortName() const noexcept { return name; }
+
+private:
+    struct Incoming
+    {
+        Bytes bytes;
+        std::chrono::steady_clock::time_point arrival;
+    };
+
+    void received(const Bytes& bytes);
+    void run();
+    void deliver(const Bytes& bytes);
+    [[nodiscard]] int latencyFor(const Bytes& message) const;
+
+    Quorvel::Platform::VirtualMidiPortBackend& ports;
+    const std::string name;
+    ZephDrumModel device;
+    WireTrace wire;
+
+    mutable std::mutex queueLock;
+    std::condition_variable queueChanged;
+    std::deque<Incoming> queue;
+    bool busy = false;
+    bool stopping = false;
+    bool plugged = false;
+    int latencyMs = 0;
+    std::map<int, int> commandLatencyMs;
+    std::thread worker;
+};
+
+} // namespace zephsim

@@ -1,0 +1,169 @@
+#pragma once
+
+// A model of the ZEPH Drum drum machine as its MIDI ports see it: it keeps kits, patterns, names, the song,
+// global settings and transport state, answers requests byte for byte, and fails on demand. Plain C++ over raw
+// MIDI bytes, written from the protocol tables alone and sharing nothing with the program's own SysEx code.
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace zephsim
+{
+
+using Bytes = std::vector<std::uint8_t>;
+
+/** The header after F0 that the device uses and expects. */
+inline const Bytes header{ 0x00, 0x21, 0x1A, 0x02, 0x02 };
+
+constexpr int numSlots = 100;
+constexpr int kitRecordSize = 74;
+constexpr int numPatternBlocks = 13;
+
+using Pattern = std::array<Bytes, numPatternBlocks>;
+
+/** How the device answers the identity probe. */
+enum class ProbeAnswer
+{
+    normal,
+    badStatus,       // status 01
+    badMarker,       // marker 03 instead of 02
+    noIdentity,      // 00 14 02 and nothing else
+    fiveByteIdentity // five identity bytes instead of four
+};
+
+/** Faults the device can be told to show. */
+struct Faults
+{
+    /** Silent from the k-th SysEx request on (1-based); 0 = never. */
+    int silentFromRequest = 0;
+    /** Silent from the first kit or pattern write into slot n or above on; 0 = never. */
+    int silentFromSlot = 0;
+    /** Commands refused with the given status byte. */
+    std::map<int, int> refusedCommands;
+    /** One pattern block write refused: {slot, block}; slot 0 = none. */
+    std::pair<int, int> refusedPatternBlock{ 0, 0 };
+    /** Fraction of replies dropped, chosen with the seeded generator. */
+    double dropFraction = 0.0;
+    std::uint32_t seed = 1;
+    ProbeAnswer probe = ProbeAnswer::normal;
+    /** Answers the knob behaviour read without a value byte. */
+    bool knobBehaviourNotReported = false;
+};
+
+/** The song: its record as the device sends and receives it (count, presence masks, pattern numbers). */
+struct Song
+{
+    Bytes record{ 0x00 };
+};
+
+class ZephDrumModel
+{
+public:
+    ZephDrumModel();
+
+    /** Handles one complete message from the host; returns the device's replies as complete messages. */
+    std::vector<Bytes> handle(const Bytes& message);
+
+    /** Replaces the fault settings. */
+    void setFaults(const Faults& faults);
+    [[nodiscard]] Faults getFaults() const;
+
+    //==============================================================================
+    [[nodiscard]] Bytes kitSlot(int slot) const;
+    [[nodiscard]] std::string kitName(int slot) const;
+    [[nodiscard]] Pattern patternSlot(int slot) const;
+    [[nodiscard]] std::string patternName(int slot) const;
+    [[nodiscard]] Bytes editKit() const;
+    [[nodiscard]] Pattern editPattern() const;
+    [[nodiscard]] Song song() const;
+    /** Global setting value by number (0x01, 0x05, ...); -1 when unknown. */
+    [[nodiscard]] int globalSetting(int setting) const;
+    [[nodiscard]] int modality() const;
+    [[nodiscard]] int currentKit() const;
+    [[nodiscard]] int currentPattern() const;
+    [[nodiscard]] bool isRunning() const;
+    [[nodiscard]] int tempo() const;
+    [[nodiscard]] bool songMode() const;
+    /** Number of MIDI clocks and control changes received. */
+    [[nodiscard]] int clocksReceived() const;
+    [[nodiscard]] std::vector<std::pair<int, int>> controlChangesReceived() const;
+    /** Number of SysEx requests received. */
+    [[nodiscard]] int requestsReceived() const;
+
+    void setKitSlot(int slot, const Bytes& record);
+    void setPatternSlot(int slot, const Pattern& pattern);
+    void setEditKit(const Bytes& record);
+    void setEditPattern(const Pattern& pattern);
+    void setSong(const Song& song);
+    void setGlobalSetting(int setting, int value);
+    void setIdentity(bool running, int pattern, int kit);
+    void setTempo(int bpm);
+    void setSongMode(bool on);
+
+    //==============================================================================
+    // Notifications and other messages the device sends unasked.
+    [[nodiscard]] static Bytes kitChangedNotice(int kit);
+    [[nodiscard]] static Bytes patternChangedNotice(int x, int a, int b);
+    [[nodiscard]] static Bytes songChangedNotice(int x);
+    [[nodiscard]] static Bytes tracksChangedNotice(int x, int y, int h, int l);
+    [[nodiscard]] static Bytes songModeNotice(bool on);
+    [[nodiscard]] static Bytes tempoNotice(int bpm);
+    [[nodiscard]] static Bytes start() { return { 0xFA }; }
+    [[nodiscard]] static Bytes stop() { return { 0xFC }; }
+    [[nodiscard]] static Bytes controlChange(int channel, int controller, int value);
+    /** Garbage: another maker's header, a frame cut short, and stray data bytes. */
+    [[nodiscard]] static Bytes wrongHeaderFrame();
+    [[nodiscard]] static Bytes truncatedFrame();
+    [[nodiscard]] static Bytes noise();
+
+    /** A valid default kit record with the given level byte. */
+    [[nodiscard]] static Bytes defaultKit(int level = 100);
+    /** An empty pattern of the given length and swing. */
+    [[nodiscard]] static Pattern emptyPattern(int length = 16, int swing = 50);
+
+private:
+    std::vector<Bytes> handleSysEx(const Bytes& payload);
+    std::vector<Bytes> answer(const Bytes& payload);
+    void handleChannelMessage(const Bytes& message);
+    [[nodiscard]] bool shouldRefuseBlock(int slot, int block) const;
+    [[nodiscard]] static Bytes reply(int status, int command, const Bytes& data = {});
+    [[nodiscard]] static Bytes frame(const Bytes& payload);
+    [[nodiscard]] static std::string text(const Bytes& payload, size_t from);
+    [[nodiscard]] static bool validSlot(int slot) { return slot >= 1 && slot <= numSlots; }
+
+    mutable std::mutex lock;
+    Faults faults;
+    std::mt19937 random{ 1 };
+
+    std::array<Bytes, numSlots> kits;
+    std::array<std::string, numSlots> kitNames;
+    std::array<Pattern, numSlots> patterns;
+    std::array<std::string, numSlots> patternNames;
+    Bytes editBufferKit;
+    Pattern editBufferPattern;
+    Song currentSong;
+    std::map<int, int> globals;
+    int mode = 0;
+    bool running = false;
+    int kit = 1;
+    int pattern = 1;
+    int bpm = 120;
+    bool songModeOn = false;
+    bool silenced = false;
+    int requests = 0;
+    int clocks = 0;
+    std::vector<std::pair<int, int>> controlChanges;
+
+    // A pattern store in progress: its slot and the blocks received so far.
+    std::optional<int> storeSlot;
+    Pattern storeBlocks;
+};
+
+} // namespace zephsim

@@ -1,0 +1,3 @@
+#include "ZEPHApplication.h"
+
+START_JUCE_APPLICATION(Quorvel::ZEPH::Standalone::ZEPHApplication)

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+namespace Quorvel::ZEPH
+{
+class ZEPHAudioProcessor;
+}
+
+namespace Quorvel::ZEPH::Standalone
+{
+
+/** The main window's content: hosts the processor's editor and loads and saves the settings file. */
+class MainContentComponent final : public juce::Component
+{
+public:
+    explicit MainContentComponent(ZEPHAudioProcessor& processor);
+    ~MainContentComponent() override;
+
+    void paint(juce::Graphics& g) override;
+    void resized() override;
+
+    /** The editor shown, or null. */
+    [[nodiscard]] juce::AudioProcessorEditor* getEditor() const noexcept { return editor.get(); }
+
+private:
+    ZEPHAudioProcessor& processor;
+    std::unique_ptr<juce::AudioProcessorEditor> editor;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(MainContentComponent)
+};
+
+} // namespace Quorvel::ZEPH::Standalone

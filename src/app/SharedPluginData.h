@@ -1,0 +1,23 @@
+#pragma once
+
+#include <juce_data_structures/juce_data_structures.h>
+#include <juce_events/juce_events.h>
+
+namespace Quorvel::ZEPH
+{
+
+/** The process-wide user settings ("settings.properties" under Quorvel/Kitrestore); this program only reads it. */
+class SharedPluginData final : public juce::DeletedAtShutdown
+{
+public:
+    SharedPluginData();
+    ~SharedPluginData() override;
+
+    /** The user settings file and its options. */
+    juce::ApplicationProperties properties;
+
+    JUCE_DECLARE_SINGLETON(SharedPluginData, false)
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(SharedPluginData)
+};
+
+} // namespace Quorvel::ZEPH

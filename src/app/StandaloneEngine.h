@@ -1,0 +1,100 @@
+#pragma once
+
+#include "../platform/ClockedAudioDeviceManager.h"
+#include "../platform/MidiPortBackend.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <map>
+
+namespace Quorvel::Brisk
+{
+
+/** The output and input channel pairs of the audio device the engine plays on. */
+class StandaloneChannelsMappingSource
+{
+public:
+    virtual ~StandaloneChannelsMappingSource() = default;
+
+    int inputFirst = 0, inputSecond = 1, outputFirst = 0, outputSecond = 1;
+};
+
+/** How the engine takes controller MIDI, and where that choice is stored. */
+class StandaloneMidiMappingSource
+{
+public:
+    virtual ~StandaloneMidiMappingSource() = default;
+
+    /** Stops taking controller MIDI from input name. */
+    virtual void disableMidiInput(const juce::String& name) = 0;
+    /** Takes controller MIDI from input name. */
+    virtual void enableMidiInput(const juce::String& name) = 0;
+    /** Stores the controller options. */
+    virtual void saveMidiSettings(juce::PropertiesFile&) {}
+    /** Loads the controller options. */
+    virtual void loadMidiSettings(juce::PropertiesFile&, bool) {}
+};
+
+/**
+    Plays the processor the way a plug-in host would: an audio output device whose callback runs the processor,
+    and controller-keyboard MIDI collected from the enabled inputs.
+*/
+class StandaloneEngine final : public juce::AudioSource,
+                               public StandaloneChannelsMappingSource,
+                               public StandaloneMidiMappingSource,
+                               private juce::Timer
+{
+public:
+    /** Opens the saved audio device (a "DEVICESETUP" element) or the default one; silentClockOnly is for tests. */
+    StandaloneEngine(juce::AudioProcessor& processor, const juce::XmlElement* savedDeviceState,
+                     Platform::MidiPortBackend& midiBackend, bool silentClockOnly = false);
+    ~StandaloneEngine() override;
+
+    void prepareToPlay(int samplesPerBlockExpected, double sampleRate) override;
+    void releaseResources() override;
+    void getNextAudioBlock(const juce::AudioSourceChannelInfo& info) override;
+
+    void disableMidiInput(const juce::String& name) override;
+    void enableMidiInput(const juce::String& name) override;
+    void saveMidiSettings(juce::PropertiesFile& userSettings) override;
+    void loadMidiSettings(juce::PropertiesFile& userSettings, bool defaultAny) override;
+
+    /** Enables every MIDI input as a controller input. */
+    void enableAllMidiInputs();
+    /** Enables the first input that the saved device state had enabled. */
+    void attachFirstEnabledMidiInput();
+    /** Disables every controller input. */
+    void disableAllMidiInputs();
+    /** Whether input name is enabled as a controller input. */
+    [[nodiscard]] bool isMidiInputEnabled(const juce::String& name) const;
+
+    [[nodiscard]] juce::AudioDeviceManager& getDeviceManager() noexcept { return deviceManager; }
+    /** Passes controller MIDI on every channel (0) or only on channel 1..16. */
+    void setMidiChannel(int channel) noexcept { midiChannel = channel; }
+    void setMidiIsAny(bool any) noexcept { midiIsAny = any; }
+
+    /** Keeps the channel messages on channel (1..16) and drops everything else; 0 keeps all. */
+    static void filterChannel(const juce::MidiBuffer& source, juce::MidiBuffer& destination, int channel);
+
+private:
+    void timerCallback() override;
+
+    juce::AudioProcessor& processor;
+    Platform::MidiPortBackend& backend;
+    Platform::ClockedAudioDeviceManager deviceManager;
+    juce::AudioSourcePlayer player;
+    juce::MidiMessageCollector midiCollector;
+    juce::ChannelRemappingAudioSource remapper;
+    juce::MidiBuffer incomingMidi;
+    juce::MidiBuffer filteredMidi;
+    std::map<juce::String, std::unique_ptr<Platform::MidiInputPort>> enabledInputs;
+    juce::StringArray savedEnabledInputs;
+    int numInputChannels = 0;
+    int numOutputChannels = 2;
+    std::atomic<int> midiChannel{ 0 };
+    bool midiIsAny = false;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(StandaloneEngine)
+};
+
+} // namespace Quorvel::Brisk

@@ -1,0 +1,74 @@
+#include "ZEPHApplication.h"
+
+#include "../devicelink/ZEPHDrum.h"
+#include "../platform/JuceMidiPortBackend.h"
+#include "MainContentComponent.h"
+#include "SharedPluginData.h"
+
+namespace Quorvel::ZEPH::Standalone
+{
+
+ZEPHApplication::MainWindow::MainWindow(const juce::String& title, juce::Colour background)
+    : juce::DocumentWindow(title, background, juce::DocumentWindow::allButtons, true)
+{
+}
+
+void ZEPHApplication::MainWindow::closeButtonPressed()
+{
+    juce::JUCEApplication::getInstance()->systemRequestedQuit();
+}
+
+ZEPHApplication::ZEPHApplication() = default;
+
+ZEPHApplication::~ZEPHApplication()
+{
+    tearDown();
+}
+
+std::unique_ptr<Platform::MidiPortBackend> ZEPHApplication::createMidiPortBackend()
+{
+    return std::make_unique<Platform::JuceMidiPortBackend>();
+}
+
+void ZEPHApplication::initialise(const juce::String&)
+{
+    if (midiBackend == nullptr)
+        midiBackend = createMidiPortBackend();
+
+    processor = std::make_unique<Products::ZEPH::ZEPHDrum>(*midiBackend);
+    processor->startDevicePoll();
+
+    auto* userSettings = SharedPluginData::getInstance()->properties.getUserSettings();
+    const auto savedState = userSettings->getXmlValue("audioDeviceState");
+
+    engine.reset();
+    engine = std::make_unique<Brisk::StandaloneEngine>(*processor, savedState.get(), *midiBackend);
+    engine->loadMidiSettings(*userSettings, false);
+
+    const auto background = juce::LookAndFeel::getDefaultLookAndFeel().findColour(
+        juce::ResizableWindow::backgroundColourId);
+    auto window = std::make_unique<MainWindow>(getApplicationName(), background);
+    window->setUsingNativeTitleBar(true);
+    window->setContentOwned(new MainContentComponent(*processor), true);
+    window->centreWithSize(window->getWidth(), window->getHeight());
+    window->setVisible(true);
+    mainWindow = std::move(window);
+}
+
+void ZEPHApplication::shutdown()
+{
+    tearDown();
+}
+
+void ZEPHApplication::tearDown()
+{
+    mainWindow.reset();
+
+    // Without audio no more replies reach a running upload, so its bounded waits run out and it ends.
+    engine.reset();
+    if (processor != nullptr)
+        processor->waitForTransfersToEnd();
+    processor.reset();
+}
+
+} // namespace Quorvel::ZEPH::Standalone

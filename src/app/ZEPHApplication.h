@@ -1,0 +1,57 @@
+#pragma once
+
+#include "../platform/MidiPortBackend.h"
+#include "ZEPHAppWindowContainer.h"
+#include "ZEPHAudioEngine.h"
+
+namespace Quorvel::Products::ZEPH
+{
+class ZEPHDrum;
+}
+
+namespace Quorvel::ZEPH::Standalone
+{
+
+/** The program: creates the drum processor, the standalone engine and the main window, and tears them down. */
+class ZEPHApplication : public juce::JUCEApplication, public ZEPHAudioEngine, public ZEPHAppWindowContainer
+{
+public:
+    ZEPHApplication();
+    ~ZEPHApplication() override;
+
+    const juce::String getApplicationName() override { return "Kitrestore"; }
+    const juce::String getApplicationVersion() override { return "1.0.0"; }
+    bool moreThanOneInstanceAllowed() override { return false; }
+    void initialise(const juce::String& commandLine) override;
+    void shutdown() override;
+    void anotherInstanceStarted(const juce::String&) override {}
+    void systemRequestedQuit() override { quit(); }
+
+    /** The drum processor, while running. */
+    [[nodiscard]] Products::ZEPH::ZEPHDrum* getProcessor() const noexcept { return processor.get(); }
+
+    /** The main window. */
+    class MainWindow final : public juce::DocumentWindow
+    {
+    public:
+        MainWindow(const juce::String& title, juce::Colour background);
+        void closeButtonPressed() override;
+
+    private:
+        JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(MainWindow)
+    };
+
+protected:
+    /** Where the program finds its MIDI ports; the system's by default. */
+    virtual std::unique_ptr<Platform::MidiPortBackend> createMidiPortBackend();
+
+private:
+    void tearDown();
+
+    std::unique_ptr<Platform::MidiPortBackend> midiBackend;
+    std::unique_ptr<Products::ZEPH::ZEPHDrum> processor;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(ZEPHApplication)
+};
+
+} // namespace Quorvel::ZEPH::Standalone

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "TimedRequest.h"
+
+namespace Quorvel::ZEPH
+{
+
+/** The identity probe: sends command 14 once a second, up to 36 times, until the device answers. */
+class ConnectionDetector final : public TimedRequest
+{
+public:
+    /** Number of probes resent after the first before the probe gives up. */
+    static constexpr int maximumRetries = 35;
+
+    explicit ConnectionDetector(ZEPHAudioProcessor& hub);
+
+    /** Starts the clock and sends the first probe. */
+    void start();
+    /** Sends the probe message. */
+    void sendProbe();
+
+    void sysExReceived(const juce::MemoryBlock& payload) override;
+    void receiverFinished() override;
+
+    /** The identity data of the reply (after status, echo and marker). */
+    [[nodiscard]] const juce::MemoryBlock& getIdentity() const noexcept { return identity; }
+
+private:
+    void timerCallback() override;
+
+    std::atomic<bool> found{ false };
+    int retriesLeft = maximumRetries;
+    juce::MemoryBlock identity;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(ConnectionDetector)
+};
+
+} // namespace Quorvel::ZEPH

@@ -1,0 +1,77 @@
+#include "SysExReceiver.h"
+
+#include "ZEPHAudioProcessor.h"
+
+namespace Quorvel::ZEPH
+{
+
+juce::MidiMessage buildSysEx(int command, const juce::MemoryBlock& arguments)
+{
+    juce::MemoryBlock body(sysExHeader, sizeof(sysExHeader));
+    const auto commandByte = static_cast<juce::uint8>(command & 0x7F);
+    body.append(&commandByte, 1);
+    body.append(arguments.getData(), arguments.getSize());
+    return juce::MidiMessage::createSysExMessage(body.getData(), static_cast<int>(body.getSize()));
+}
+
+juce::MidiMessage buildSysEx(int command, std::initializer_list<int> arguments)
+{
+    juce::MemoryBlock bytes;
+    for (auto value : arguments)
+    {
+        const auto byte = static_cast<juce::uint8>(value & 0xFF);
+        bytes.append(&byte, 1);
+    }
+    return buildSysEx(command, bytes);
+}
+
+SysExReceiver::SysExReceiver(ZEPHAudioProcessor& hub, Lifetime lifetimeToUse) : processor(hub), lifetime(lifetimeToUse)
+{
+    if (lifetime == Lifetime::request)
+        processor.registerRequest(this);
+}
+
+void SysExReceiver::listen()
+{
+    processor.addSysExReceiver(this);
+}
+
+SysExReceiver::~SysExReceiver()
+{
+    processor.removeSysExReceiver(this);
+    if (lifetime == Lifetime::request)
+        processor.unregisterRequest(this);
+}
+
+void SysExReceiver::finish()
+{
+    if (done.exchange(true))
+        return;
+
+    processor.removeSysExReceiver(this);
+    receiverFinished();
+
+    if (lifetime == Lifetime::request)
+        processor.retireReceiver(this);
+}
+
+SysExMessageListener::SysExMessageListener(ZEPHAudioProcessor& hub, int commandByte)
+    : SysExReceiver(hub, Lifetime::owned), command(commandByte)
+{
+    listen();
+}
+
+SysExMessageListener::~SysExMessageListener()
+{
+    callback = nullptr;
+}
+
+void SysExMessageListener::sysExReceived(const juce::MemoryBlock& payload)
+{
+    if (payload.isEmpty() || byteAt(payload, 0) != command || ! callback)
+        return;
+
+    callback(juce::MemoryBlock(static_cast<const char*>(payload.getData()) + 1, payload.getSize() - 1));
+}
+
+} // namespace Quorvel::ZEPH

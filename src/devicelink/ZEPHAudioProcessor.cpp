@@ -1,0 +1,404 @@
+#include "ZEPHAudioProcessor.h"
+
+#include "../app/ZEPHAudioEngine.h"
+#include "../devicedata/ZEPHProcessorParameter.h"
+#include "../protocol/GlobalSettingsReceiver.h"
+#include "../protocol/GlobalSettingsSaver.h"
+#include "ConnectionDetector.h"
+#include "SysExReceiver.h"
+
+namespace Quorvel::ZEPH
+{
+
+class ZEPHAudioProcessor::ZEPHDevicePoller final : public juce::Timer
+{
+public:
+    explicit ZEPHDevicePoller(ZEPHAudioProcessor& p) : owner(p) {}
+    ~ZEPHDevicePoller() override { stopTimer(); }
+    void timerCallback() override { owner.pollDevice(); }
+
+private:
+    ZEPHAudioProcessor& owner;
+};
+
+ZEPHAudioProcessor::ZEPHAudioProcessor(Platform::MidiPortBackend& portBackend)
+    : juce::AudioProcessor(BusesProperties().withOutput("Output", juce::AudioChannelSet::stereo(), true))
+    , backend(portBackend)
+    , devicePoller(std::make_unique<ZEPHDevicePoller>(*this))
+{
+    deviceMidiCollector.reset(44100.0);
+    // Short messages are drained into this buffer on the audio thread; room up front keeps it from allocating.
+    deviceMidi.ensureSize(16384);
+}
+
+ZEPHAudioProcessor::~ZEPHAudioProcessor()
+{
+    shutdownDeviceLink();
+}
+
+void ZEPHAudioProcessor::shutdownDeviceLink()
+{
+    if (shutDown)
+        return;
+    shutDown = true;
+
+    devicePoller->stopTimer();
+
+    // Requests still waiting, and finished ones whose deletion has not run, go now; their posted deletions
+    // die with the call queue.
+    for (;;)
+    {
+        SysExReceiver* request = nullptr;
+        {
+            const juce::ScopedLock sl(requestsLock);
+            if (requests.isEmpty())
+                break;
+            request = requests.getLast();
+        }
+        connectionDetector = nullptr;
+        currentTransfer = nullptr;
+        delete request;
+    }
+
+    const juce::ScopedLock sl(outputLock);
+    if (midiInput != nullptr)
+        midiInput->stop();
+    midiInput.reset();
+    midiOutput.reset();
+}
+
+//==============================================================================
+void ZEPHAudioProcessor::prepareToPlay(double newSampleRate, int)
+{
+    deviceMidiCollector.reset(newSampleRate);
+    sampleRate = newSampleRate;
+    prepared = true;
+}
+
+juce::AudioProcessorEditor* ZEPHAudioProcessor::createEditor()
+{
+    return createEditorComponent();
+}
+
+void ZEPHAudioProcessor::parameterChanged(const juce::String&, float) {}
+
+void ZEPHAudioProcessor::controllerReceived(int, int) {}
+
+void ZEPHAudioProcessor::pitchBendReceived(int) {}
+
+void ZEPHAudioProcessor::deviceIdentified(const juce::MemoryBlock&) {}
+
+//==============================================================================
+void ZEPHAudioProcessor::sendMidiMessage(const juce::MidiMessage& message)
+{
+    const juce::ScopedLock sl(outputLock);
+    if (midiOutput == nullptr || midiInput == nullptr || ! prepared)
+        return;
+
+    ++panelFlags.midiOutputActivity;
+    midiOutput->sendMessageNow(message);
+}
+
+void ZEPHAudioProcessor::dispatchSysEx(const juce::MidiMessage& message)
+{
+    const auto* data = message.getRawData();
+    const auto size = message.getRawDataSize();
+    if (size < 1 || data[0] != 0xF0)
+        return;
+
+    const auto headerSize = static_cast<int>(sizeof(sysExHeader));
+    const auto bodySize = size - 2; // without F0 and the final byte
+    if (bodySize <= headerSize || std::memcmp(data + 1, sysExHeader, sizeof(sysExHeader)) != 0)
+        return;
+
+    const juce::MemoryBlock payload(data + 1 + headerSize, static_cast<size_t>(bodySize - headerSize));
+
+    const juce::ScopedLock sl(receiversLock);
+    // Receivers leave the list while being called and completions may add new ones; clamp before each step.
+    for (int i = receivers.size() - 1; i >= 0; --i)
+    {
+        i = juce::jmin(i, receivers.size() - 1);
+        if (i < 0)
+            break;
+        receivers.getUnchecked(i)->sysExReceived(payload);
+    }
+}
+
+void ZEPHAudioProcessor::addSysExReceiver(SysExReceiver* receiver)
+{
+    const juce::ScopedLock sl(receiversLock);
+    receivers.addIfNotAlreadyThere(receiver);
+}
+
+void ZEPHAudioProcessor::removeSysExReceiver(SysExReceiver* receiver)
+{
+    const juce::ScopedLock sl(receiversLock);
+    receivers.removeFirstMatchingValue(receiver);
+}
+
+int ZEPHAudioProcessor::getNumSysExReceivers() const
+{
+    const juce::ScopedLock sl(receiversLock);
+    return receivers.size();
+}
+
+void ZEPHAudioProcessor::registerRequest(SysExReceiver* request)
+{
+    const juce::ScopedLock sl(requestsLock);
+    requests.add(request);
+}
+
+void ZEPHAudioProcessor::unregisterRequest(SysExReceiver* request)
+{
+    const juce::ScopedLock sl(requestsLock);
+    requests.removeFirstMatchingValue(request);
+}
+
+void ZEPHAudioProcessor::retireReceiver(SysExReceiver* receiver)
+{
+    // Always deferred, even on the message thread: the caller may still be inside the object's own code.
+    postDeferred([this, receiver] { deleteRetiredReceiver(receiver); });
+}
+
+void ZEPHAudioProcessor::deleteRetiredReceiver(SysExReceiver* receiver)
+{
+    {
+        const juce::ScopedLock sl(requestsLock);
+        if (! requests.contains(receiver))
+            return;
+    }
+
+    // Waits for a dispatch walk that may still be inside the object.
+    const juce::ScopedLock sl(receiversLock);
+    auto* asDetector = dynamic_cast<ConnectionDetector*>(receiver);
+    if (asDetector != nullptr)
+        connectionDetector.compare_exchange_strong(asDetector, nullptr);
+    currentTransfer.compare_exchange_strong(receiver, nullptr);
+    delete receiver;
+}
+
+//==============================================================================
+void ZEPHAudioProcessor::startDevicePoll()
+{
+    devicePoller->startTimer(1000);
+}
+
+void ZEPHAudioProcessor::pollDevice()
+{
+    if (! prepared)
+        return;
+
+    if (getEditor() != nullptr)
+    {
+        if (auto* engine = Standalone::ZEPHAudioEngine::findRunning())
+        {
+            if (findMidiDeviceIndex(controllerInputDeviceName, true) < 0)
+            {
+                engine->setControllerMidiInput({});
+                panelFlags.portsChanged = true;
+            }
+            else if (! engine->isControllerInputEnabled(controllerInputDeviceName))
+            {
+                engine->setControllerMidiInput(controllerInputDeviceName);
+                panelFlags.portsChanged = true;
+            }
+        }
+    }
+
+    const auto outputIndex = findMidiDeviceIndex(midiOutputDeviceName, false);
+    if (outputIndex < 0)
+        post([this] { closeOutputPort(); });
+    else if (! isOutputOpen())
+        post([this, outputIndex] { openOutputPort(outputIndex); });
+
+    const auto inputIndex = findMidiDeviceIndex(midiInputDeviceName, true);
+    if (inputIndex < 0)
+        post([this] { closeInputPort(); });
+    else if (! isInputOpen())
+        post([this, inputIndex] { openInputPort(inputIndex); });
+
+    if (isOutputOpen() && isInputOpen())
+    {
+        if (! deviceIdentifiedFlag && connectionDetector.load() == nullptr)
+        {
+            auto* probe = new ConnectionDetector(*this);
+            connectionDetector = probe;
+            probe->start();
+            return;
+        }
+
+        if (deviceIdentifiedFlag && announcePending && ! busy)
+        {
+            announceDeviceFound();
+            post([this] { connectionNoticed(true); });
+            announcePending = false;
+            panelFlags.portsChanged = true;
+        }
+        return;
+    }
+
+    if (auto* probe = connectionDetector.load())
+        probe->finish();
+    deviceIdentifiedFlag = false;
+}
+
+void ZEPHAudioProcessor::openOutputPort(int index)
+{
+    auto port = backend.openOutput(index);
+    {
+        const juce::ScopedLock sl(outputLock);
+        midiOutput = std::move(port);
+        if (midiOutput != nullptr)
+            midiOutputDeviceName = midiOutput->getName();
+    }
+    panelFlags.portsChanged = true;
+}
+
+void ZEPHAudioProcessor::closeOutputPort()
+{
+    {
+        const juce::ScopedLock sl(outputLock);
+        if (midiOutput == nullptr)
+            return;
+        midiOutput.reset();
+    }
+    panelFlags.portsChanged = true;
+    post([this] { connectionNoticed(false); });
+}
+
+void ZEPHAudioProcessor::openInputPort(int index)
+{
+    {
+        const juce::ScopedLock sl(outputLock);
+        if (midiInput != nullptr)
+            midiInput->stop();
+    }
+
+    auto port = backend.openInput(index, deviceMidiCollector);
+    {
+        const juce::ScopedLock sl(outputLock);
+        midiInput = std::move(port);
+        if (midiInput != nullptr)
+        {
+            midiInputDeviceName = midiInput->getName();
+            midiInput->start();
+        }
+    }
+    panelFlags.portsChanged = true;
+}
+
+void ZEPHAudioProcessor::closeInputPort()
+{
+    {
+        const juce::ScopedLock sl(outputLock);
+        if (midiInput == nullptr)
+            return;
+        midiInput->stop();
+        midiInput.reset();
+    }
+    announcePending = true;
+    panelFlags.portsChanged = true;
+    post([this] { connectionNoticed(false); });
+}
+
+void ZEPHAudioProcessor::connectionNoticed(bool isConnected)
+{
+    panelFlags.connected = isConnected;
+}
+
+bool ZEPHAudioProcessor::isOutputOpen() const
+{
+    const juce::ScopedLock sl(outputLock);
+    return midiOutput != nullptr;
+}
+
+bool ZEPHAudioProcessor::isInputOpen() const
+{
+    const juce::ScopedLock sl(outputLock);
+    return midiInput != nullptr;
+}
+
+int ZEPHAudioProcessor::findMidiDeviceIndex(const juce::String& name, bool isInput) const
+{
+    if (name.isEmpty())
+        return -1;
+
+    const auto names = isInput ? backend.getInputNames() : backend.getOutputNames();
+    for (int i = 0; i < names.size(); ++i)
+        if (names[i].equalsIgnoreCase(name))
+            return i;
+    return -1;
+}
+
+void ZEPHAudioProcessor::setControllerInputByIndex(int index)
+{
+    auto* engine = Standalone::ZEPHAudioEngine::findRunning();
+
+    if (index < 0)
+    {
+        if (engine != nullptr)
+            engine->setControllerMidiInput({});
+        controllerInputDeviceName = {};
+    }
+    else
+    {
+        const auto name = backend.getInputNames()[index];
+        if (engine != nullptr)
+            engine->setControllerMidiInput(name);
+        controllerInputDeviceName = name;
+    }
+    panelFlags.portsChanged = true;
+}
+
+//==============================================================================
+void ZEPHAudioProcessor::setBusy(bool isBusy, const juce::String& text, float progress)
+{
+    {
+        const juce::SpinLock::ScopedLockType sl(busyTextLock);
+        busyText = text;
+    }
+    busyProgress = progress;
+    busy = isBusy;
+}
+
+juce::String ZEPHAudioProcessor::getBusyText() const
+{
+    const juce::SpinLock::ScopedLockType sl(busyTextLock);
+    return busyText;
+}
+
+//==============================================================================
+void ZEPHAudioProcessor::readGlobalSettings()
+{
+    auto* reader = new GlobalSettingsReceiver(*this);
+    setBusy(true, "GETTING CONFIG", 0.0f);
+    reader->start();
+}
+
+void ZEPHAudioProcessor::saveGlobalSetting(int setting, int value, bool wide)
+{
+    (new GlobalSettingsSaver(*this, setting, value, wide))->start();
+}
+
+//==============================================================================
+void ZEPHAudioProcessor::addDeviceParameter(ZEPHProcessorParameter* parameter)
+{
+    addParameter(parameter);
+    parametersById[parameter->getParameterID()] = parameter;
+    if (parameter->getControllerNumber() >= 0)
+        parametersByController[parameter->getControllerNumber()] = parameter;
+}
+
+ZEPHProcessorParameter* ZEPHAudioProcessor::findParameter(const juce::String& parameterId) const
+{
+    const auto found = parametersById.find(parameterId);
+    return found != parametersById.end() ? found->second : nullptr;
+}
+
+ZEPHProcessorParameter* ZEPHAudioProcessor::findParameterByController(int controllerNumber) const
+{
+    const auto found = parametersByController.find(controllerNumber);
+    return found != parametersByController.end() ? found->second : nullptr;
+}
+
+} // namespace Quorvel::ZEPH

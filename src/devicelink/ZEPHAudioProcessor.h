@@ -1,0 +1,227 @@
+#pragma once
+
+#include "../platform/MidiPortBackend.h"
+#include "PanelFlags.h"
+#include "QueueAsyncUpdater.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <atomic>
+#include <map>
+
+namespace Quorvel::ZEPH
+{
+
+class SysExReceiver;
+class ConnectionDetector;
+class ZEPHProcessorParameter;
+
+/** The device's global settings as last read from it (or set by the settings page). */
+struct GlobalSettings
+{
+    std::atomic<int> knobBehaviour{ 0 };
+    std::atomic<bool> globalSetting5{ false };
+    std::atomic<bool> sendProgramChange{ false };
+    std::atomic<bool> receiveProgramChange{ false };
+    std::atomic<bool> midiInterface{ false };
+    std::atomic<bool> midiSoftThru{ false };
+    std::atomic<int> midiSync{ 0 };
+};
+
+/**
+    The hub of the device link: owns the two MIDI ports to the drum machine, polls for the device once a second,
+    keeps the registry of objects waiting for SysEx, routes MIDI in its audio callback and publishes a busy state
+    for long transfers. Every message to the device leaves through sendMidiMessage.
+*/
+class ZEPHAudioProcessor : public juce::AudioProcessor, public Brisk::QueueAsyncUpdater
+{
+public:
+    /** Creates the hub; it reaches MIDI ports only through backend, which must outlive it. */
+    explicit ZEPHAudioProcessor(Platform::MidiPortBackend& backend);
+    ~ZEPHAudioProcessor() override;
+
+    //==============================================================================
+    const juce::String getName() const override { return "ZEPH Drum Editor"; }
+    void prepareToPlay(double sampleRate, int maximumExpectedSamplesPerBlock) override;
+    void releaseResources() override {}
+    void processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    using juce::AudioProcessor::processBlock;
+    double getTailLengthSeconds() const override { return 0.0; }
+    bool acceptsMidi() const override { return true; }
+    bool producesMidi() const override { return false; }
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override { return true; }
+    int getNumPrograms() override { return 1; }
+    int getCurrentProgram() override { return 0; }
+    void setCurrentProgram(int) override {}
+    const juce::String getProgramName(int) override { return {}; }
+    void changeProgramName(int, const juce::String&) override {}
+    void getStateInformation(juce::MemoryBlock&) override {}
+    void setStateInformation(const void*, int) override {}
+
+    //==============================================================================
+    /** Builds the panel. */
+    virtual juce::AudioProcessorEditor* createEditorComponent() = 0;
+    /** A parameter was set to a normalised value; sends its controller. */
+    virtual void parameterChanged(const juce::String& parameterId, float normalisedValue);
+    /** A control change arrived from the device or a controller keyboard. */
+    virtual void controllerReceived(int controllerNumber, int value);
+    /** A pitch bend arrived; nothing to do here. */
+    virtual void pitchBendReceived(int value14);
+    /** The folder that holds "Settings.xml". */
+    [[nodiscard]] virtual juce::File settingsFolder() = 0;
+    /** The probe was answered with this identity data. */
+    virtual void deviceIdentified(const juce::MemoryBlock& identity);
+    /** Shows the found state to the user. */
+    virtual void announceDeviceFound() {}
+    /** The connected or disconnected notice, on the message thread. */
+    virtual void connectionNoticed(bool isConnected);
+
+    //==============================================================================
+    /** Sends one message to the device; dropped unless both ports are open and the engine has prepared us. */
+    void sendMidiMessage(const juce::MidiMessage& message);
+    /** Offers one SysEx message from the device to every registered receiver. */
+    void dispatchSysEx(const juce::MidiMessage& message);
+    /** Registers a receiver; adding one twice does nothing. */
+    void addSysExReceiver(SysExReceiver* receiver);
+    /** Unregisters a receiver; removing an absent one does nothing. */
+    void removeSysExReceiver(SysExReceiver* receiver);
+    /** Called by a finished request: deletes it later on the message thread. */
+    void retireReceiver(SysExReceiver* receiver);
+    /** Number of receivers currently registered. */
+    [[nodiscard]] int getNumSysExReceivers() const;
+
+    //==============================================================================
+    /** Starts the once-a-second device poll. */
+    void startDevicePoll();
+    /** One device poll: opens and closes ports, starts the probe, announces the device. */
+    void pollDevice();
+    /** Opens device output index of the current list (message thread). */
+    void openOutputPort(int index);
+    /** Closes the device output, if open (message thread). */
+    void closeOutputPort();
+    /** Opens device input index of the current list (message thread). */
+    void openInputPort(int index);
+    /** Closes the device input, if open (message thread). */
+    void closeInputPort();
+    [[nodiscard]] bool isOutputOpen() const;
+    [[nodiscard]] bool isInputOpen() const;
+    /** Index of the first port named name, ignoring case; -1 when name is empty or absent. */
+    [[nodiscard]] int findMidiDeviceIndex(const juce::String& name, bool isInput) const;
+    [[nodiscard]] juce::StringArray getMidiInputNames() const { return backend.getInputNames(); }
+    [[nodiscard]] juce::StringArray getMidiOutputNames() const { return backend.getOutputNames(); }
+    /** -1 clears the controller keyboard input; otherwise enables input index of the current list. */
+    void setControllerInputByIndex(int index);
+
+    //==============================================================================
+    /** Publishes the state of a long transfer. */
+    void setBusy(bool isBusy, const juce::String& text, float progress);
+    [[nodiscard]] bool isBusy() const { return busy.load(); }
+    [[nodiscard]] juce::String getBusyText() const;
+    [[nodiscard]] float getBusyProgress() const { return busyProgress.load(); }
+
+    //==============================================================================
+    /** Writes the port names, channels and window values into tree. */
+    void writeCommonSettings(juce::ValueTree& tree) const;
+    /** Applies the settings present in tree and opens the named ports at once. */
+    void readCommonSettings(const juce::ValueTree& tree);
+    /** Writes "Settings.xml"; a failure leaves the previous file in place. */
+    void saveSettingsFile();
+    /** Reads "Settings.xml"; a missing or unreadable file leaves the defaults. */
+    void loadSettingsFile();
+
+    //==============================================================================
+    /** Looks a parameter up by identifier; null when absent. */
+    [[nodiscard]] ZEPHProcessorParameter* findParameter(const juce::String& parameterId) const;
+    /** Looks a parameter up by controller number; null when absent. */
+    [[nodiscard]] ZEPHProcessorParameter* findParameterByController(int controllerNumber) const;
+
+    [[nodiscard]] PanelFlags& getPanelFlags() noexcept { return panelFlags; }
+    [[nodiscard]] GlobalSettings& getGlobalSettings() noexcept { return globalSettings; }
+    [[nodiscard]] juce::AudioProcessorEditor* getEditor() const noexcept { return editor.load(); }
+    /** Records the panel that shows this processor, or null when it goes. */
+    void setEditor(juce::AudioProcessorEditor* newEditor) noexcept { editor = newEditor; }
+
+    [[nodiscard]] bool isPrepared() const noexcept { return prepared.load(); }
+    [[nodiscard]] bool isDeviceIdentified() const noexcept { return deviceIdentifiedFlag.load(); }
+    void setDeviceIdentified(bool identified) noexcept { deviceIdentifiedFlag = identified; }
+    [[nodiscard]] bool isAnnouncePending() const noexcept { return announcePending.load(); }
+    [[nodiscard]] bool isDeviceRunning() const noexcept { return deviceRunning.load(); }
+    [[nodiscard]] bool isApplyingDeviceState() const noexcept { return applyingDeviceState.load(); }
+    [[nodiscard]] int getTempo() const noexcept { return tempo.load(); }
+    [[nodiscard]] ConnectionDetector* getConnectionDetector() const noexcept { return connectionDetector.load(); }
+    [[nodiscard]] SysExReceiver* getCurrentTransfer() const noexcept { return currentTransfer.load(); }
+    /** Records the running pattern or name transfer. */
+    void setCurrentTransfer(SysExReceiver* transfer) noexcept { currentTransfer = transfer; }
+
+    /** Starts reading the device's global settings (after identification). */
+    void readGlobalSettings();
+    /** Writes one global setting to the device, after switching it to the settings modality. */
+    void saveGlobalSetting(int setting, int value, bool wide);
+
+    juce::String midiInputDeviceName{ "ZEPH Drum" };
+    juce::String midiOutputDeviceName{ "ZEPH Drum" };
+    juce::String controllerInputDeviceName;
+    std::atomic<int> midiInputChannel{ 0 };
+    std::atomic<int> midiOutputChannel{ 9 };
+
+protected:
+    /** Adds a parameter to JUCE's list and to both indexes. */
+    void addDeviceParameter(ZEPHProcessorParameter* parameter);
+    /** Stops the poll and deletes the probe, every waiting request and both ports; safe to call twice. */
+    void shutdownDeviceLink();
+    /** Forwards, maps or follows one MIDI message; fromDevice tells its source. */
+    void routeMidiMessage(const juce::MidiMessage& message, bool fromDevice);
+
+    std::atomic<bool> applyingDeviceState{ false };
+    std::atomic<bool> uiRefreshPending{ false };
+    std::atomic<bool> deviceRunning{ false };
+    std::atomic<bool> announcePending{ true };
+    std::atomic<juce::int64> clockSampleCounter{ 0 };
+    std::atomic<int> tempo{ 120 };
+
+private:
+    class ZEPHDevicePoller;
+    friend class SysExReceiver;
+
+    void registerRequest(SysExReceiver* request);
+    void unregisterRequest(SysExReceiver* request);
+    void deleteRetiredReceiver(SysExReceiver* receiver);
+    void sendClockIfDue(int numSamples);
+
+    Platform::MidiPortBackend& backend;
+    PanelFlags panelFlags;
+    GlobalSettings globalSettings;
+    juce::MidiMessageCollector deviceMidiCollector;
+    juce::MidiBuffer deviceMidi;
+
+    juce::CriticalSection outputLock;
+    std::unique_ptr<Platform::MidiOutputPort> midiOutput;
+    std::unique_ptr<Platform::MidiInputPort> midiInput;
+    std::unique_ptr<ZEPHDevicePoller> devicePoller;
+    std::atomic<juce::AudioProcessorEditor*> editor{ nullptr };
+
+    juce::CriticalSection receiversLock;
+    juce::Array<SysExReceiver*> receivers;
+    juce::CriticalSection requestsLock;
+    juce::Array<SysExReceiver*> requests;
+    std::atomic<SysExReceiver*> currentTransfer{ nullptr };
+    std::atomic<ConnectionDetector*> connectionDetector{ nullptr };
+
+    std::map<juce::String, ZEPHProcessorParameter*> parametersById;
+    std::map<int, ZEPHProcessorParameter*> parametersByController;
+
+    std::atomic<bool> deviceIdentifiedFlag{ false };
+    std::atomic<bool> prepared{ false };
+    int samplesSinceDrain = 0;
+    std::atomic<bool> busy{ false };
+    juce::SpinLock busyTextLock;
+    juce::String busyText;
+    std::atomic<float> busyProgress{ 0.0f };
+    std::atomic<double> sampleRate{ 0.0 };
+    bool shutDown = false;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(ZEPHAudioProcessor)
+};
+
+} // namespace Quorvel::ZEPH

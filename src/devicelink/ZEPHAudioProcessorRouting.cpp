@@ -1,0 +1,118 @@
+// MIDI routing and clock: the part of the hub that runs in the audio callback.
+
+#include "../devicedata/ZEPHProcessorParameter.h"
+#include "ZEPHAudioProcessor.h"
+
+namespace Quorvel::ZEPH
+{
+namespace
+{
+
+bool passesChannelFilter(const juce::MidiMessage& message, int inputChannel)
+{
+    if (inputChannel == 0)
+        return true;
+    // System messages count as channel 0 and only pass an "any channel" filter.
+    return message.getChannel() == inputChannel;
+}
+
+} // namespace
+
+void ZEPHAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    const auto numSamples = buffer.getNumSamples();
+    const auto inputChannel = midiInputChannel.load();
+
+    for (const auto metadata : midi)
+    {
+        const auto message = metadata.getMessage();
+        if (message.getChannel() != 0 && ! passesChannelFilter(message, inputChannel))
+            continue;
+        routeMidiMessage(message, false);
+        ++panelFlags.midiInputActivity;
+    }
+
+    samplesSinceDrain += numSamples;
+    if (samplesSinceDrain > 32)
+    {
+        deviceMidi.clear();
+        deviceMidiCollector.removeNextBlockOfMessages(deviceMidi, samplesSinceDrain);
+        samplesSinceDrain = 0;
+
+        for (const auto metadata : deviceMidi)
+        {
+            const auto message = metadata.getMessage();
+            if (message.isSysEx())
+                dispatchSysEx(message);
+            if (! message.isMidiClock())
+                ++panelFlags.midiInputActivity;
+            if (message.getChannel() != 0 && ! passesChannelFilter(message, inputChannel))
+                continue;
+            routeMidiMessage(message, true);
+        }
+        deviceMidi.clear();
+    }
+
+    midi.clear();
+    sendClockIfDue(numSamples);
+}
+
+void ZEPHAudioProcessor::sendClockIfDue(int numSamples)
+{
+    const auto sync = globalSettings.midiSync.load();
+    if (! deviceRunning || (sync != 1 && sync != 2))
+        return;
+
+    const auto beatsPerMinute = juce::jmax(1, tempo.load());
+    const auto interval = 60.0 / beatsPerMinute * sampleRate.load() / 24.0;
+    const auto counter = clockSampleCounter.load() + numSamples;
+
+    if (static_cast<double>(counter) > interval)
+    {
+        sendMidiMessage(juce::MidiMessage::midiClock());
+        clockSampleCounter = static_cast<juce::int64>(static_cast<double>(counter) - interval);
+    }
+    else
+    {
+        clockSampleCounter = counter;
+    }
+}
+
+void ZEPHAudioProcessor::routeMidiMessage(const juce::MidiMessage& original, bool fromDevice)
+{
+    if (! passesChannelFilter(original, midiInputChannel.load()))
+        return;
+
+    auto message = original;
+    if (! fromDevice && message.getChannel() != 0)
+        message.setChannel(juce::jlimit(0, 15, midiOutputChannel.load()) + 1);
+
+    if (message.isController())
+        controllerReceived(message.getControllerNumber(), message.getControllerValue());
+    else if (message.isPitchWheel())
+        pitchBendReceived(message.getPitchWheelValue());
+
+    if (message.isMidiStart() || message.isMidiContinue())
+    {
+        deviceRunning = true;
+        panelFlags.transportChanged = true;
+    }
+    else if (message.isMidiStop())
+    {
+        deviceRunning = false;
+        clockSampleCounter = 0;
+        panelFlags.transportChanged = true;
+    }
+
+    if (fromDevice)
+        return;
+
+    const juce::ScopedLock sl(outputLock);
+    if (midiOutput != nullptr && midiInput != nullptr && prepared)
+    {
+        ++panelFlags.midiOutputActivity;
+        midiOutput->sendMessageNow(message);
+    }
+}
+
+} // namespace Quorvel::ZEPH

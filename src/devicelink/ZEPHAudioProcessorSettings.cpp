@@ -1,0 +1,103 @@
+// The processor's settings file: port names, channels and window values, kept as a tree stream.
+
+#include "../app/ZEPHAppWindowContainer.h"
+#include "../toolkit/SafeTreeReader.h"
+#include "ZEPHAudioProcessor.h"
+
+namespace Quorvel::ZEPH
+{
+namespace
+{
+const juce::Identifier outputDeviceId{ "MidiOutputDevice" };
+const juce::Identifier inputDeviceId{ "MidiInputDevice" };
+const juce::Identifier outputChannelId{ "MidiOutputChannel" };
+const juce::Identifier inputChannelId{ "MidiInputChannel" };
+const juce::Identifier controllerDeviceId{ "MidiControllerInputDevice" };
+const juce::Identifier splashId{ "ShowSplashScreen" };
+const juce::Identifier windowWidthId{ "WindowWidth" };
+const juce::Identifier windowHeightId{ "WindowHeight" };
+const char* const settingsFileName = "Settings.xml";
+} // namespace
+
+void ZEPHAudioProcessor::writeCommonSettings(juce::ValueTree& tree) const
+{
+    auto* window = Standalone::ZEPHAppWindowContainer::findRunning();
+
+    tree.setProperty(outputDeviceId, midiOutputDeviceName, nullptr);
+    tree.setProperty(inputDeviceId, midiInputDeviceName, nullptr);
+    tree.setProperty(outputChannelId, midiOutputChannel.load(), nullptr);
+    tree.setProperty(inputChannelId, midiInputChannel.load(), nullptr);
+    tree.setProperty(controllerDeviceId, controllerInputDeviceName, nullptr);
+    tree.setProperty(splashId, false, nullptr);
+    tree.setProperty(windowWidthId, window != nullptr ? window->getReportedWindowWidth() : 0, nullptr);
+    tree.setProperty(windowHeightId, window != nullptr ? window->getReportedWindowHeight() : 0, nullptr);
+}
+
+void ZEPHAudioProcessor::readCommonSettings(const juce::ValueTree& tree)
+{
+    if (tree.hasProperty(outputDeviceId))
+        midiOutputDeviceName = tree[outputDeviceId].toString();
+    if (tree.hasProperty(inputDeviceId))
+        midiInputDeviceName = tree[inputDeviceId].toString();
+    if (tree.hasProperty(outputChannelId))
+        midiOutputChannel = juce::jlimit(0, 15, static_cast<int>(tree[outputChannelId]));
+    if (tree.hasProperty(inputChannelId))
+        midiInputChannel = juce::jlimit(0, 16, static_cast<int>(tree[inputChannelId]));
+    if (tree.hasProperty(controllerDeviceId))
+        controllerInputDeviceName = tree[controllerDeviceId].toString();
+
+    if (tree.hasProperty(windowWidthId) && tree.hasProperty(windowHeightId))
+    {
+        const int width = tree[windowWidthId];
+        const int height = tree[windowHeightId];
+        if (width > 0 && height > 0)
+            if (auto* window = Standalone::ZEPHAppWindowContainer::findRunning())
+                window->setMainWindowSize(width, height);
+    }
+
+    const auto outputIndex = findMidiDeviceIndex(midiOutputDeviceName, false);
+    if (outputIndex >= 0)
+        post([this, outputIndex] { openOutputPort(outputIndex); });
+
+    const auto inputIndex = findMidiDeviceIndex(midiInputDeviceName, true);
+    if (inputIndex >= 0)
+        post([this, inputIndex] { openInputPort(inputIndex); });
+
+    const auto controllerIndex = findMidiDeviceIndex(controllerInputDeviceName, true);
+    if (controllerIndex >= 0 && controllerIndex != inputIndex)
+        setControllerInputByIndex(controllerIndex);
+}
+
+void ZEPHAudioProcessor::saveSettingsFile()
+{
+    const auto file = settingsFolder().getChildFile(settingsFileName);
+
+    juce::ValueTree tree("InstanceState");
+    writeCommonSettings(tree);
+
+    // The old file is replaced only once the new one is complete, so a failure never leaves no settings at all.
+    juce::TemporaryFile temporary(file);
+    {
+        juce::FileOutputStream stream(temporary.getFile(), 32768);
+        if (! stream.openedOk())
+            return;
+        tree.writeToStream(stream);
+        stream.flush();
+        if (stream.getStatus().failed())
+            return;
+    }
+    temporary.overwriteTargetFileWithTemporary();
+}
+
+void ZEPHAudioProcessor::loadSettingsFile()
+{
+    const auto folder = settingsFolder();
+    if (folder.getFullPathName().isEmpty())
+        return;
+
+    const auto tree = Brisk::SafeTreeReader::readFile(folder.getChildFile(settingsFileName));
+    if (tree.isValid())
+        readCommonSettings(tree);
+}
+
+} // namespace Quorvel::ZEPH

@@ -1,0 +1,178 @@
+#include "ZEPHDrum.h"
+
+#include "../devicedata/KitParameterTable.h"
+#include "../devicedata/ZEPHProcessorParameter.h"
+#include "../panel/ZEPHDrumEditor.h"
+
+namespace Quorvel::Products::ZEPH
+{
+using Quorvel::ZEPH::SysExMessageListener;
+using Quorvel::ZEPH::ZEPHProcessorParameter;
+
+namespace
+{
+int dataByte(const juce::MemoryBlock& data, size_t i)
+{
+    return static_cast<int>(static_cast<juce::uint8>(data[i]));
+}
+} // namespace
+
+ZEPHDrum::ZEPHDrum(Platform::MidiPortBackend& backend) : ZEPHAudioProcessor(backend)
+{
+    getGlobalSettings().knobBehaviour = -1;
+
+    for (const auto& spec : Quorvel::ZEPH::kitParameterTable())
+    {
+        auto* parameter = new ZEPHProcessorParameter(*this, spec.id, spec.name, spec.controller, spec.minimum,
+                                                     spec.maximum, spec.defaultValue);
+        if (spec.text != Quorvel::ZEPH::ParameterText::number)
+            parameter->setTextFunction([kind = spec.text](float x) { return Quorvel::ZEPH::parameterText(kind, x); });
+        addDeviceParameter(parameter);
+    }
+}
+
+ZEPHDrum::~ZEPHDrum()
+{
+    kitListener.reset();
+    patternListener.reset();
+    globalListener.reset();
+    shutdownDeviceLink();
+}
+
+juce::AudioProcessorEditor* ZEPHDrum::createEditorComponent()
+{
+    return new ZEPHDrumEditor(*this);
+}
+
+juce::File ZEPHDrum::settingsFolder()
+{
+    auto folder = juce::File::getSpecialLocation(juce::File::userApplicationDataDirectory)
+                      .getChildFile("Quorvel")
+                      .getChildFile("ZEPHDrumMendkit");
+    if (! folder.isDirectory())
+        folder.createDirectory();
+    return folder;
+}
+
+void ZEPHDrum::parameterChanged(const juce::String& parameterId, float normalisedValue)
+{
+    if (parameterId == "Song Length" && ! applyingDeviceState)
+        sendSongState();
+
+    auto* parameter = findParameter(parameterId);
+    if (parameter == nullptr || parameter->getControllerNumber() < 0 || applyingDeviceState)
+        return;
+
+    const auto value = parameter->deviceValueFor(normalisedValue);
+    const auto channel = juce::jlimit(0, 15, midiOutputChannel.load());
+    sendMidiMessage(juce::MidiMessage(0xB0 + channel, parameter->getControllerNumber() & 0x7F, value & 0x7F));
+
+    if (! uiRefreshPending.exchange(true))
+        getPanelFlags().parametersChanged = true;
+}
+
+void ZEPHDrum::controllerReceived(int controllerNumber, int value)
+{
+    auto* parameter = findParameterByController(controllerNumber);
+    if (parameter == nullptr)
+        return;
+
+    parameter->storeReceivedValue(parameter->normalisedForController(value));
+
+    if (! uiRefreshPending.exchange(true))
+        getPanelFlags().parametersChanged = true;
+}
+
+void ZEPHDrum::deviceIdentified(const juce::MemoryBlock& identity)
+{
+    if (identity.getSize() == 4)
+    {
+        currentKit = dataByte(identity, 3);
+        currentPattern = dataByte(identity, 1);
+        deviceRunning = (dataByte(identity, 0) & 1) != 0;
+        clockSampleCounter = 0;
+        getPanelFlags().parametersChanged = true;
+        getPanelFlags().transportChanged = true;
+    }
+
+    auto makeListener = [this](int command, void (ZEPHDrum::*handler)(const juce::MemoryBlock&)) {
+        auto listener = std::make_unique<SysExMessageListener>(*this, command);
+        listener->setCallback([this, handler](const juce::MemoryBlock& data) { (this->*handler)(data); });
+        return listener;
+    };
+
+    // The probe's reply runs on the audio thread; the listeners are created once and then stay.
+    if (kitListener == nullptr)
+        kitListener = makeListener(0x32, &ZEPHDrum::kitNotification);
+    if (patternListener == nullptr)
+        patternListener = makeListener(0x34, &ZEPHDrum::patternNotification);
+    if (globalListener == nullptr)
+        globalListener = makeListener(0x27, &ZEPHDrum::globalNotification);
+}
+
+void ZEPHDrum::announceDeviceFound()
+{
+    if (auto* panel = dynamic_cast<ZEPHDrumEditor*>(getEditor()))
+        panel->showDeviceFound();
+}
+
+void ZEPHDrum::kitNotification(const juce::MemoryBlock& data)
+{
+    if (data.getSize() != 2 || data[0] != data[1])
+        return;
+
+    currentKit = dataByte(data, 0);
+    getPanelFlags().parametersChanged = true;
+    retrieveKitState();
+}
+
+void ZEPHDrum::patternNotification(const juce::MemoryBlock& data)
+{
+    const auto size = data.getSize();
+
+    if (size == 2 && dataByte(data, 0) == 0x02)
+    {
+        retrieveSongState();
+        return;
+    }
+
+    if (size == 3 && data[1] == data[2] && ! songModeFlag)
+    {
+        currentPattern = dataByte(data, 1);
+        getPanelFlags().parametersChanged = true;
+        retrievePatternState(0xFFF);
+        patternChangedOnDevice();
+        return;
+    }
+
+    if (size == 4)
+    {
+        const auto tracks = ((dataByte(data, 3) >> 1) + dataByte(data, 2) * 64) & 0xFFF;
+        changedPatternParts.fetch_or(tracks);
+        patternTracksChanged();
+        patternChangedOnDevice();
+    }
+}
+
+void ZEPHDrum::globalNotification(const juce::MemoryBlock& data)
+{
+    if (data.getSize() == 3 && dataByte(data, 1) == 0x15)
+    {
+        songModeFlag = dataByte(data, 2) != 0;
+    }
+    else if (data.getSize() == 4 && dataByte(data, 1) == 0x18)
+    {
+        tempo = dataByte(data, 2) * 128 + dataByte(data, 3);
+        getPanelFlags().tempoChanged = true;
+    }
+}
+
+void ZEPHDrum::retrieveKitState() {}
+
+void ZEPHDrum::retrievePatternState(int) {}
+
+void ZEPHDrum::retrieveSongState() {}
+
+void ZEPHDrum::sendSongState() {}
+
+} // namespace Quorvel::Products::ZEPH

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "SysExReceiver.h"
+#include "ZEPHAudioProcessor.h"
+
+namespace Quorvel::Products::ZEPH
+{
+
+/**
+    The drum machine's processor: the device link of its base plus the 66 kit and sequencer parameters, the
+    reaction to the device's identity and notifications, and the mirror of the device's kit, pattern and song.
+*/
+class ZEPHDrum : public Quorvel::ZEPH::ZEPHAudioProcessor
+{
+public:
+    /** Builds the parameters; the device poll starts with startDevicePoll(). */
+    explicit ZEPHDrum(Platform::MidiPortBackend& backend);
+    ~ZEPHDrum() override;
+
+    juce::AudioProcessorEditor* createEditorComponent() override;
+    void parameterChanged(const juce::String& parameterId, float normalisedValue) override;
+    void controllerReceived(int controllerNumber, int value) override;
+    [[nodiscard]] juce::File settingsFolder() override;
+    void deviceIdentified(const juce::MemoryBlock& identity) override;
+    void announceDeviceFound() override;
+
+    /** Blocks until a running upload has ended; called at shutdown once audio has stopped. */
+    virtual void waitForTransfersToEnd() {}
+
+    /** Reads the device's current kit and applies it. */
+    virtual void retrieveKitState();
+    /** Reads the tracks in trackMask (bit k-1 = track block k) of the device's current pattern. */
+    virtual void retrievePatternState(int trackMask);
+    /** Reads the device's song and applies it. */
+    virtual void retrieveSongState();
+    /** Writes the song to the device. */
+    virtual void sendSongState();
+
+    [[nodiscard]] int getCurrentKit() const noexcept { return currentKit.load(); }
+    [[nodiscard]] int getCurrentPattern() const noexcept { return currentPattern.load(); }
+    [[nodiscard]] bool isSongMode() const noexcept { return songModeFlag.load(); }
+    [[nodiscard]] int getChangedPatternParts() const noexcept { return changedPatternParts.load(); }
+    /** True once the three notification listeners exist. */
+    [[nodiscard]] bool hasNotificationListeners() const noexcept { return kitListener != nullptr; }
+
+protected:
+    /** Handlers of the three notifications (data = payload after the command byte). */
+    void kitNotification(const juce::MemoryBlock& data);
+    void patternNotification(const juce::MemoryBlock& data);
+    void globalNotification(const juce::MemoryBlock& data);
+    /** Called after a pattern or track change notice was accepted: forget the restored pattern. */
+    virtual void patternChangedOnDevice() {}
+    /** Track changes were reported: read them when the updater is free. */
+    virtual void patternTracksChanged() {}
+
+    std::atomic<int> currentKit{ 0 };
+    std::atomic<int> currentPattern{ 0 };
+    std::atomic<bool> songModeFlag{ false };
+    std::atomic<int> changedPatternParts{ 0 };
+
+private:
+    std::unique_ptr<Quorvel::ZEPH::SysExMessageListener> kitListener;
+    std::unique_ptr<Quorvel::ZEPH::SysExMessageListener> patternListener;
+    std::unique_ptr<Quorvel::ZEPH::SysExMessageListener> globalListener;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(ZEPHDrum)
+};
+
+} // namespace Quorvel::Products::ZEPH

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <juce_audio_devices/juce_audio_devices.h>
+
+namespace Quorvel::Platform
+{
+
+/**
+    An audio output that plays nothing: its own thread calls the callback with silent buffers at the rate it
+    advertises, keeping real time. It lets the program run its audio-driven MIDI work on a machine without
+    sound output.
+*/
+class SilentClockDevice final : public juce::AudioIODevice, private juce::Thread
+{
+public:
+    /** The name under which the device and its type are listed. */
+    static constexpr const char* deviceName = "Silent Clock";
+
+    SilentClockDevice();
+    ~SilentClockDevice() override;
+
+    [[nodiscard]] juce::StringArray getOutputChannelNames() override;
+    [[nodiscard]] juce::StringArray getInputChannelNames() override;
+    [[nodiscard]] juce::Array<double> getAvailableSampleRates() override;
+    [[nodiscard]] juce::Array<int> getAvailableBufferSizes() override;
+    [[nodiscard]] int getDefaultBufferSize() override;
+
+    juce::String open(const juce::BigInteger& inputChannels, const juce::BigInteger& outputChannels,
+                      double sampleRate, int bufferSizeSamples) override;
+    void close() override;
+    [[nodiscard]] bool isOpen() override;
+    void start(juce::AudioIODeviceCallback* callback) override;
+    void stop() override;
+    [[nodiscard]] bool isPlaying() override;
+    [[nodiscard]] juce::String getLastError() override;
+    [[nodiscard]] int getCurrentBufferSizeSamples() override;
+    [[nodiscard]] double getCurrentSampleRate() override;
+    [[nodiscard]] int getCurrentBitDepth() override;
+    [[nodiscard]] juce::BigInteger getActiveOutputChannels() const override;
+    [[nodiscard]] juce::BigInteger getActiveInputChannels() const override;
+    [[nodiscard]] int getOutputLatencyInSamples() override;
+    [[nodiscard]] int getInputLatencyInSamples() override;
+
+private:
+    void run() override;
+
+    juce::CriticalSection callbackLock;
+    juce::AudioIODeviceCallback* callback = nullptr;
+    juce::AudioBuffer<float> buffer;
+    juce::BigInteger activeOutputs;
+    double sampleRate = 48000.0;
+    int bufferSize = 256;
+    bool opened = false;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(SilentClockDevice)
+};
+
+/** The device type that lists the one silent clock output. */
+class SilentClockDeviceType final : public juce::AudioIODeviceType
+{
+public:
+    SilentClockDeviceType();
+
+    void scanForDevices() override {}
+    [[nodiscard]] juce::StringArray getDeviceNames(bool wantInputNames) const override;
+    [[nodiscard]] int getDefaultDeviceIndex(bool forInput) const override;
+    [[nodiscard]] int getIndexOfDevice(juce::AudioIODevice* device, bool asInput) const override;
+    [[nodiscard]] bool hasSeparateInputsAndOutputs() const override { return true; }
+    juce::AudioIODevice* createDevice(const juce::String& outputDeviceName,
+                                      const juce::String& inputDeviceName) override;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(SilentClockDeviceType)
+};
+
+} // namespace Quorvel::Platform

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "../devicelink/TimedRequest.h"
+
+#include <array>
+
+namespace Quorvel::ZEPH
+{
+
+/** Reads the seven global settings in a chain of command 22 requests and copies them to the processor. */
+class GlobalSettingsReceiver final : public TimedRequest
+{
+public:
+    /** The settings in the order they are read. */
+    static constexpr std::array<int, 7> readOrder{ 0x01, 0x05, 0x08, 0x06, 0x0B, 0x02, 0x0C };
+
+    explicit GlobalSettingsReceiver(ZEPHAudioProcessor& hub);
+
+    /** Starts the 5000 ms clock for the whole chain and sends the first request. */
+    void start();
+
+    void sysExReceived(const juce::MemoryBlock& payload) override;
+    void receiverFinished() override;
+
+private:
+    juce::MidiMessage nextRequest();
+
+    bool succeeded = false;
+    int step = 0;
+    std::array<int, 7> values{};
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(GlobalSettingsReceiver)
+};
+
+} // namespace Quorvel::ZEPH

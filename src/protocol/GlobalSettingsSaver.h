@@ -1,0 +1,32 @@
+#pragma once
+
+#include "../devicelink/TimedRequest.h"
+
+namespace Quorvel::ZEPH
+{
+
+/** Writes one global setting: modality 05 first, then command 21 with the value. */
+class GlobalSettingsSaver final : public TimedRequest
+{
+public:
+    /** wide sends the value as two 7-bit bytes and marks the setting number with 0x20. */
+    GlobalSettingsSaver(ZEPHAudioProcessor& hub, int setting, int value, bool wide);
+
+    /** Starts the 5000 ms clock and sends the modality request. */
+    void start();
+
+    void sysExReceived(const juce::MemoryBlock& payload) override;
+    void receiverFinished() override;
+
+    /** The write message for a setting and value. */
+    [[nodiscard]] static juce::MidiMessage writeMessage(int setting, int value, bool wide);
+
+private:
+    const int setting;
+    const int value;
+    const bool wide;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(GlobalSettingsSaver)
+};
+
+} // namespace Quorvel::ZEPH

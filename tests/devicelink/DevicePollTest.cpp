@@ -1,0 +1,125 @@
+#include "support/DeviceHarness.h"
+
+#include <gtest/gtest.h>
+
+using namespace Kitrestore::Testing;
+
+namespace
+{
+/** Ports that exist but answer nothing, under another letter case than the configured name. */
+void plugSilentPorts(Quorvel::Platform::VirtualMidiPortBackend& backend, const juce::String& name)
+{
+    backend.plugInput(name);
+    backend.plugOutput(name, [](const juce::MidiMessage&) {});
+}
+} // namespace
+
+TEST(DevicePoll, NothingOpensBeforeTheEngineHasPreparedTheProcessor)
+{
+    DeviceHarness harness(false);
+    plugSilentPorts(harness.backend, "zeph drum");
+
+    harness.processor->pollDevice();
+    EXPECT_FALSE(harness.processor->isInputOpen());
+    EXPECT_FALSE(harness.processor->isOutputOpen());
+
+    ASSERT_TRUE(harness.startEngine());
+    harness.processor->pollDevice();
+    EXPECT_TRUE(harness.processor->isInputOpen());
+    EXPECT_TRUE(harness.processor->isOutputOpen());
+    // The opened port's own name replaces the configured one.
+    EXPECT_EQ(harness.processor->midiInputDeviceName, "zeph drum");
+}
+
+TEST(DevicePoll, OnlyAnExactNameIgnoringCaseMatches)
+{
+    DeviceHarness harness(false);
+    plugSilentPorts(harness.backend, "ZEPH Drum 2");
+    plugSilentPorts(harness.backend, "My ZEPH Drum");
+    ASSERT_TRUE(harness.startEngine());
+
+    harness.processor->pollDevice();
+    EXPECT_FALSE(harness.processor->isInputOpen());
+    EXPECT_EQ(harness.processor->findMidiDeviceIndex("zEpH dRuM 2", true), 0);
+    EXPECT_EQ(harness.processor->findMidiDeviceIndex("", true), -1);
+    EXPECT_EQ(harness.processor->findMidiDeviceIndex("ZEPH", false), -1);
+}
+
+TEST(DevicePoll, UnplugClosesInputAndPostsDisconnectedNoticeReplugReopens)
+{
+    DeviceHarness harness;
+    ASSERT_TRUE(harness.startEngine());
+    ASSERT_TRUE(harness.connect());
+    EXPECT_TRUE(harness.processor->getPanelFlags().connected.load());
+
+    harness.backend.unplugInput("ZEPH Drum");
+    harness.processor->pollDevice();
+
+    EXPECT_FALSE(harness.processor->isInputOpen());
+    EXPECT_TRUE(harness.processor->isOutputOpen());
+    EXPECT_TRUE(harness.processor->isAnnouncePending());
+    EXPECT_FALSE(harness.processor->isDeviceIdentified());
+    EXPECT_FALSE(harness.processor->getPanelFlags().connected.load());
+
+    harness.backend.plugInput("ZEPH Drum");
+    ASSERT_TRUE(harness.connect());
+    EXPECT_TRUE(harness.processor->isInputOpen());
+    EXPECT_TRUE(harness.processor->getPanelFlags().connected.load());
+}
+
+TEST(DevicePoll, OutputLossAloneKeepsTheAnnouncementButProbesAgain)
+{
+    DeviceHarness harness;
+    ASSERT_TRUE(harness.startEngine());
+    ASSERT_TRUE(harness.connect());
+
+    harness.backend.unplugOutput("ZEPH Drum");
+    harness.processor->pollDevice();
+    EXPECT_FALSE(harness.processor->isOutputOpen());
+    EXPECT_FALSE(harness.processor->isDeviceIdentified());
+    EXPECT_FALSE(harness.processor->isAnnouncePending());
+    EXPECT_FALSE(harness.processor->getPanelFlags().connected.load());
+}
+
+TEST(DevicePoll, MessagesToClosedPortsAreDropped)
+{
+    DeviceHarness harness;
+    ASSERT_TRUE(harness.startEngine());
+    harness.processor->sendMidiMessage(juce::MidiMessage::controllerEvent(1, 7, 100));
+    ASSERT_TRUE(harness.device->waitUntilIdle());
+    EXPECT_TRUE(harness.device->trace().entries().empty());
+}
+
+TEST(DevicePoll, ControllerInputEqualToTheDeviceInputIsNotEnabled)
+{
+    DeviceHarness harness;
+    harness.backend.plugInput("Keys");
+    ASSERT_TRUE(harness.startEngine());
+
+    juce::ValueTree settings("InstanceState");
+    settings.setProperty("MidiControllerInputDevice", "ZEPH Drum", nullptr);
+    harness.processor->readCommonSettings(settings);
+    EXPECT_FALSE(harness.engineOwner->isControllerInputEnabled("ZEPH Drum"));
+
+    settings.setProperty("MidiControllerInputDevice", "Keys", nullptr);
+    harness.processor->readCommonSettings(settings);
+    EXPECT_TRUE(harness.engineOwner->isControllerInputEnabled("Keys"));
+    EXPECT_TRUE(harness.processor->isInputOpen()); // the named device ports open at once
+}
+
+TEST(DevicePoll, ControllerInputByIndexAndClearing)
+{
+    DeviceHarness harness(false);
+    harness.backend.plugInput("Keys");
+    harness.backend.plugInput("Pads");
+    ASSERT_TRUE(harness.startEngine());
+
+    harness.processor->setControllerInputByIndex(1);
+    EXPECT_EQ(harness.processor->controllerInputDeviceName, "Pads");
+    EXPECT_TRUE(harness.engineOwner->isControllerInputEnabled("Pads"));
+    EXPECT_TRUE(harness.processor->getPanelFlags().portsChanged.exchange(false));
+
+    harness.processor->setControllerInputByIndex(-1);
+    EXPECT_TRUE(harness.processor->controllerInputDeviceName.isEmpty());
+    EXPECT_FALSE(harness.engineOwner->isControllerInputEnabled("Pads"));
+}
