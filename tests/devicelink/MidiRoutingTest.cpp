@@ -1,0 +1,152 @@
+#include "support/RoutingHarness.h"
+
+#include <devicedata/ZEPHProcessorParameter.h>
+
+#include <gtest/gtest.h>
+
+using namespace Kitrestore::Testing;
+
+namespace
+{
+juce::MidiBuffer bufferOf(const juce::MidiMessage& message)
+{
+    juce::MidiBuffer buffer;
+    buffer.addEvent(message, 0);
+    return buffer;
+}
+} // namespace
+
+TEST(MidiRouting, ControllerMessagesPassTheInputChannelFilterAndMoveToTheOutputChannel)
+{
+    struct Case
+    {
+        int inputChannel;
+        juce::MidiMessage message;
+        bool forwarded;
+    };
+    const Case cases[] = {
+        { 2, juce::MidiMessage::noteOn(3, 60, 1.0f), false },
+        { 0, juce::MidiMessage::noteOn(3, 60, 1.0f), true },
+        { 2, juce::MidiMessage::noteOn(2, 60, 1.0f), true },
+        { 2, juce::MidiMessage::midiStart(), false },
+        { 0, juce::MidiMessage::midiStart(), true },
+    };
+
+    for (const auto& c : cases)
+    {
+        RoutingHarness harness;
+        harness.processor->midiInputChannel = c.inputChannel;
+        harness.block(16, bufferOf(c.message));
+        const auto sent = harness.takeSent();
+        ASSERT_EQ(sent.size(), c.forwarded ? 1u : 0u) << c.message.getDescription();
+        if (c.forwarded && c.message.getChannel() != 0)
+        {
+            EXPECT_EQ(sent[0].getChannel(), 10); // output channel 9 is MIDI channel 10
+            EXPECT_EQ(sent[0].getNoteNumber(), 60);
+        }
+    }
+}
+
+TEST(MidiRouting, DeviceMessagesAreNeverEchoed)
+{
+    RoutingHarness harness;
+    harness.deviceSends(juce::MidiMessage::noteOn(10, 36, 1.0f));
+    harness.deviceSends(juce::MidiMessage::controllerEvent(10, 20, 5));
+    EXPECT_TRUE(harness.takeSent().empty());
+}
+
+TEST(MidiRouting, ControlChangesFromTheDeviceMoveParametersWithoutEcho)
+{
+    RoutingHarness harness;
+    auto* level = harness.processor->findParameterByController(20); // Kick 1 Level, 0..127
+    harness.processor->getPanelFlags().parametersChanged = false;
+
+    harness.deviceSends(juce::MidiMessage::controllerEvent(10, 20, 100));
+    EXPECT_FLOAT_EQ(level->getValue(), 100.0f / 127.0f);
+    EXPECT_TRUE(level->takeValueChanged());
+    EXPECT_TRUE(harness.processor->getPanelFlags().parametersChanged.load());
+
+    harness.deviceSends(juce::MidiMessage::controllerEvent(10, 100, 5)); // not in the table
+    harness.deviceSends(juce::MidiMessage::controllerEvent(10, 80, 0));  // Kick 1 Type
+    EXPECT_FLOAT_EQ(harness.processor->findParameter("Kick1Type")->getValue(), -0.25f);
+    EXPECT_TRUE(harness.takeSent().empty());
+}
+
+TEST(MidiRouting, ParameterChangesSendTheirControllerOnTheOutputChannel)
+{
+    RoutingHarness harness;
+    harness.processor->findParameter("Swing")->setValue(0.5f);
+    harness.processor->midiOutputChannel = 20; // clamped to 15
+    harness.processor->findParameter("Kick1Level")->setValue(1.0f);
+
+    auto sent = harness.takeSent();
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[0].getRawData()[0], 0xB9);
+    EXPECT_EQ(sent[0].getRawData()[1], 9);
+    EXPECT_EQ(sent[0].getRawData()[2], 60);
+    EXPECT_EQ(sent[1].getRawData()[0], 0xBF);
+    EXPECT_EQ(sent[1].getRawData()[2], 127);
+
+    // "Song Length" has no controller: nothing on the channel.
+    harness.processor->findParameter("Song Length")->setValue(0.1f);
+    EXPECT_TRUE(harness.takeSent().empty());
+}
+
+TEST(MidiRouting, StartAndStopFollowTheDeviceWithinTheChannelFilter)
+{
+    RoutingHarness harness;
+    harness.processor->midiInputChannel = 2;
+    harness.deviceSends(juce::MidiMessage::midiStart());
+    EXPECT_FALSE(harness.processor->isDeviceRunning());
+
+    harness.processor->midiInputChannel = 0;
+    harness.deviceSends(juce::MidiMessage::midiStart());
+    EXPECT_TRUE(harness.processor->isDeviceRunning());
+    EXPECT_TRUE(harness.processor->getPanelFlags().transportChanged.load());
+    harness.deviceSends(juce::MidiMessage::midiStop());
+    EXPECT_FALSE(harness.processor->isDeviceRunning());
+}
+
+TEST(MidiRouting, DeviceMidiIsDrainedOnlyAfterMoreThan32Samples)
+{
+    RoutingHarness harness;
+    harness.fromDevice(juce::MidiMessage::midiStart());
+    harness.block(16);
+    EXPECT_FALSE(harness.processor->isDeviceRunning());
+    harness.block(16);
+    EXPECT_FALSE(harness.processor->isDeviceRunning());
+    harness.block(16);
+    EXPECT_TRUE(harness.processor->isDeviceRunning());
+}
+
+TEST(MidiRouting, ClockOnePerBlockAtTheTempoIntervalWhenSynced)
+{
+    RoutingHarness harness;
+    harness.deviceSends(juce::MidiMessage::midiStart());
+    harness.takeSent();
+
+    // Internal sync: no clock.
+    for (int i = 0; i < 4; ++i)
+        harness.block(512);
+    EXPECT_TRUE(harness.takeSent().empty());
+
+    // 120 BPM at 48 kHz: one clock every 1000 samples, so every second block of 512.
+    harness.processor->getGlobalSettings().midiSync = 1;
+    int clocks = 0;
+    std::vector<int> clockBlocks;
+    for (int i = 0; i < 10; ++i)
+    {
+        harness.block(512);
+        for (const auto& m : harness.takeSent())
+            if (m.isMidiClock())
+                ++clocks, clockBlocks.push_back(i);
+    }
+    EXPECT_EQ(clocks, 5);
+    for (size_t i = 1; i < clockBlocks.size(); ++i)
+        EXPECT_EQ(clockBlocks[i] - clockBlocks[i - 1], 2);
+
+    // Blocks far longer than the interval still carry at most one clock each.
+    harness.processor->getGlobalSettings().midiSync = 2;
+    harness.block(8192);
+    EXPECT_EQ(harness.takeSent().size(), 1u);
+}

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "MessagePump.h"
+
+#include <devicelink/ZEPHDrum.h>
+#include <platform/VirtualMidiPortBackend.h>
+
+#include <mutex>
+
+namespace Kitrestore::Testing
+{
+
+/**
+    A drum processor whose audio callback the test drives by hand: the device's ports are virtual, what the
+    processor sends is recorded, and what the "device" sends is queued for the next drained block.
+*/
+class RoutingHarness
+{
+public:
+    RoutingHarness()
+    {
+        backend.plugInput("ZEPH Drum");
+        backend.plugOutput("ZEPH Drum", [this](const juce::MidiMessage& message) {
+            const std::lock_guard<std::mutex> guard(lock);
+            if (! message.isSysEx())
+                recorded.push_back(message);
+            else
+                recordedSysEx.push_back(message);
+        });
+        processor = std::make_unique<Quorvel::Products::ZEPH::ZEPHDrum>(backend);
+        processor->prepareToPlay(48000.0, 512);
+        processor->openOutputPort(0);
+        processor->openInputPort(0);
+    }
+
+    /** Runs one audio block of numSamples with the given controller MIDI. */
+    void block(int numSamples, juce::MidiBuffer controllerMidi = {})
+    {
+        juce::AudioBuffer<float> audio(2, numSamples);
+        audio.clear();
+        processor->processBlock(audio, controllerMidi);
+    }
+
+    /** Queues a message from the device and waits until it has reached the processor's collector. */
+    void fromDevice(const juce::MidiMessage& message)
+    {
+        backend.deliverToInput("ZEPH Drum", message);
+        backend.waitUntilDelivered();
+    }
+
+    /** Queues bytes from the device and runs a block that drains them. */
+    void deviceSends(const juce::MidiMessage& message)
+    {
+        fromDevice(message);
+        block(64);
+    }
+
+    std::vector<juce::MidiMessage> takeSent()
+    {
+        const std::lock_guard<std::mutex> guard(lock);
+        return std::exchange(recorded, {});
+    }
+
+    std::vector<juce::MidiMessage> takeSentSysEx()
+    {
+        const std::lock_guard<std::mutex> guard(lock);
+        return std::exchange(recordedSysEx, {});
+    }
+
+    Quorvel::Platform::VirtualMidiPortBackend backend;
+    std::unique_ptr<Quorvel::Products::ZEPH::ZEPHDrum> processor;
+
+private:
+    std::mutex lock;
+    std::vector<juce::MidiMessage> recorded;
+    std::vector<juce::MidiMessage> recordedSysEx;
+};
+
+} // namespace Kitrestore::Testing
