@@ -170,10 +170,11 @@ void ZEPHAudioProcessor::deleteRetiredReceiver(SysExReceiver* receiver)
 
     // Waits for a dispatch walk that may still be inside the object.
     const juce::ScopedLock sl(receiversLock);
-    auto* asDetector = dynamic_cast<ConnectionDetector*>(receiver);
-    if (asDetector != nullptr)
+    // compare_exchange overwrites its expected value on failure, so each gets a copy of the pointer.
+    if (auto* asDetector = dynamic_cast<ConnectionDetector*>(receiver))
         connectionDetector.compare_exchange_strong(asDetector, nullptr);
-    currentTransfer.compare_exchange_strong(receiver, nullptr);
+    auto* asTransfer = receiver;
+    currentTransfer.compare_exchange_strong(asTransfer, nullptr);
     delete receiver;
 }
 

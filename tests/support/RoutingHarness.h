@@ -19,6 +19,7 @@ class RoutingHarness
 public:
     RoutingHarness()
     {
+        recorded.reserve(4096); // the recording side must not allocate inside the audio callback under test
         backend.plugInput("ZEPH Drum");
         backend.plugOutput("ZEPH Drum", [this](const juce::MidiMessage& message) {
             const std::lock_guard<std::mutex> guard(lock);

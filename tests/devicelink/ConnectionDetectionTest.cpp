@@ -1,0 +1,137 @@
+#include "support/DeviceHarness.h"
+
+#include <devicelink/ConnectionDetector.h>
+
+#include <gtest/gtest.h>
+
+using namespace Kitrestore::Testing;
+
+namespace
+{
+
+int countProbes(DeviceHarness& harness)
+{
+    return static_cast<int>(harness.sentToDevice(0x14).size());
+}
+
+void setFaults(DeviceHarness& harness, zephsim::ProbeAnswer probe)
+{
+    zephsim::Faults faults;
+    faults.probe = probe;
+    harness.device->model().setFaults(faults);
+}
+
+} // namespace
+
+TEST(ConnectionDetection, IdentifiesReadsSettingsAndAnnounces)
+{
+    DeviceHarness harness;
+    auto& model = harness.device->model();
+    model.setIdentity(true, 5, 7);
+    model.setGlobalSetting(0x01, 2);
+    model.setGlobalSetting(0x08, 1);
+    model.setGlobalSetting(0x0C, 1);
+    model.setGlobalSetting(0x02, 1);
+
+    ASSERT_TRUE(harness.startEngine());
+    ASSERT_TRUE(harness.connect(5000));
+
+    auto& processor = *harness.processor;
+    EXPECT_TRUE(processor.isDeviceRunning());
+    EXPECT_EQ(processor.getCurrentPattern(), 5);
+    EXPECT_EQ(processor.getCurrentKit(), 7);
+    EXPECT_TRUE(processor.hasNotificationListeners());
+    EXPECT_FALSE(processor.isBusy());
+    EXPECT_TRUE(processor.getBusyText().isEmpty());
+    EXPECT_TRUE(processor.getPanelFlags().connected.load());
+
+    auto& settings = processor.getGlobalSettings();
+    EXPECT_EQ(settings.knobBehaviour.load(), 2);
+    EXPECT_TRUE(settings.sendProgramChange.load());
+    EXPECT_TRUE(settings.midiSoftThru.load());
+    EXPECT_FALSE(settings.midiInterface.load());
+    EXPECT_EQ(settings.midiSync.load(), 1);
+
+    // The reads went out in the documented order.
+    std::vector<int> settingsRead;
+    for (const auto& m : harness.sentToDevice(0x22))
+        settingsRead.push_back(m[8]);
+    EXPECT_EQ(settingsRead, (std::vector<int>{ 0x01, 0x05, 0x08, 0x06, 0x0B, 0x02, 0x0C }));
+}
+
+TEST(ConnectionDetection, SilentDeviceGets36ProbesThenAFreshProbeOnTheNextPoll)
+{
+    DeviceHarness harness;
+    zephsim::Faults faults;
+    faults.silentFromRequest = 1;
+    harness.device->model().setFaults(faults);
+    ASSERT_TRUE(harness.startEngine());
+
+    harness.processor->pollDevice();
+    ASSERT_NE(harness.processor->getConnectionDetector(), nullptr);
+    ASSERT_TRUE(pumpUntil([&] { return harness.processor->getConnectionDetector() == nullptr; }, 45000));
+    harness.device->waitUntilIdle();
+    EXPECT_EQ(countProbes(harness), 36);
+    EXPECT_FALSE(harness.processor->isDeviceIdentified());
+
+    harness.processor->pollDevice();
+    EXPECT_NE(harness.processor->getConnectionDetector(), nullptr);
+    harness.device->waitUntilIdle();
+    EXPECT_EQ(countProbes(harness), 37);
+}
+
+TEST(ConnectionDetection, InvalidProbeRepliesAreIgnored)
+{
+    for (auto probe : { zephsim::ProbeAnswer::badStatus, zephsim::ProbeAnswer::badMarker,
+                        zephsim::ProbeAnswer::noIdentity })
+    {
+        DeviceHarness harness;
+        setFaults(harness, probe);
+        ASSERT_TRUE(harness.startEngine());
+        harness.processor->pollDevice();
+
+        // Two probes answered wrongly: still probing.
+        ASSERT_TRUE(pumpUntil([&] { return countProbes(harness) >= 2; }, 5000));
+        harness.device->waitUntilIdle();
+        pumpFor(100);
+        EXPECT_FALSE(harness.processor->isDeviceIdentified());
+        EXPECT_NE(harness.processor->getConnectionDetector(), nullptr);
+    }
+}
+
+TEST(ConnectionDetection, FiveByteIdentityIdentifiesButKeepsTheMirror)
+{
+    DeviceHarness harness;
+    setFaults(harness, zephsim::ProbeAnswer::fiveByteIdentity);
+    harness.device->model().setIdentity(true, 5, 7);
+    ASSERT_TRUE(harness.startEngine());
+    ASSERT_TRUE(harness.connect(5000));
+
+    EXPECT_TRUE(harness.processor->hasNotificationListeners());
+    EXPECT_EQ(harness.processor->getCurrentKit(), 0);
+    EXPECT_EQ(harness.processor->getCurrentPattern(), 0);
+    EXPECT_FALSE(harness.processor->isDeviceRunning());
+}
+
+TEST(ConnectionDetection, UnplugDuringProbingFailsTheProbeReplugAnnouncesAgain)
+{
+    DeviceHarness harness;
+    zephsim::Faults faults;
+    faults.silentFromRequest = 1;
+    harness.device->model().setFaults(faults);
+    ASSERT_TRUE(harness.startEngine());
+
+    harness.processor->pollDevice();
+    ASSERT_NE(harness.processor->getConnectionDetector(), nullptr);
+
+    harness.device->unplug();
+    harness.processor->pollDevice();
+    EXPECT_TRUE(pumpUntil([&] { return harness.processor->getConnectionDetector() == nullptr; }, 1000));
+    EXPECT_FALSE(harness.processor->isDeviceIdentified());
+    EXPECT_FALSE(harness.processor->isInputOpen());
+
+    harness.device->model().setFaults({});
+    harness.device->plugIn();
+    ASSERT_TRUE(harness.connect(5000));
+    EXPECT_TRUE(harness.processor->getPanelFlags().connected.load());
+}
