@@ -1,6 +1,7 @@
 #include "ZEPHDrum.h"
 
 #include "../devicedata/KitParameterTable.h"
+#include "../devicedata/KitRecord.h"
 #include "../devicedata/ZEPHProcessorParameter.h"
 #include "../panel/ZEPHDrumEditor.h"
 
@@ -165,6 +166,64 @@ void ZEPHDrum::globalNotification(const juce::MemoryBlock& data)
         tempo = dataByte(data, 2) * 128 + dataByte(data, 3);
         getPanelFlags().tempoChanged = true;
     }
+}
+
+void ZEPHDrum::applyDeviceValue(const juce::String& parameterId, float normalised)
+{
+    if (auto* parameter = findParameter(parameterId))
+    {
+        parameter->setValue(normalised);
+        parameter->sendValueChangedMessageToListeners(normalised);
+    }
+}
+
+void ZEPHDrum::applyKitRecord(const void* record, size_t size)
+{
+    applyingDeviceState = true;
+    if (record != nullptr && size == static_cast<size_t>(Quorvel::ZEPH::KitRecord::size))
+    {
+        const auto* bytes = static_cast<const juce::uint8*>(record);
+        for (const auto& field : Quorvel::ZEPH::KitRecord::typeFields())
+        {
+            const int type = bytes[field.offset] + (field.offset >= 6 ? 1 : 0);
+            applyDeviceValue(field.parameterId, static_cast<float>(type) / 5.0f);
+        }
+        for (const auto& field : Quorvel::ZEPH::KitRecord::soundFields())
+            applyDeviceValue(field.parameterId, static_cast<float>(bytes[field.offset]) / 127.0f);
+    }
+    applyingDeviceState = false;
+    getPanelFlags().kitChanged = true;
+}
+
+void ZEPHDrum::applyPatternBlocks(const juce::Array<juce::MemoryBlock>& original, int trackMask)
+{
+    const auto blocks = original; // parsed from a copy: the caller's blocks stay as they are
+
+    applyingDeviceState = true;
+    {
+        const juce::ScopedLock sl(patternLock);
+
+        if (! blocks.isEmpty() && blocks.getReference(0).getSize() >= 2)
+        {
+            const auto& settings = blocks.getReference(0);
+            applyDeviceValue("Pattern Length", static_cast<float>(dataByte(settings, 0) - 1) / 63.0f);
+            applyDeviceValue("Swing", static_cast<float>(dataByte(settings, 1) - 50) / 20.0f);
+        }
+
+        for (int k = 1; k < juce::jmin(blocks.size(), 13); ++k)
+            if ((trackMask >> (k - 1)) & 1)
+                Quorvel::ZEPH::PatternModel::readTrackBlock(
+                    blocks.getReference(k),
+                    patternModel.tracks[static_cast<size_t>(Quorvel::ZEPH::PatternModel::trackForBlock(k))]);
+    }
+    patternUpdaterReady = true;
+    applyingDeviceState = false;
+}
+
+Quorvel::ZEPH::PatternModel ZEPHDrum::getPatternModel() const
+{
+    const juce::ScopedLock sl(patternLock);
+    return patternModel;
 }
 
 void ZEPHDrum::retrieveKitState() {}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "../devicedata/PatternModel.h"
 #include "SysExReceiver.h"
 #include "ZEPHAudioProcessor.h"
 
@@ -36,6 +37,13 @@ public:
     /** Writes the song to the device. */
     virtual void sendSongState();
 
+    /** Writes a 74-byte kit record into the kit parameters; other lengths change no parameter. */
+    void applyKitRecord(const void* record, size_t size);
+    /** Writes pattern blocks read from the device into the pattern model and the two pattern parameters. */
+    void applyPatternBlocks(const juce::Array<juce::MemoryBlock>& blocks, int trackMask);
+    /** A copy of the pattern model, taken under the pattern lock. */
+    [[nodiscard]] Quorvel::ZEPH::PatternModel getPatternModel() const;
+
     [[nodiscard]] int getCurrentKit() const noexcept { return currentKit.load(); }
     [[nodiscard]] int getCurrentPattern() const noexcept { return currentPattern.load(); }
     [[nodiscard]] bool isSongMode() const noexcept { return songModeFlag.load(); }
@@ -57,8 +65,15 @@ protected:
     std::atomic<int> currentPattern{ 0 };
     std::atomic<bool> songModeFlag{ false };
     std::atomic<int> changedPatternParts{ 0 };
+    /** No track read is in flight. */
+    std::atomic<bool> patternUpdaterReady{ true };
+
+    mutable juce::CriticalSection patternLock;
+    Quorvel::ZEPH::PatternModel patternModel;
 
 private:
+    void applyDeviceValue(const juce::String& parameterId, float normalised);
+
     std::unique_ptr<Quorvel::ZEPH::SysExMessageListener> kitListener;
     std::unique_ptr<Quorvel::ZEPH::SysExMessageListener> patternListener;
     std::unique_ptr<Quorvel::ZEPH::SysExMessageListener> globalListener;
