@@ -160,7 +160,7 @@ TEST(AudioCallbackSafety, RandomInputNeitherCrashesNorWedgesTheLink)
             }
             default: // random bytes inside a SysEx frame
             {
-                juce::MemoryBlock body(static_cast<size_t>(random.nextInt(30)));
+                juce::MemoryBlock body(static_cast<size_t>(random.nextInt(30)) + 1);
                 for (size_t i = 0; i < body.getSize(); ++i)
                     body[i] = static_cast<char>(random.nextInt(128));
                 return juce::MidiMessage::createSysExMessage(body.getData(), (int) body.getSize());
