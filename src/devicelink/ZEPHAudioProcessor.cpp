@@ -114,6 +114,7 @@ void ZEPHAudioProcessor::dispatchSysEx(const juce::MidiMessage& message)
     const juce::MemoryBlock payload(data + 1 + headerSize, static_cast<size_t>(bodySize - headerSize));
 
     const juce::ScopedLock sl(receiversLock);
+    ++dispatchCount;
     // Receivers leave the list while being called and completions may add new ones; clamp before each step.
     for (int i = receivers.size() - 1; i >= 0; --i)
     {

@@ -88,6 +88,8 @@ public:
     void removeSysExReceiver(SysExReceiver* receiver);
     /** Called by a finished request: deletes it later on the message thread. */
     void retireReceiver(SysExReceiver* receiver);
+    /** Counts dispatched SysEx messages; tells receivers that see the same payload apart from a new one. */
+    [[nodiscard]] juce::uint64 getDispatchCount() const noexcept { return dispatchCount.load(); }
     /** Number of receivers currently registered. */
     [[nodiscard]] int getNumSysExReceivers() const;
 
@@ -206,6 +208,7 @@ private:
     juce::CriticalSection requestsLock;
     juce::Array<SysExReceiver*> requests;
     std::atomic<SysExReceiver*> currentTransfer{ nullptr };
+    std::atomic<juce::uint64> dispatchCount{ 0 };
     std::atomic<ConnectionDetector*> connectionDetector{ nullptr };
 
     std::map<juce::String, ZEPHProcessorParameter*> parametersById;

@@ -4,6 +4,10 @@
 #include "../devicedata/KitRecord.h"
 #include "../devicedata/ZEPHProcessorParameter.h"
 #include "../panel/ZEPHDrumEditor.h"
+#include "../presets/PatternUpdater.h"
+#include "../presets/PresetUploaderThread.h"
+#include "../protocol/KitStateRetriver.h"
+#include "../protocol/PatternStateRetriver.h"
 
 namespace Quorvel::Products::ZEPH
 {
@@ -30,10 +34,13 @@ ZEPHDrum::ZEPHDrum(Platform::MidiPortBackend& backend) : ZEPHAudioProcessor(back
             parameter->setTextFunction([kind = spec.text](float x) { return Quorvel::ZEPH::parameterText(kind, x); });
         addDeviceParameter(parameter);
     }
+    patternUpdater = std::make_unique<PatternUpdater>(*this);
 }
 
 ZEPHDrum::~ZEPHDrum()
 {
+    waitForTransfersToEnd();
+    patternUpdater.reset();
     kitListener.reset();
     patternListener.reset();
     globalListener.reset();
@@ -226,9 +233,64 @@ Quorvel::ZEPH::PatternModel ZEPHDrum::getPatternModel() const
     return patternModel;
 }
 
-void ZEPHDrum::retrieveKitState() {}
+void ZEPHDrum::retrieveKitState()
+{
+    auto* read = new Quorvel::ZEPH::KitStateRetriver(*this);
+    read->callback = [this](const juce::MemoryBlock& kit) { applyKitRecord(kit.getData(), kit.getSize()); };
+    read->start();
+}
 
-void ZEPHDrum::retrievePatternState(int) {}
+void ZEPHDrum::retrievePatternState(int trackMask)
+{
+    auto* read = new Quorvel::ZEPH::PatternStateRetriver(*this, trackMask);
+    read->callback = [this](juce::Array<juce::MemoryBlock> blocks, const std::bitset<12>& mask) {
+        applyPatternBlocks(blocks, static_cast<int>(mask.to_ulong()));
+    };
+    read->start();
+}
+
+void ZEPHDrum::selectKit(int kitNumber)
+{
+    currentKit = kitNumber;
+    getPanelFlags().kitChanged = true;
+    sendMidiMessage(Quorvel::ZEPH::buildSysEx(0x33, { kitNumber & 0xFF }));
+}
+
+void ZEPHDrum::patternTracksChanged()
+{
+    if (isPatternUpdaterReady())
+        patternUpdater->triggerAsyncUpdate();
+}
+
+bool ZEPHDrum::startUpload(std::function<void(float)> progress, std::function<void(bool)> completion)
+{
+    if (uploader != nullptr)
+        return false;
+    uploader = std::make_unique<PresetUploaderThread>(*this);
+    uploader->progress = std::move(progress);
+    uploader->completion = std::move(completion);
+    uploader->startThread();
+    return true;
+}
+
+bool ZEPHDrum::isUploading() const
+{
+    return uploader != nullptr;
+}
+
+void ZEPHDrum::uploadEnded()
+{
+    post([this] { uploader.reset(); });
+}
+
+void ZEPHDrum::waitForTransfersToEnd()
+{
+    if (uploader != nullptr)
+    {
+        uploader->waitForThreadToExit(-1);
+        uploader.reset();
+    }
+}
 
 void ZEPHDrum::retrieveSongState() {}
 

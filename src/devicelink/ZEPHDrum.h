@@ -25,13 +25,31 @@ public:
     void deviceIdentified(const juce::MemoryBlock& identity) override;
     void announceDeviceFound() override;
 
+    class PatternStoreThread;
+    class PresetUploaderThread;
+    class PatternUpdater;
+
+    /** Starts the factory upload; false if one is already running. progress and completion run on the upload
+        thread. */
+    bool startUpload(std::function<void(float)> progress, std::function<void(bool)> completion);
+    /** True while an upload runs. */
+    [[nodiscard]] bool isUploading() const;
+    /** Called by the upload thread as it ends: its object is deleted on the message thread. */
+    void uploadEnded();
     /** Blocks until a running upload has ended; called at shutdown once audio has stopped. */
-    virtual void waitForTransfersToEnd() {}
+    void waitForTransfersToEnd();
+    /** Sends the kit selection (33 n); no answer is awaited. */
+    void selectKit(int kitNumber);
 
     /** Reads the device's current kit and applies it. */
-    virtual void retrieveKitState();
+    void retrieveKitState();
     /** Reads the tracks in trackMask (bit k-1 = track block k) of the device's current pattern. */
-    virtual void retrievePatternState(int trackMask);
+    void retrievePatternState(int trackMask);
+    /** Takes the accumulated track changes for the updater's read. */
+    int takeChangedPatternParts() noexcept { return changedPatternParts.exchange(0); }
+    /** Whether no track read is in flight. */
+    [[nodiscard]] bool isPatternUpdaterReady() const noexcept { return patternUpdaterReady.load(); }
+    void setPatternUpdaterReady(bool ready) noexcept { patternUpdaterReady = ready; }
     /** Reads the device's song and applies it. */
     virtual void retrieveSongState();
     /** Writes the song to the device. */
@@ -59,7 +77,7 @@ protected:
     /** Called after a pattern or track change notice was accepted: forget the restored pattern. */
     virtual void patternChangedOnDevice() {}
     /** Track changes were reported: read them when the updater is free. */
-    virtual void patternTracksChanged() {}
+    virtual void patternTracksChanged();
 
     std::atomic<int> currentKit{ 0 };
     std::atomic<int> currentPattern{ 0 };
@@ -73,6 +91,9 @@ protected:
 
 private:
     void applyDeviceValue(const juce::String& parameterId, float normalised);
+
+    std::unique_ptr<PresetUploaderThread> uploader;
+    std::unique_ptr<PatternUpdater> patternUpdater;
 
     std::unique_ptr<Quorvel::ZEPH::SysExMessageListener> kitListener;
     std::unique_ptr<Quorvel::ZEPH::SysExMessageListener> patternListener;

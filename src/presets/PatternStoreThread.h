@@ -1,0 +1,35 @@
+#pragma once
+
+#include "../devicelink/ZEPHDrum.h"
+
+namespace Quorvel::Products::ZEPH
+{
+
+/**
+    Stores one pattern into a pattern slot, one block write per block, the highest block first, with at most two
+    blocks in flight. It waits for every block's acknowledgement, block 0 included, and reports whether all came.
+*/
+class ZEPHDrum::PatternStoreThread final : public juce::Thread
+{
+public:
+    /** Wait for each acknowledgement. */
+    static constexpr int acknowledgementTimeoutMs = 1000;
+
+    PatternStoreThread(ZEPHDrum& processor, juce::Array<juce::MemoryBlock> blocks, int slot);
+    ~PatternStoreThread() override;
+
+    void run() override;
+
+    /** True once the thread has ended with every block acknowledged. */
+    [[nodiscard]] bool storedEveryBlock() const noexcept { return stored.load(); }
+
+private:
+    ZEPHDrum& processor;
+    const juce::Array<juce::MemoryBlock> blocks;
+    const int slot;
+    std::atomic<bool> stored{ false };
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(PatternStoreThread)
+};
+
+} // namespace Quorvel::Products::ZEPH

@@ -1,0 +1,31 @@
+#include "PatternUpdater.h"
+
+namespace Quorvel::Products::ZEPH
+{
+
+ZEPHDrum::PatternUpdater::PatternUpdater(ZEPHDrum& owner) : processor(owner)
+{
+    startTimer(500);
+}
+
+ZEPHDrum::PatternUpdater::~PatternUpdater()
+{
+    stopTimer();
+    cancelPendingUpdate();
+}
+
+void ZEPHDrum::PatternUpdater::timerCallback()
+{
+    if (processor.isPatternUpdaterReady() && processor.getChangedPatternParts() != 0 && ! isUpdatePending()
+        && processor.isPrepared() && processor.isDeviceIdentified())
+        triggerAsyncUpdate();
+}
+
+void ZEPHDrum::PatternUpdater::handleAsyncUpdate()
+{
+    const auto mask = processor.takeChangedPatternParts();
+    processor.setPatternUpdaterReady(false);
+    processor.retrievePatternState(mask);
+}
+
+} // namespace Quorvel::Products::ZEPH

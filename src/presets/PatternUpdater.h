@@ -1,0 +1,25 @@
+#pragma once
+
+#include "../devicelink/ZEPHDrum.h"
+
+namespace Quorvel::Products::ZEPH
+{
+
+/** Keeps the pattern model in step with the device: reads back the tracks it reports changed, one read at a time. */
+class ZEPHDrum::PatternUpdater final : public juce::AsyncUpdater, private juce::Timer
+{
+public:
+    explicit PatternUpdater(ZEPHDrum& processor);
+    ~PatternUpdater() override;
+
+    void handleAsyncUpdate() override;
+
+private:
+    void timerCallback() override;
+
+    ZEPHDrum& processor;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(PatternUpdater)
+};
+
+} // namespace Quorvel::Products::ZEPH

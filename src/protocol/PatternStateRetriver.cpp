@@ -1,0 +1,89 @@
+#include "PatternStateRetriver.h"
+
+#include "../devicelink/ZEPHAudioProcessor.h"
+
+namespace Quorvel::ZEPH
+{
+namespace
+{
+constexpr int readCommand = 0x37;
+constexpr int lastBlock = 12;
+} // namespace
+
+PatternStateRetriver::PatternStateRetriver(ZEPHAudioProcessor& hub, int mask)
+    : TimedRequest(hub), trackMask(static_cast<unsigned long>(mask & 0xFFF))
+{
+    blocks.resize(13);
+}
+
+void PatternStateRetriver::start()
+{
+    processor.setCurrentTransfer(this);
+    begin(10000, buildSysEx(readCommand, { 0x03, 0x00 }));
+}
+
+void PatternStateRetriver::requestBlock(int block)
+{
+    if (block > lastBlock)
+    {
+        succeeded = true;
+        finish();
+        return;
+    }
+    processor.sendMidiMessage(buildSysEx(readCommand, { 0x03, block }));
+}
+
+void PatternStateRetriver::sysExReceived(const juce::MemoryBlock& payload)
+{
+    if (! isReplyTo(payload, readCommand, 6))
+        return;
+
+    if (! isAccepted(payload))
+    {
+        finish();
+        return;
+    }
+
+    const int block = byteAt(payload, 3);
+    const juce::MemoryBlock data(static_cast<const char*>(payload.getData()) + 6, payload.getSize() - 6);
+
+    if (block == 0)
+    {
+        if (current != 0)
+        {
+            finish(); // a settings block where a track was expected
+            return;
+        }
+        for (int k = 1; k <= 6; ++k)
+            present[static_cast<size_t>(k - 1)] = ((byteAt(payload, 5) >> k) & 1) != 0;
+        for (int k = 7; k <= 12; ++k)
+            present[static_cast<size_t>(k - 1)] = ((byteAt(payload, 4) >> (k - 7)) & 1) != 0;
+        blocks.getReference(0) = data;
+
+        // Right after the settings block, absent tracks are skipped only while their mask bit is set.
+        int next = ++current;
+        while (! isPresent(next) && next < lastBlock && trackMask[static_cast<size_t>(next - 1)])
+            next = ++current;
+        requestBlock(next);
+        return;
+    }
+
+    // A block number the read has no place for leaves its state as it is.
+    if (block > lastBlock)
+        return;
+
+    blocks.getReference(block) = data;
+    int next = ++current;
+    while (next <= lastBlock && ! isPresent(next))
+        next = ++current;
+    requestBlock(next);
+}
+
+void PatternStateRetriver::receiverFinished()
+{
+    stopTimer();
+    if (succeeded && callback)
+        callback(blocks, trackMask);
+}
+
+} // namespace Quorvel::ZEPH

@@ -1,0 +1,161 @@
+#include "support/UploadRun.h"
+
+#include <presets/PresetUploaderThread.h>
+
+#include <gtest/gtest.h>
+
+using namespace Kitrestore::Testing;
+
+namespace
+{
+
+/** The payloads the device received, in order. */
+std::vector<zephsim::Bytes> requests(DeviceHarness& harness)
+{
+    std::vector<zephsim::Bytes> result;
+    for (const auto& m : harness.device->trace().messages(zephsim::Direction::toDevice))
+        if (m.size() > 7 && m[0] == 0xF0)
+            result.push_back(payloadOf(m));
+    return result;
+}
+
+void connect(DeviceHarness& harness)
+{
+    ASSERT_TRUE(harness.startEngine());
+    ASSERT_TRUE(harness.connect(5000));
+    harness.device->waitUntilIdle();
+    harness.device->trace().clear();
+}
+
+} // namespace
+
+TEST(PresetUploader, StoresAll100PresetsInOrderAndReportsSuccess)
+{
+    DeviceHarness harness;
+    connect(harness);
+    UploadRun run(harness);
+    ASSERT_TRUE(run.start());
+    ASSERT_TRUE(run.waitForEnd());
+
+    EXPECT_EQ(run.result.load(), 1);
+    EXPECT_EQ(run.completions.load(), 1);
+    EXPECT_FALSE(harness.processor->isBusy());
+
+    const auto progress = run.progressValues();
+    ASSERT_EQ(progress.size(), 100u);
+    EXPECT_FLOAT_EQ(progress.front(), 0.01f);
+    EXPECT_NEAR(progress.back(), 0.9999993f, 1e-7f);
+    EXPECT_LT(progress.back(), 1.0f);
+
+    auto& model = harness.device->model();
+    for (int n = 1; n <= 100; ++n)
+        EXPECT_TRUE(slotHoldsFactoryPreset(model, n)) << "slot " << n;
+
+    // Per slot: modality, 13 blocks from the highest down, modality again, then the kit.
+    const auto sent = requests(harness);
+    ASSERT_EQ(sent.size(), 100u * 16);
+    for (int n = 1; n <= 100; ++n)
+    {
+        const auto* slot = &sent[static_cast<size_t>((n - 1) * 16)];
+        EXPECT_EQ(slot[0], (zephsim::Bytes{ 0x11, 0x01, 0x0A })) << n;
+        for (int i = 0; i < 13; ++i)
+        {
+            const auto& block = slot[1 + i];
+            ASSERT_GE(block.size(), 4u);
+            EXPECT_EQ(block[0], 0x28);
+            EXPECT_EQ(block[1], 0x03);
+            EXPECT_EQ(block[2], n);
+            EXPECT_EQ(block[3], i == 0 ? 0x6C : 0x40 | (12 - i)) << "slot " << n << " block " << 12 - i;
+        }
+        EXPECT_EQ(slot[14], (zephsim::Bytes{ 0x11, 0x01, 0x0A }));
+        zephsim::Bytes kit{ 0x28, 0x00, static_cast<std::uint8_t>(n), 0x00 };
+        const auto factory = factoryKit(n);
+        kit.insert(kit.end(), factory.begin(), factory.end());
+        EXPECT_EQ(slot[15], kit) << n;
+    }
+}
+
+TEST(PresetUploader, DeviceGoingSilentAtPreset37Fails)
+{
+    DeviceHarness harness;
+    connect(harness);
+    zephsim::Faults faults;
+    faults.silentFromSlot = 37;
+    harness.device->model().setFaults(faults);
+
+    UploadRun run(harness);
+    ASSERT_TRUE(run.start());
+    ASSERT_TRUE(run.waitForEnd());
+    EXPECT_EQ(run.result.load(), 0);
+    EXPECT_FALSE(harness.processor->isBusy());
+    EXPECT_EQ(run.progressValues().size(), 37u);
+    for (int n = 1; n <= 36; ++n)
+        EXPECT_TRUE(slotHoldsFactoryPreset(harness.device->model(), n)) << n;
+    EXPECT_FALSE(slotHoldsFactoryPreset(harness.device->model(), 37));
+}
+
+TEST(PresetUploader, RefusedModalityFailsAtTheFirstPreset)
+{
+    DeviceHarness harness;
+    connect(harness);
+    zephsim::Faults faults;
+    faults.refusedCommands[0x11] = 0x01;
+    harness.device->model().setFaults(faults);
+
+    UploadRun run(harness);
+    ASSERT_TRUE(run.start());
+    ASSERT_TRUE(run.waitForEnd());
+    EXPECT_EQ(run.result.load(), 0);
+    EXPECT_EQ(run.progressValues().size(), 1u);
+    EXPECT_TRUE(harness.sentToDevice(0x28).empty());
+}
+
+TEST(PresetUploader, ARefusedPatternBlockFailsTheUploadAtThatPreset)
+{
+    DeviceHarness harness;
+    connect(harness);
+    zephsim::Faults faults;
+    faults.refusedPatternBlock = { 5, 0 }; // the last block of pattern 5, the one nobody used to wait for
+    harness.device->model().setFaults(faults);
+
+    UploadRun run(harness);
+    ASSERT_TRUE(run.start());
+    ASSERT_TRUE(run.waitForEnd());
+    EXPECT_EQ(run.result.load(), 0);
+    EXPECT_EQ(run.progressValues().size(), 5u);
+    for (int n = 1; n <= 4; ++n)
+        EXPECT_TRUE(slotHoldsFactoryPreset(harness.device->model(), n)) << n;
+    EXPECT_NE(harness.device->model().kitSlot(5), factoryKit(5));
+}
+
+TEST(PresetUploader, UnpluggingMidUploadFails)
+{
+    DeviceHarness harness;
+    connect(harness);
+    UploadRun run(harness);
+    ASSERT_TRUE(run.start());
+    ASSERT_TRUE(pumpUntil([&] { return run.progressValues().size() >= 3; }, 30000));
+    harness.device->unplug();
+
+    ASSERT_TRUE(run.waitForEnd());
+    EXPECT_EQ(run.result.load(), 0);
+    EXPECT_FALSE(harness.processor->isBusy());
+    EXPECT_LT(run.progressValues().size(), 100u);
+}
+
+TEST(PresetUploader, OnlyOneUploadAtATimeAndShutdownWaitsForIt)
+{
+    DeviceHarness harness;
+    connect(harness);
+    UploadRun run(harness);
+    ASSERT_TRUE(run.start());
+    EXPECT_FALSE(harness.processor->startUpload({}, {}));
+
+    // Closing mid-upload: audio stops first, so the upload's waits run out and it ends on its own.
+    ASSERT_TRUE(pumpUntil([&] { return run.progressValues().size() >= 2; }, 30000));
+    harness.stopEngine();
+    harness.processor->waitForTransfersToEnd();
+    EXPECT_FALSE(harness.processor->isUploading());
+    EXPECT_EQ(run.result.load(), 0);
+    EXPECT_EQ(run.completions.load(), 1);
+}
