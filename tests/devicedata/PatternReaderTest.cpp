@@ -61,7 +61,8 @@ TEST(PatternReader, ValuesVelocitiesAndLanes)
     const auto track = bytes({ 0x09, 0x01, 0x02, 0x00, 0x02, 0x05, 0x40, 0x7F, 0x00, 0x09, 0x08, 0x00, 0x00, 0x02,
                                0x20, 0x7F });
     harness.processor->applyPatternBlocks(patternWith(9, track), 0xFFF);
-    const auto& snare = harness.processor->getPatternModel().tracks[2];
+    const auto model = harness.processor->getPatternModel();
+    const auto& snare = model.tracks[2];
     EXPECT_TRUE(snare[0].played);
     EXPECT_TRUE(snare[8].played);
     EXPECT_EQ(snare[8].stepValue, 5);
