@@ -1,0 +1,239 @@
+#include "support/DeviceHarness.h"
+#include "support/RoutingHarness.h"
+#include "support/SysExBytes.h"
+
+#include <presets/PatternStoreThread.h>
+#include <protocol/PatternStateRetriver.h>
+#include <protocol/PatternStateSetter.h>
+
+#include <gtest/gtest.h>
+
+using namespace Kitrestore::Testing;
+using Quorvel::ZEPH::PatternStateRetriver;
+using Quorvel::ZEPH::PatternStateSetter;
+
+namespace
+{
+
+void answer(RoutingHarness& harness, std::vector<int> payload)
+{
+    juce::MemoryBlock body("\x00\x21\x1A\x02\x02", 5);
+    for (auto b : payload)
+    {
+        const auto byte = static_cast<juce::uint8>(b);
+        body.append(&byte, 1);
+    }
+    harness.processor->dispatchSysEx(juce::MidiMessage::createSysExMessage(body.getData(), (int) body.getSize()));
+}
+
+std::vector<int> requestedBlocks(RoutingHarness& harness)
+{
+    std::vector<int> blocks;
+    for (const auto& m : harness.takeSentSysEx())
+        blocks.push_back(sentPayload(m).back());
+    return blocks;
+}
+
+struct Read
+{
+    explicit Read(RoutingHarness& harness, int mask)
+    {
+        harness.takeSentSysEx();
+        auto* read = new PatternStateRetriver(*harness.processor, mask);
+        read->callback = [this](juce::Array<juce::MemoryBlock> b, const std::bitset<12>&) {
+            blocks = b;
+            ++calls;
+        };
+        read->start();
+    }
+    juce::Array<juce::MemoryBlock> blocks;
+    int calls = 0;
+};
+
+} // namespace
+
+TEST(PatternExchange, ReadSkipsAbsentTracks)
+{
+    RoutingHarness harness;
+    Read read(harness, 0xFFF);
+    EXPECT_EQ(requestedBlocks(harness), (std::vector<int>{ 0x00 }));
+    answer(harness, { 0x00, 0x37, 0x03, 0x00, 0x00, 0x02, 0x10, 0x32 }); // only track 1
+    EXPECT_EQ(requestedBlocks(harness), (std::vector<int>{ 0x01 }));
+    answer(harness, { 0x00, 0x37, 0x03, 0x01, 0x00, 0x00, 0x01, 0x01, 0x00, 0x7F });
+    EXPECT_TRUE(requestedBlocks(harness).empty());
+    ASSERT_EQ(read.calls, 1);
+    ASSERT_EQ(read.blocks.size(), 13);
+    EXPECT_EQ(read.blocks[0], juce::MemoryBlock("\x10\x32", 2));
+    EXPECT_EQ(read.blocks[1].getSize(), 4u);
+    for (int k = 2; k <= 12; ++k)
+        EXPECT_TRUE(read.blocks[k].isEmpty());
+}
+
+TEST(PatternExchange, NoTracksAskForBlockTwelveUnlessTheMaskIsClear)
+{
+    {
+        RoutingHarness harness;
+        Read read(harness, 0xFFF);
+        requestedBlocks(harness);
+        answer(harness, { 0x00, 0x37, 0x03, 0x00, 0x00, 0x00, 0x10, 0x32 });
+        EXPECT_EQ(requestedBlocks(harness), (std::vector<int>{ 0x0C }));
+        answer(harness, { 0x00, 0x37, 0x03, 0x0C, 0x00, 0x00 });
+        EXPECT_EQ(read.calls, 1);
+    }
+    {
+        RoutingHarness harness;
+        Read read(harness, 0);
+        requestedBlocks(harness);
+        answer(harness, { 0x00, 0x37, 0x03, 0x00, 0x00, 0x00, 0x10, 0x32 });
+        EXPECT_EQ(requestedBlocks(harness), (std::vector<int>{ 0x01 }));
+    }
+}
+
+TEST(PatternExchange, MisplacedSettingsBlockOrRefusalEndsTheRead)
+{
+    {
+        RoutingHarness harness;
+        Read read(harness, 0xFFF);
+        answer(harness, { 0x00, 0x37, 0x03, 0x00, 0x00, 0x0E, 0x10, 0x32 }); // tracks 1..3
+        answer(harness, { 0x00, 0x37, 0x03, 0x01, 0x00, 0x00, 0x00 });
+        answer(harness, { 0x00, 0x37, 0x03, 0x00, 0x00, 0x00, 0x10, 0x32 }); // settings again
+        EXPECT_EQ(read.calls, 0);
+        EXPECT_EQ(harness.processor->getNumSysExReceivers(), 0);
+    }
+    {
+        RoutingHarness harness;
+        Read read(harness, 0xFFF);
+        answer(harness, { 0x01, 0x37, 0x03, 0x00, 0x00, 0x00 });
+        EXPECT_EQ(read.calls, 0);
+        EXPECT_EQ(harness.processor->getNumSysExReceivers(), 0);
+    }
+}
+
+TEST(PatternExchange, TrackReplyWithAnImpossibleBlockNumberIsIgnored)
+{
+    RoutingHarness harness;
+    Read read(harness, 0xFFF);
+    answer(harness, { 0x00, 0x37, 0x03, 0x00, 0x00, 0x02, 0x10, 0x32 });
+    requestedBlocks(harness);
+    answer(harness, { 0x00, 0x37, 0x03, 0x0D, 0x00, 0x00, 0x05 });
+    EXPECT_TRUE(requestedBlocks(harness).empty());
+    answer(harness, { 0x00, 0x37, 0x03, 0x01, 0x00, 0x00, 0x00 });
+    EXPECT_EQ(read.calls, 1);
+}
+
+TEST(PatternExchange, SetterMessages)
+{
+    RoutingHarness harness;
+    harness.takeSentSysEx();
+    juce::MemoryBlock twenty(20);
+    twenty.fillWith(0x05);
+    auto* edit = new PatternStateSetter(*harness.processor, 4, twenty, PatternStateSetter::editBufferBlock, -1);
+    bool done = false;
+    edit->callback = [&] { done = true; };
+    edit->start();
+    const auto sent = sentPayload(harness.takeSentSysEx().at(0));
+    EXPECT_EQ(std::vector<int>(sent.begin(), sent.begin() + 3), (std::vector<int>{ 0x36, 0x03, 0x14 }));
+    EXPECT_EQ(sent.size(), 23u);
+    answer(harness, { 0x00, 0x28 });
+    EXPECT_FALSE(done);
+    answer(harness, { 0x00, 0x36 });
+    EXPECT_TRUE(done);
+
+    auto* store = new PatternStateSetter(*harness.processor, 12, {}, PatternStateSetter::firstStoreBlock, 7);
+    store->start();
+    EXPECT_EQ(sentPayload(harness.takeSentSysEx().at(0)),
+              (std::vector<int>{ 0x28, 0x03, 0x07, 0x6C, 0x00, 0x00, 0x00, 0x00 }));
+    answer(harness, { 0x00, 0x28 });
+}
+
+TEST(PatternExchange, StoreThreadReportsBusyProgressAndWaitsForEveryBlock)
+{
+    DeviceHarness harness;
+    ASSERT_TRUE(harness.startEngine());
+    ASSERT_TRUE(harness.connect(5000));
+    harness.device->setCommandLatencyMs(0x28, 30);
+    harness.device->model().handle({ 0xF0, 0x00, 0x21, 0x1A, 0x02, 0x02, 0x11, 0x01, 0x0A, 0xF7 });
+
+    juce::Array<juce::MemoryBlock> blocks;
+    blocks.add(juce::MemoryBlock("\x10\x3C", 2));
+    for (int k = 1; k <= 12; ++k)
+        blocks.add(juce::MemoryBlock());
+
+    Quorvel::Products::ZEPH::ZEPHDrum::PatternStoreThread store(*harness.processor, blocks, 9);
+    store.startThread();
+    std::vector<float> seen;
+    while (store.isThreadRunning())
+    {
+        const auto progress = harness.processor->getBusyProgress();
+        if (harness.processor->isBusy() && (seen.empty() || seen.back() != progress))
+            seen.push_back(progress);
+        juce::Thread::sleep(1);
+    }
+    EXPECT_TRUE(store.storedEveryBlock());
+    EXPECT_FALSE(harness.processor->isBusy());
+    EXPECT_TRUE(harness.processor->getBusyText().isEmpty());
+    ASSERT_FALSE(seen.empty());
+    EXPECT_FLOAT_EQ(seen.back(), 1.0f);
+    for (size_t i = 0; i < seen.size(); ++i)
+    {
+        const float thirteenths = seen[i] * 13.0f;
+        EXPECT_NEAR(thirteenths, std::round(thirteenths), 1e-4f) << seen[i];
+        if (i > 0)
+            EXPECT_GT(seen[i], seen[i - 1]);
+    }
+    EXPECT_EQ(harness.device->model().patternSlot(9)[0], (zephsim::Bytes{ 0x10, 0x3C }));
+}
+
+TEST(PatternExchange, SilentDeviceStopsTheStoreAfterTwoBlocks)
+{
+    DeviceHarness harness;
+    ASSERT_TRUE(harness.startEngine());
+    ASSERT_TRUE(harness.connect(5000));
+    zephsim::Faults faults;
+    faults.silentFromRequest = 1;
+    harness.device->model().setFaults(faults);
+    harness.device->trace().clear();
+
+    juce::Array<juce::MemoryBlock> blocks;
+    for (int k = 0; k <= 12; ++k)
+        blocks.add(juce::MemoryBlock("\x01\x01\x00\x7F", 4));
+    Quorvel::Products::ZEPH::ZEPHDrum::PatternStoreThread store(*harness.processor, blocks, 3);
+    store.startThread();
+    ASSERT_TRUE(store.waitForThreadToExit(5000));
+    EXPECT_FALSE(store.storedEveryBlock());
+    harness.device->waitUntilIdle();
+    EXPECT_EQ(harness.sentToDevice(0x28).size(), 2u);
+}
+
+TEST(PatternExchange, UpdaterMergesTrackChangesIntoOneRead)
+{
+    DeviceHarness harness;
+    ASSERT_TRUE(harness.startEngine());
+    ASSERT_TRUE(harness.connect(5000));
+    harness.device->setCommandLatencyMs(0x37, 300);
+    auto settingsReads = [&] {
+        int reads = 0;
+        for (const auto& m : harness.sentToDevice(0x37))
+            if (m[7] == 0x03 && m[8] == 0x00)
+                ++reads;
+        return reads;
+    };
+
+    // Track 3 changes: the updater starts a read at once.
+    harness.device->sendUnsolicited(zephsim::ZephDrumModel::tracksChangedNotice(0, 0, 0, 0x08));
+    ASSERT_TRUE(pumpUntil([&] { return settingsReads() == 1; }, 3000));
+    EXPECT_FALSE(harness.processor->isPatternUpdaterReady());
+
+    // Tracks 1 and 7 change while it is in flight: they wait, merged.
+    harness.device->sendUnsolicited(zephsim::ZephDrumModel::tracksChangedNotice(0, 0, 0, 0x02));
+    harness.device->sendUnsolicited(zephsim::ZephDrumModel::tracksChangedNotice(0, 0, 1, 0x00));
+    ASSERT_TRUE(pumpUntil([&] { return harness.processor->getChangedPatternParts() == 0x041; }, 3000));
+    EXPECT_EQ(settingsReads(), 1);
+
+    // The first read completes; a later tick reads the merged tracks, once.
+    ASSERT_TRUE(pumpUntil([&] { return settingsReads() == 2; }, 5000));
+    EXPECT_EQ(harness.processor->getChangedPatternParts(), 0);
+    ASSERT_TRUE(pumpUntil([&] { return harness.processor->isPatternUpdaterReady(); }, 5000));
+    pumpFor(700);
+    EXPECT_EQ(settingsReads(), 2);
+}
