@@ -17,14 +17,9 @@ MainContentComponent::MainContentComponent(ZEPHAudioProcessor& processorToShow) 
     }
 
     if (editor != nullptr)
-    {
         addAndMakeVisible(*editor);
-        setSize(editor->getWidth(), editor->getHeight());
-    }
-    else
-    {
-        setSize(400, 200);
-    }
+    setSize(400, 200);
+    processor.getScaleManager().setComponent(this);
 
     processor.loadSettingsFile();
 }
@@ -45,8 +40,7 @@ void MainContentComponent::paint(juce::Graphics& g)
 
 void MainContentComponent::resized()
 {
-    if (editor != nullptr)
-        editor->setBounds(getLocalBounds());
+    // The scale manager gives the editor its transform; the editor keeps its design size.
 }
 
 } // namespace Quorvel::ZEPH::Standalone

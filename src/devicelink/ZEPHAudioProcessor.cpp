@@ -182,6 +182,10 @@ void ZEPHAudioProcessor::deleteRetiredReceiver(SysExReceiver* receiver)
 //==============================================================================
 void ZEPHAudioProcessor::startDevicePoll()
 {
+    scaleManager.setMinScale(1.0f);
+    scaleManager.updateConstraints();
+    scaleManager.setMaxScale(10.0f);
+    scaleManager.updateConstraints();
     devicePoller->startTimer(1000);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "../platform/MidiPortBackend.h"
+#include "../toolkit/ScaleManager.h"
 #include "PanelFlags.h"
 #include "QueueAsyncUpdater.h"
 
@@ -139,6 +140,8 @@ public:
     [[nodiscard]] ZEPHProcessorParameter* findParameterByController(int controllerNumber) const;
 
     [[nodiscard]] PanelFlags& getPanelFlags() noexcept { return panelFlags; }
+    /** Fits the panel to the main window. */
+    [[nodiscard]] Brisk::ScaleManager& getScaleManager() noexcept { return scaleManager; }
     [[nodiscard]] GlobalSettings& getGlobalSettings() noexcept { return globalSettings; }
     [[nodiscard]] juce::AudioProcessorEditor* getEditor() const noexcept { return editor.load(); }
     /** Records the panel that shows this processor, or null when it goes. */
@@ -192,6 +195,7 @@ private:
     void sendClockIfDue(int numSamples);
 
     Platform::MidiPortBackend& backend;
+    Brisk::ScaleManager scaleManager;
     PanelFlags panelFlags;
     GlobalSettings globalSettings;
     juce::MidiMessageCollector deviceMidiCollector;

@@ -25,6 +25,7 @@ int dataByte(const juce::MemoryBlock& data, size_t i)
 ZEPHDrum::ZEPHDrum(Platform::MidiPortBackend& backend) : ZEPHAudioProcessor(backend)
 {
     getGlobalSettings().knobBehaviour = -1;
+    getScaleManager().setDesignSize(400, 200);
 
     for (const auto& spec : Quorvel::ZEPH::kitParameterTable())
     {

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "../toolkit/LambdaButton.h"
+#include "../toolkit/LambdaComponent.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 namespace Quorvel::Products::ZEPH
@@ -7,12 +10,17 @@ namespace Quorvel::Products::ZEPH
 
 class ZEPHDrum;
 
-/** The installer panel: shows the search for the device, then the upload button, progress and result. */
+/**
+    The installer panel: looks for the device, offers the port lists when it does not answer, then the upload
+    button, a progress bar and the result text. It reaches the processor only through its flags and calls.
+*/
 class ZEPHDrumEditor : public juce::AudioProcessorEditor, private juce::Timer
 {
 public:
     /** Design size of the panel. */
     static constexpr int designWidth = 400, designHeight = 200;
+    /** Ticks of the 33 ms timer before the port lists appear (about seven seconds). */
+    static constexpr int portsPanelDelayTicks = 210;
 
     explicit ZEPHDrumEditor(ZEPHDrum& processor);
     ~ZEPHDrumEditor() override;
@@ -22,16 +30,33 @@ public:
 
     /** Shows "ZEPH Drum found" and the upload button (message thread). */
     void showDeviceFound();
+    /** Sizes the progress fill (message thread). */
+    void showUploadProgress(float fraction);
+    /** Shows the result text (message thread). */
+    void showUploadResult(bool success);
+    /** Starts the upload, as the upload button does. */
+    void startUpload();
+    /** One tick of the panel's timer. */
+    void panelTick();
 
-    /** The text the panel shows now. */
-    [[nodiscard]] juce::String getStatusText() const { return statusLabel.getText(); }
+    /** The text the message area shows now. */
+    [[nodiscard]] juce::String getStatusText() const { return messageLabel.getText(); }
+
+    Brisk::LambdaButton quitButton{ "close" };
+    Brisk::LambdaButton uploadButton{ "upload" };
+    Brisk::LambdaComponent progressFrame, progressFill, messagePanel, portsPanel;
+    juce::Label inputPortLabel{ "MidiIn", "MIDI Input Port:" };
+    juce::Label outputPortLabel{ "MidiOut", "MIDI Output Port:" };
+    juce::Label messageLabel{ "Msg", "Looking for ZEPH Drum..." };
+    juce::ComboBox inputPortBox, outputPortBox;
 
 private:
     void timerCallback() override;
+    void fillPortList(juce::ComboBox& box, const juce::StringArray& names, bool open, const juce::String& configured);
 
     ZEPHDrum& drum;
-    juce::Label statusLabel;
-    juce::TextButton uploadButton{ "Upload Presets" };
+    int portsPanelCountdown = portsPanelDelayTicks;
+    bool portsPanelPending = true;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(ZEPHDrumEditor)
 };
