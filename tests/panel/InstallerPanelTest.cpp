@@ -1,0 +1,144 @@
+#include "support/DeviceHarness.h"
+
+#include <panel/ZEPHDrumEditor.h>
+
+#include <gtest/gtest.h>
+
+using namespace Kitrestore::Testing;
+using Quorvel::Products::ZEPH::ZEPHDrumEditor;
+
+namespace
+{
+
+std::unique_ptr<ZEPHDrumEditor> openPanel(DeviceHarness& harness)
+{
+    return std::unique_ptr<ZEPHDrumEditor>(
+        dynamic_cast<ZEPHDrumEditor*>(harness.processor->createEditorIfNeeded()));
+}
+
+/** Saves a snapshot of the panel in the build folder, for a person to look at. */
+void snapshot(juce::Component& panel, const juce::String& name)
+{
+    const auto folder = juce::File(juce::SystemStats::getEnvironmentVariable("KITRESTORE_TEST_ROOT", "/tmp"))
+                            .getChildFile("panel-snapshots");
+    folder.createDirectory();
+    const auto image = panel.createComponentSnapshot(panel.getLocalBounds(), true, 2.0f);
+    juce::FileOutputStream out(folder.getChildFile(name + ".png"));
+    if (out.openedOk())
+    {
+        out.setPosition(0);
+        out.truncate();
+        juce::PNGImageFormat().writeImageToStream(image, out);
+    }
+}
+
+} // namespace
+
+TEST(InstallerPanel, LayoutAtTheDesignSize)
+{
+    DeviceHarness harness(false);
+    auto panel = openPanel(harness);
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->getWidth(), 400);
+    EXPECT_EQ(panel->getHeight(), 200);
+    EXPECT_EQ(panel->quitButton.getBounds(), juce::Rectangle<int>(39, 150, 320, 25));
+    EXPECT_EQ(panel->uploadButton.getBounds(), juce::Rectangle<int>(39, 112, 320, 25));
+    EXPECT_EQ(panel->progressFrame.getBounds(), juce::Rectangle<int>(44, 20, 310, 35));
+    EXPECT_EQ(panel->inputPortBox.getBounds(), juce::Rectangle<int>(39, 25, 320, 25));
+    EXPECT_EQ(panel->getStatusText(), "Looking for ZEPH Drum...");
+    EXPECT_TRUE(panel->quitButton.isVisible());
+    EXPECT_FALSE(panel->uploadButton.isVisible());
+    EXPECT_EQ(harness.processor->getEditor(), panel.get());
+    snapshot(*panel, "1-searching");
+}
+
+TEST(InstallerPanel, PortListsAppearAfterThe211thTickWithTheMissingPortInRed)
+{
+    DeviceHarness harness(false);
+    harness.backend.plugInput("ZEPH Drum");
+    harness.backend.plugOutput("Synth", [](const juce::MidiMessage&) {});
+    ASSERT_TRUE(harness.startEngine());
+    harness.processor->pollDevice();
+    ASSERT_TRUE(harness.processor->isInputOpen());
+
+    auto panel = openPanel(harness);
+    for (int tick = 1; tick <= 210; ++tick)
+        panel->panelTick();
+    EXPECT_FALSE(panel->portsPanel.isVisible());
+    panel->panelTick();
+    EXPECT_TRUE(panel->portsPanel.isVisible());
+
+    EXPECT_EQ(panel->inputPortBox.getText(), "ZEPH Drum");
+    EXPECT_EQ(panel->inputPortBox.findColour(juce::ComboBox::textColourId).getARGB(), 0xff7b7e7eu);
+    EXPECT_EQ(panel->outputPortBox.getText(), "ZEPH Drum");
+    EXPECT_EQ(panel->outputPortBox.getSelectedId(), 0);
+    EXPECT_EQ(panel->outputPortBox.findColour(juce::ComboBox::textColourId).getARGB(), 0x909c1e21u);
+    snapshot(*panel, "2-choosing-ports");
+
+    // Picking a port opens it at once.
+    panel->outputPortBox.setSelectedItemIndex(0, juce::sendNotificationSync);
+    EXPECT_TRUE(harness.processor->isOutputOpen());
+    EXPECT_EQ(harness.processor->midiOutputDeviceName, "Synth");
+}
+
+TEST(InstallerPanel, AnsweringDeviceNeverShowsThePortLists)
+{
+    DeviceHarness harness;
+    ASSERT_TRUE(harness.startEngine());
+    auto panel = openPanel(harness);
+    ASSERT_TRUE(harness.connect(5000));
+    EXPECT_EQ(panel->getStatusText(), "ZEPH Drum found");
+    EXPECT_TRUE(panel->uploadButton.isVisible());
+    for (int tick = 0; tick < 300; ++tick)
+        panel->panelTick();
+    EXPECT_FALSE(panel->portsPanel.isVisible());
+    snapshot(*panel, "3-found");
+}
+
+TEST(InstallerPanel, ProgressFillAndResultTexts)
+{
+    DeviceHarness harness(false);
+    auto panel = openPanel(harness);
+    panel->showUploadProgress(0.5f);
+    EXPECT_TRUE(panel->progressFrame.isVisible());
+    EXPECT_FALSE(panel->messagePanel.isVisible());
+    EXPECT_EQ(panel->progressFill.getBounds(), juce::Rectangle<int>(46, 22, 153, 31));
+    snapshot(*panel, "4-uploading-50");
+
+    panel->showUploadResult(true);
+    EXPECT_EQ(panel->getStatusText(), "Upload process finished successfully.");
+    EXPECT_FALSE(panel->progressFrame.isVisible());
+    snapshot(*panel, "5-success");
+
+    panel->showUploadResult(false);
+    EXPECT_EQ(panel->getStatusText(), "Upload process failed.\nCheck connection with ZEPH Drum and try again.");
+    snapshot(*panel, "6-failure");
+}
+
+TEST(InstallerPanel, UploadButtonRunsTheWholeUpload)
+{
+    DeviceHarness harness;
+    ASSERT_TRUE(harness.startEngine());
+    auto panel = openPanel(harness);
+    ASSERT_TRUE(harness.connect(5000));
+    panel->uploadButton.triggerClick();
+    ASSERT_TRUE(pumpUntil([&] { return panel->getStatusText().startsWith("Upload process"); }, 120000));
+    EXPECT_EQ(panel->getStatusText(), "Upload process finished successfully.");
+    EXPECT_FALSE(panel->uploadButton.isVisible());
+}
+
+TEST(InstallerPanel, ResultPostedAfterThePanelIsGoneDoesNothing)
+{
+    DeviceHarness harness;
+    ASSERT_TRUE(harness.startEngine());
+    auto panel = openPanel(harness);
+    ASSERT_TRUE(harness.connect(5000));
+    panel->startUpload();
+    ASSERT_TRUE(pumpUntil([&] { return panel->progressFrame.isVisible(); }, 10000));
+    harness.processor->editorBeingDeleted(panel.get());
+    panel.reset();
+
+    // Progress and the result keep arriving as posted calls; none may reach the deleted panel.
+    ASSERT_TRUE(pumpUntil([&] { return ! harness.processor->isUploading(); }, 120000));
+    pumpFor(50);
+}
