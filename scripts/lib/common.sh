@@ -31,7 +31,7 @@ kitrestore_ensure_display() {
     local number
     for number in $(seq 90 140); do
         if [ ! -e "/tmp/.X${number}-lock" ] && [ ! -e "/tmp/.X11-unix/X${number}" ]; then
-            Xvfb ":${number}" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
+            Xvfb ":${number}" -screen 0 1280x800x24 -nolisten tcp -noreset >/dev/null 2>&1 &
             KITRESTORE_XVFB_PID=$!
             export DISPLAY=":${number}"
             for _ in $(seq 1 50); do

@@ -1,0 +1,107 @@
+#!/usr/bin/env bash
+# Window tests with the real binaries under the X display (the test script starts Xvfb when there is none):
+# the window's size and title, a single instance, a clean close that writes Settings.xml, and the whole upload
+# clicked through KitrestoreDemo. Screenshots of each stage are kept in the build folder.
+set -u
+app="$1" demo="$2" closer="$3" shots="$4"
+mkdir -p "$shots"
+home="$(mktemp -d)"
+trap 'rm -rf "$home"; kill $(jobs -p) 2>/dev/null' EXIT
+export HOME="$home"
+unset XDG_CONFIG_HOME
+failures=0 passed=0
+
+check() { # check NAME CONDITION...
+    local name="$1"
+    shift
+    if "$@"; then
+        echo "ok   $name"
+        passed=$((passed + 1))
+    else
+        echo "FAIL $name"
+        failures=$((failures + 1))
+    fi
+}
+
+find_window() { # find_window PID -> window id, waiting up to 20 s
+    for _ in $(seq 1 200); do
+        local id
+        id=$(xdotool search --pid "$1" --name '^Kitrestore$' 2>/dev/null | head -1)
+        if [ -n "$id" ]; then
+            echo "$id"
+            return 0
+        fi
+        sleep 0.1
+    done
+    return 1
+}
+
+wait_for_exit() { # wait_for_exit PID SECONDS
+    for _ in $(seq 1 $(($2 * 10))); do
+        kill -0 "$1" 2>/dev/null || return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+# Without a window manager nobody has created the close protocol's atoms yet; a program only offers the
+# protocol when they exist (the test display runs with -noreset, so they stay).
+"$closer" --intern
+
+# The application: one 400 x 200 window titled "Kitrestore".
+"$app" >"$home/app.log" 2>&1 &
+pid=$!
+window=$(find_window $pid)
+check "window appears" test -n "$window"
+geometry=$(xdotool getwindowgeometry "$window" 2>/dev/null | grep Geometry | awk '{print $2}')
+check "window is 400 x 200 (got $geometry)" test "$geometry" = "400x200"
+import -window "$window" "$shots/app-searching.png" 2>/dev/null
+
+# A second start hands over to the running one and opens no window.
+"$app" >"$home/second.log" 2>&1 &
+second=$!
+check "second start ends by itself" wait_for_exit $second 10
+check "still one window" test "$(xdotool search --name '^Kitrestore$' 2>/dev/null | wc -l)" -eq 1
+
+# Closing the window quits cleanly and writes the settings file.
+"$closer" "$window"
+if wait_for_exit $pid 15; then
+    wait $pid
+    check "closing exits with status 0" test $? -eq 0
+else
+    check "closing exits" false
+    kill -9 $pid 2>/dev/null
+fi
+settings="$home/.config/Quorvel/ZEPHDrumMendkit/Settings.xml"
+check "Settings.xml written" test -s "$settings"
+check "Settings.xml is a tree stream" grep -q "InstanceState" "$settings"
+
+# The demo: found, click "Upload Presets", the whole upload, the success text.
+"$demo" >"$home/demo.log" 2>&1 &
+demo_pid=$!
+window=$(find_window $demo_pid)
+check "demo window appears" test -n "$window"
+sleep 3
+import -window "$window" "$shots/demo-found.png" 2>/dev/null
+eval "$(xdotool getwindowgeometry --shell "$window")"
+xdotool mousemove $((X + 200)) $((Y + 124)) click 1
+sleep 1
+import -window "$window" "$shots/demo-uploading.png" 2>/dev/null
+# While uploading, the progress bar's orange fills the top of the window; it goes when the result is shown.
+finished=1
+for _ in $(seq 1 120); do
+    sleep 1
+    import -window "$window" "$home/now.png" 2>/dev/null
+    orange=$(convert "$home/now.png" -crop 20x20+50+28 -fuzz 10% -fill white -opaque "#ec6e25" -fill black +opaque white -format "%[fx:mean>0.5?1:0]" info: 2>/dev/null)
+    if [ "$orange" = "0" ] && [ -s "$home/now.png" ]; then
+        finished=0
+        break
+    fi
+done
+check "upload finished" test $finished -eq 0
+import -window "$window" "$shots/demo-done.png" 2>/dev/null
+"$closer" "$window"
+check "demo closes" wait_for_exit $demo_pid 30
+
+echo "$passed passed, $failures failed"
+[ "$failures" -eq 0 ]
