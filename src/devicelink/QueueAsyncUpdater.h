@@ -44,8 +44,8 @@ private:
     };
 
     std::unique_ptr<std::array<Slot, capacity>> slots;
-    alignas(64) std::atomic<std::uint64_t> enqueuePosition{ 0 };
-    alignas(64) std::atomic<std::uint64_t> dequeuePosition{ 0 };
+    std::atomic<std::uint64_t> enqueuePosition{ 0 };
+    std::atomic<std::uint64_t> dequeuePosition{ 0 };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(QueueAsyncUpdater)
 };
