@@ -5,6 +5,25 @@
 namespace Quorvel::ZEPH::PatternPreset
 {
 
+bool decodeBlockText(const juce::String& text, juce::MemoryBlock& block)
+{
+    const auto dot = text.indexOfChar('.');
+    const auto digits = text.substring(0, dot);
+    if (dot <= 0 || dot > 9 || ! digits.containsOnly("0123456789"))
+        return false;
+
+    const auto size = static_cast<juce::int64>(digits.getLargeIntValue());
+    const auto characters = static_cast<juce::int64>(text.length() - dot - 1);
+    if (characters != (size * 8 + 5) / 6)
+        return false;
+
+    juce::MemoryBlock decoded;
+    if (! decoded.fromBase64Encoding(text))
+        return false;
+    block = std::move(decoded);
+    return true;
+}
+
 juce::Array<juce::MemoryBlock> toBlocks(const void* stream, size_t size)
 {
     return toBlocks(Brisk::SafeTreeReader::read(stream, size));
@@ -22,7 +41,7 @@ juce::Array<juce::MemoryBlock> toBlocks(const juce::ValueTree& tree)
         if (! tree.hasProperty(name))
             return {};
         juce::MemoryBlock block;
-        if (! block.fromBase64Encoding(tree[name].toString()))
+        if (! decodeBlockText(tree[name].toString(), block))
             return {};
         blocks.add(block);
     }

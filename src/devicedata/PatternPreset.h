@@ -11,6 +11,12 @@ namespace PatternPreset
 /** Number of blocks in a pattern: the settings block and twelve tracks. */
 inline constexpr int numBlocks = 13;
 
+/**
+    Decodes a block's base-64 text ("size." then the characters). JUCE's decoder believes the size in front and
+    reserves that much memory first, so the text is checked to hold exactly that many bytes before decoding.
+*/
+[[nodiscard]] bool decodeBlockText(const juce::String& text, juce::MemoryBlock& block);
+
 /** The blocks of a preset stream; empty when the stream is not a valid tree or lacks a block. */
 [[nodiscard]] juce::Array<juce::MemoryBlock> toBlocks(const void* stream, size_t size);
 

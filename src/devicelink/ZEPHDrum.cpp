@@ -8,6 +8,7 @@
 #include "../presets/PresetUploaderThread.h"
 #include "../protocol/KitStateRetriver.h"
 #include "../protocol/PatternStateRetriver.h"
+#include "../protocol/SongStateRetriver.h"
 
 namespace Quorvel::Products::ZEPH
 {
@@ -26,6 +27,7 @@ ZEPHDrum::ZEPHDrum(Platform::MidiPortBackend& backend) : ZEPHAudioProcessor(back
 {
     getGlobalSettings().knobBehaviour = -1;
     getScaleManager().setDesignSize(400, 200);
+    songOrder.insertMultiple(0, -1, 64);
 
     for (const auto& spec : Quorvel::ZEPH::kitParameterTable())
     {
@@ -190,6 +192,10 @@ void ZEPHDrum::applyKitRecord(const void* record, size_t size)
     applyingDeviceState = true;
     if (record != nullptr && size == static_cast<size_t>(Quorvel::ZEPH::KitRecord::size))
     {
+        {
+            const juce::SpinLock::ScopedLockType sl(kitLock);
+            heldKitRecord = juce::MemoryBlock(record, size);
+        }
         const auto* bytes = static_cast<const juce::uint8*>(record);
         for (const auto& field : Quorvel::ZEPH::KitRecord::typeFields())
         {
@@ -210,6 +216,7 @@ void ZEPHDrum::applyPatternBlocks(const juce::Array<juce::MemoryBlock>& original
     applyingDeviceState = true;
     {
         const juce::ScopedLock sl(patternLock);
+        heldPatternBlocks = blocks;
 
         if (! blocks.isEmpty() && blocks.getReference(0).getSize() >= 2)
         {
@@ -252,6 +259,11 @@ void ZEPHDrum::retrievePatternState(int trackMask)
 
 void ZEPHDrum::selectKit(int kitNumber)
 {
+    {
+        const juce::ScopedLock sl(restoredLock);
+        restoredState.kitRecord.reset();
+        restoredState.kitName = {};
+    }
     currentKit = kitNumber;
     getPanelFlags().kitChanged = true;
     sendMidiMessage(Quorvel::ZEPH::buildSysEx(0x33, { kitNumber & 0xFF }));
@@ -293,8 +305,5 @@ void ZEPHDrum::waitForTransfersToEnd()
     }
 }
 
-void ZEPHDrum::retrieveSongState() {}
-
-void ZEPHDrum::sendSongState() {}
 
 } // namespace Quorvel::Products::ZEPH

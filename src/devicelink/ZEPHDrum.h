@@ -51,9 +51,30 @@ public:
     [[nodiscard]] bool isPatternUpdaterReady() const noexcept { return patternUpdaterReady.load(); }
     void setPatternUpdaterReady(bool ready) noexcept { patternUpdaterReady = ready; }
     /** Reads the device's song and applies it. */
-    virtual void retrieveSongState();
-    /** Writes the song to the device. */
-    virtual void sendSongState();
+    void retrieveSongState();
+    /** Writes the song (count, presence masks, pattern numbers) to the device's edit buffer. */
+    void sendSongState();
+    /** Applies a song record from the device: "Song Length" and the song order. */
+    void applySongState(const juce::MemoryBlock& record);
+    /** The song order: 64 positions, -1 where empty. */
+    [[nodiscard]] juce::Array<int> getSongOrder() const;
+    /** Replaces the song order (extra positions are dropped, missing ones empty). */
+    void setSongOrder(const juce::Array<int>& order);
+
+    /** What a restored state held; -1 (or empty) where the state did not carry a value. */
+    struct RestoredState
+    {
+        int kitNumber = -1, patternNumber = -1;
+        juce::String kitName, patternName;
+        juce::MemoryBlock kitRecord;
+        juce::Array<juce::MemoryBlock> patternBlocks;
+        float stutterType = -1.0f, stutterAmount = -1.0f, rollType = -1.0f, division = -1.0f;
+    };
+
+    void getStateInformation(juce::MemoryBlock& destination) override;
+    void setStateInformation(const void* data, int size) override;
+    /** A copy of what the last restore held. */
+    [[nodiscard]] RestoredState getRestoredState() const;
 
     /** Writes a 74-byte kit record into the kit parameters; other lengths change no parameter. */
     void applyKitRecord(const void* record, size_t size);
@@ -75,12 +96,12 @@ protected:
     void patternNotification(const juce::MemoryBlock& data);
     void globalNotification(const juce::MemoryBlock& data);
     /** Called after a pattern or track change notice was accepted: forget the restored pattern. */
-    virtual void patternChangedOnDevice() {}
+    void patternChangedOnDevice();
     /** Track changes were reported: read them when the updater is free. */
     virtual void patternTracksChanged();
 
-    std::atomic<int> currentKit{ 0 };
-    std::atomic<int> currentPattern{ 0 };
+    std::atomic<int> currentKit{ -1 };
+    std::atomic<int> currentPattern{ -1 };
     std::atomic<bool> songModeFlag{ false };
     std::atomic<int> changedPatternParts{ 0 };
     /** No track read is in flight. */
@@ -88,6 +109,16 @@ protected:
 
     mutable juce::CriticalSection patternLock;
     Quorvel::ZEPH::PatternModel patternModel;
+    juce::Array<juce::MemoryBlock> heldPatternBlocks; // guarded by patternLock
+
+    mutable juce::SpinLock kitLock;
+    juce::MemoryBlock heldKitRecord; // guarded by kitLock
+
+    mutable juce::SpinLock songLock;
+    juce::Array<int> songOrder; // guarded by songLock
+
+    mutable juce::CriticalSection restoredLock;
+    RestoredState restoredState; // guarded by restoredLock
 
 private:
     void applyDeviceValue(const juce::String& parameterId, float normalised);

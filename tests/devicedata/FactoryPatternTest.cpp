@@ -159,6 +159,12 @@ TEST(FactoryPatterns, BlockTextsRoundTrip)
     ASSERT_TRUE(decoded.fromBase64Encoding("0."));
     EXPECT_TRUE(decoded.isEmpty());
 
+    // A size in front that the text does not carry is refused before anything is reserved for it.
+    EXPECT_FALSE(Quorvel::ZEPH::PatternPreset::decodeBlockText("999999999.abc", decoded));
+    EXPECT_FALSE(Quorvel::ZEPH::PatternPreset::decodeBlockText("2.PH", decoded));
+    EXPECT_FALSE(Quorvel::ZEPH::PatternPreset::decodeBlockText(".PHC", decoded));
+    EXPECT_TRUE(Quorvel::ZEPH::PatternPreset::decodeBlockText("2.PHC", decoded));
+
     // A tree missing one block, or bytes that are no tree, give no blocks.
     auto blocks = factoryBlocks(2);
     auto tree = Quorvel::ZEPH::PatternPreset::toTree(blocks);

@@ -108,8 +108,8 @@ TEST(ConnectionDetection, FiveByteIdentityIdentifiesButKeepsTheMirror)
     ASSERT_TRUE(harness.connect(5000));
 
     EXPECT_TRUE(harness.processor->hasNotificationListeners());
-    EXPECT_EQ(harness.processor->getCurrentKit(), 0);
-    EXPECT_EQ(harness.processor->getCurrentPattern(), 0);
+    EXPECT_EQ(harness.processor->getCurrentKit(), -1);
+    EXPECT_EQ(harness.processor->getCurrentPattern(), -1);
     EXPECT_FALSE(harness.processor->isDeviceRunning());
 }
 

@@ -1,0 +1,106 @@
+#include "support/DeviceHarness.h"
+#include "support/RoutingHarness.h"
+#include "support/SysExBytes.h"
+
+#include <protocol/TextSetter.h>
+
+#include <gtest/gtest.h>
+
+using namespace Kitrestore::Testing;
+using Quorvel::ZEPH::TextNamesRetriver;
+using Quorvel::ZEPH::TextSetter;
+
+TEST(TextNames, SetterMessages)
+{
+    const std::pair<juce::String, std::vector<int>> cases[] = {
+        { "Groove", { 0x28, 0x02, 0x03, 0x00, 0x47, 0x72, 0x6F, 0x6F, 0x76, 0x65 } },
+        { "", { 0x28, 0x02, 0x03, 0x00 } },
+    };
+    for (const auto& [name, expected] : cases)
+    {
+        RoutingHarness harness;
+        harness.takeSentSysEx();
+        (new TextSetter(*harness.processor, 3, name))->start();
+        EXPECT_EQ(sentPayload(harness.takeSentSysEx().at(0)), expected);
+    }
+
+    RoutingHarness harness;
+    harness.takeSentSysEx();
+    (new TextSetter(*harness.processor, 3, juce::String::repeatedString("x", 40)))->start();
+    EXPECT_EQ(sentPayload(harness.takeSentSysEx().at(0)).size(), 4u + 30u);
+}
+
+TEST(TextNames, SetterAgainstTheSimulatedDevice)
+{
+    DeviceHarness harness;
+    ASSERT_TRUE(harness.startEngine());
+    ASSERT_TRUE(harness.connect(5000));
+    bool stored = false;
+    auto* setter = new TextSetter(*harness.processor, 12, "Fill\nB");
+    setter->callback = [&] { stored = true; };
+    setter->start();
+    ASSERT_TRUE(pumpUntil([&] { return stored; }, 5000));
+    EXPECT_EQ(harness.device->model().patternName(12), "Fill\r\nB");
+}
+
+TEST(TextNames, ReadsAllHundredNamesWithRisingProgress)
+{
+    DeviceHarness harness;
+    ASSERT_TRUE(harness.startEngine());
+    ASSERT_TRUE(harness.connect(5000));
+    harness.device->model().setKitSlot(1, zephsim::ZephDrumModel::defaultKit());
+
+    bool done = false;
+    juce::StringArray names;
+    std::vector<float> progress;
+    auto* read = new TextNamesRetriver(*harness.processor, 2, "READING NAMES");
+    read->callback = [&] {
+        names = read->getNames();
+        done = true;
+    };
+    read->requestNext();
+    while (! done)
+    {
+        if (harness.processor->isBusy())
+            progress.push_back(harness.processor->getBusyProgress());
+        ASSERT_TRUE(pumpUntil([&] { return done || harness.processor->getBusyProgress() != progress.back(); }, 5000));
+        // Completion needs one more payload after the last request; any device traffic will do.
+        if (harness.processor->getBusyProgress() > 1.0f)
+            harness.device->sendUnsolicited(zephsim::ZephDrumModel::tempoNotice(100));
+    }
+    ASSERT_EQ(names.size(), 100);
+    EXPECT_EQ(names[0], "Pattern 1");
+    EXPECT_EQ(names[99], "Pattern 100");
+    EXPECT_FALSE(harness.processor->isBusy());
+    EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
+}
+
+TEST(TextNames, RefusedOrMismatchedRepliesAreSkipped)
+{
+    RoutingHarness harness;
+    harness.takeSentSysEx();
+    auto* read = new TextNamesRetriver(*harness.processor, 2, "NAMES");
+    read->requestNext();
+    for (int slot = 1; slot <= 4; ++slot)
+        harness.processor->dispatchSysEx(deviceFrame({ 0x00, 0x29, 0x02, slot, 0x00, 0x41 }));
+    // Slot 5: the documented example, then a refusal for slot 6.
+    harness.processor->dispatchSysEx(deviceFrame({ 0x00, 0x29, 0x02, 0x05, 0x00, 0x20, 0x41, 0x42, 0x20 }));
+    EXPECT_EQ(read->getNames()[4], "AB");
+    harness.processor->dispatchSysEx(deviceFrame({ 0x01, 0x29, 0x02, 0x06, 0x00, 0x43 }));
+    EXPECT_TRUE(read->getNames()[5].isEmpty());
+    const auto sent = harness.takeSentSysEx();
+    EXPECT_EQ(sentPayload(sent.back()), (std::vector<int>{ 0x29, 0x02, 0x07, 0x00 }));
+}
+
+TEST(TextNames, SixSilentTicksEndTheReadWithoutCallback)
+{
+    RoutingHarness harness;
+    bool called = false;
+    auto* read = new TextNamesRetriver(*harness.processor, 1, "NAMES");
+    read->callback = [&] { called = true; };
+    read->requestNext();
+    EXPECT_TRUE(harness.processor->isBusy());
+    ASSERT_TRUE(pumpUntil([&] { return ! harness.processor->isBusy(); }, 9000));
+    EXPECT_FALSE(called);
+    EXPECT_EQ(harness.processor->getNumSysExReceivers(), 0);
+}
