@@ -46,9 +46,11 @@ void ConnectionDetector::receiverFinished()
     if (! found)
         return;
 
-    processor.setDeviceIdentified(true);
+    // The flag goes up last: the poll announces an identified device as soon as it is not busy, and the
+    // settings read that makes it busy must already be under way by then.
     processor.deviceIdentified(identity);
     processor.readGlobalSettings();
+    processor.setDeviceIdentified(true);
 }
 
 } // namespace Quorvel::ZEPH

@@ -160,7 +160,7 @@ void ZEPHDrum::setStateInformation(const void* data, int size)
     auto block = [&tree](const juce::String& property, juce::MemoryBlock& target) {
         juce::MemoryBlock decoded;
         if (tree.hasProperty(property) && Quorvel::ZEPH::PatternPreset::decodeBlockText(tree[property].toString(), decoded))
-            target = decoded;
+            target = std::move(decoded);
     };
 
     const juce::ScopedLock sl(restoredLock);

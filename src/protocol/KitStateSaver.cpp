@@ -27,7 +27,7 @@ juce::MemoryBlock KitStateSaver::nameText(const juce::String& text)
 void KitStateSaver::startWithKit(const juce::MemoryBlock& kit)
 {
     ++step;
-    kitBytes = kit;
+    kitBytes = juce::MemoryBlock(kit);
     startTimer(timeoutMs);
     listen();
     sendModality();

@@ -45,7 +45,8 @@ void PatternStateRetriver::sysExReceived(const juce::MemoryBlock& payload)
     }
 
     const int block = byteAt(payload, 3);
-    const juce::MemoryBlock data(static_cast<const char*>(payload.getData()) + 6, payload.getSize() - 6);
+    // Moved, not copied, into place: JUCE's copy assignment of an empty block hands memcpy a null pointer.
+    juce::MemoryBlock data(static_cast<const char*>(payload.getData()) + 6, payload.getSize() - 6);
 
     if (block == 0)
     {
@@ -58,7 +59,7 @@ void PatternStateRetriver::sysExReceived(const juce::MemoryBlock& payload)
             present[static_cast<size_t>(k - 1)] = ((byteAt(payload, 5) >> k) & 1) != 0;
         for (int k = 7; k <= 12; ++k)
             present[static_cast<size_t>(k - 1)] = ((byteAt(payload, 4) >> (k - 7)) & 1) != 0;
-        blocks.getReference(0) = data;
+        blocks.getReference(0) = std::move(data);
 
         // Right after the settings block, absent tracks are skipped only while their mask bit is set.
         int next = ++current;
@@ -72,7 +73,7 @@ void PatternStateRetriver::sysExReceived(const juce::MemoryBlock& payload)
     if (block > lastBlock)
         return;
 
-    blocks.getReference(block) = data;
+    blocks.getReference(block) = std::move(data);
     int next = ++current;
     while (next <= lastBlock && ! isPresent(next))
         next = ++current;
