@@ -35,6 +35,8 @@ void fillWithBackground(Brisk::LambdaComponent* c, juce::Graphics& g)
 
 ZEPHDrumEditor::ZEPHDrumEditor(ZEPHDrum& processor) : juce::AudioProcessorEditor(processor), drum(processor)
 {
+    juce::LookAndFeel::setDefaultLookAndFeel(&lookAndFeel);
+
     Brisk::configureBorderedButton(quitButton, "close", "Close");
     quitButton.onClick = [] { juce::JUCEApplicationBase::quit(); };
     addAndMakeVisible(quitButton);
@@ -85,6 +87,8 @@ ZEPHDrumEditor::ZEPHDrumEditor(ZEPHDrum& processor) : juce::AudioProcessorEditor
 ZEPHDrumEditor::~ZEPHDrumEditor()
 {
     stopTimer();
+    if (&juce::LookAndFeel::getDefaultLookAndFeel() == &lookAndFeel)
+        juce::LookAndFeel::setDefaultLookAndFeel(nullptr);
     if (drum.getScaleManager().scaledContent == this)
         drum.getScaleManager().scaledContent = nullptr;
     drum.setEditor(nullptr);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "../app/CustomLookAndFeel.h"
 #include "../toolkit/LambdaButton.h"
 #include "../toolkit/LambdaComponent.h"
 
@@ -55,6 +56,7 @@ private:
     void fillPortList(juce::ComboBox& box, const juce::StringArray& names, bool open, const juce::String& configured);
 
     ZEPHDrum& drum;
+    CustomLookAndFeel lookAndFeel;
     int portsPanelCountdown = portsPanelDelayTicks;
     bool portsPanelPending = true;
 

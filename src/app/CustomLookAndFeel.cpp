@@ -1,0 +1,178 @@
+#include "CustomLookAndFeel.h"
+
+#include <ZEPHResources.h>
+
+namespace Quorvel::Products::ZEPH
+{
+namespace
+{
+bool flag(const juce::Component& c, const char* key)
+{
+    return static_cast<bool>(c.getProperties().getWithDefault(key, false));
+}
+
+bool isPresetSelector(const juce::Component& c)
+{
+    return c.getComponentID() == "PresetSelector";
+}
+} // namespace
+
+CustomLookAndFeel::CustomLookAndFeel() : juce::LookAndFeel_V4(juce::LookAndFeel_V4::getDarkColourScheme())
+{
+    setColour(juce::PopupMenu::backgroundColourId, juce::Colour(0xff141414));
+    setColour(juce::PopupMenu::textColourId, juce::Colour(0xff7b7e7e));
+    setColour(juce::ScrollBar::thumbColourId, juce::Colour(0x8f818181));
+    setColour(juce::TextEditor::textColourId, juce::Colour(0xff5e5e5d));
+    setColour(juce::TextEditor::highlightedTextColourId, juce::Colour(0xff5e5e5d));
+    setColour(juce::TextEditor::outlineColourId, juce::Colour(0xff5e5e5d));
+    setColour(juce::TextEditor::backgroundColourId, juce::Colour(0xff1d1d1d));
+    setColour(juce::TextEditor::focusedOutlineColourId, juce::Colour(0xff5e5e5d));
+}
+
+const char* CustomLookAndFeel::resourceForTypeface(const juce::String& name)
+{
+    if (name == "RobotoBold")
+        return "RobotoBold_ttf";
+    if (name == "RobotoThin")
+        return "RobotoThin_ttf";
+    if (name == "ElectrolizeRegular")
+        return "ElectrolizeRegular_ttf";
+    if (name == "RobotoRegular")
+        return "RobotoRegular_ttf";
+    return "RobotoMedium_ttf";
+}
+
+juce::Typeface::Ptr CustomLookAndFeel::getTypefaceForFont(const juce::Font& font)
+{
+    int size = 0;
+    if (const auto* data = ZEPHResources::getNamedResource(resourceForTypeface(font.getTypefaceName()), size))
+        if (auto typeface = juce::Typeface::createSystemTypefaceFor(data, static_cast<size_t>(size)))
+            return typeface;
+    return juce::LookAndFeel::getTypefaceForFont(font);
+}
+
+juce::Font CustomLookAndFeel::getPopupMenuFont()
+{
+    return juce::Font(15.0f);
+}
+
+juce::Path CustomLookAndFeel::comboBoxArrow(const juce::ComboBox& box, int w, int h)
+{
+    juce::Path path;
+    if (flag(box, "NoArrow"))
+        return path;
+
+    auto line = [&path](std::initializer_list<juce::Point<int>> points) {
+        auto p = points.begin();
+        path.startNewSubPath(p->toFloat());
+        for (++p; p != points.end(); ++p)
+            path.lineTo(p->toFloat());
+    };
+
+    const int half = static_cast<int>(h * 0.5);
+    if (flag(box, "DoubleArrow"))
+    {
+        const int x0 = w - 13;
+        line({ { x0 + 3, half + 2 }, { x0 + 5, half + 5 }, { x0 + 7, half + 2 } });
+        line({ { x0 + 3, half - 2 }, { x0 + 5, half - 5 }, { x0 + 7, half - 2 } });
+    }
+    else if (flag(box, "SmallArrow"))
+    {
+        const int x0 = w - 13;
+        line({ { x0 + 3, half - 1 }, { x0 + 5, half + 2 }, { x0 + 7, half - 1 } });
+    }
+    else
+    {
+        const int x0 = w - 23, m = h / 2;
+        line({ { x0 + 3, m - 2 }, { x0 + 8, m + 3 }, { x0 + 13, m - 2 } });
+    }
+    return path;
+}
+
+void CustomLookAndFeel::drawComboBox(juce::Graphics& g, int w, int h, bool, int, int, int, int, juce::ComboBox& box)
+{
+    const float corner = box.findParentComponentOfClass<juce::ChoicePropertyComponent>() != nullptr ? 0.0f : 3.0f;
+    g.setColour(box.findColour(juce::ComboBox::backgroundColourId));
+    g.fillRoundedRectangle(0.0f, 0.0f, static_cast<float>(w), static_cast<float>(h), corner);
+    g.setColour(box.findColour(juce::ComboBox::outlineColourId));
+    g.drawRoundedRectangle(0.5f, 0.5f, juce::jmax(0.0f, w - 1.0f), juce::jmax(0.0f, h - 1.0f), corner, 1.0f);
+
+    const auto arrow = comboBoxArrow(box, w, h);
+    if (arrow.isEmpty())
+        return;
+    g.setColour(box.findColour(juce::ComboBox::arrowColourId).withAlpha(box.isEnabled() ? 0.9f : 0.2f));
+    g.strokePath(arrow, juce::PathStrokeType(2.0f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
+}
+
+juce::Font CustomLookAndFeel::getComboBoxFont(juce::ComboBox& box)
+{
+    if (flag(box, "SmallArrow"))
+        return juce::Font(13.0f);
+    if (! isPresetSelector(box))
+    {
+        if (box.getProperties().contains("fontsize"))
+            return juce::Font().withPointHeight(static_cast<float>(box.getProperties()["fontsize"]));
+        return juce::Font(15.0f);
+    }
+    return juce::Font("RobotoRegular", 12.0f, juce::Font::plain).withPointHeight(18.0f);
+}
+
+void CustomLookAndFeel::positionComboBoxText(juce::ComboBox& box, juce::Label& label)
+{
+    const int w = box.getWidth(), h = box.getHeight();
+    if (flag(box, "SmallArrow") || flag(box, "DoubleArrow"))
+        label.setBounds(1, 1, w - 13, h - 2);
+    else
+        label.setBounds(isPresetSelector(box) ? 11 : 1, 1, w - 30, h - 2);
+
+    if (isPresetSelector(box) && label.getJustificationType() != juce::Justification::centred)
+        label.setJustificationType(juce::Justification::centred);
+    label.setFont(getComboBoxFont(box));
+}
+
+void CustomLookAndFeel::drawLabel(juce::Graphics& g, juce::Label& label)
+{
+    const float alpha = label.isEnabled() ? 1.0f : 0.5f;
+    g.fillAll(label.findColour(juce::Label::backgroundColourId));
+
+    if (! label.isBeingEdited())
+    {
+        const auto font = getLabelFont(label);
+        g.setColour(label.findColour(juce::Label::textColourId).withMultipliedAlpha(alpha));
+        g.setFont(font);
+        const auto area = label.getBorderSize().subtractedFrom(label.getLocalBounds());
+        g.drawFittedText(label.getText(), area, label.getJustificationType(),
+                         juce::jmax(1, static_cast<int>(static_cast<float>(area.getHeight()) / font.getHeight())),
+                         label.getMinimumHorizontalScale());
+        g.setColour(label.findColour(juce::Label::outlineColourId).withMultipliedAlpha(alpha));
+    }
+    else if (label.isEnabled())
+    {
+        g.setColour(label.findColour(juce::Label::outlineColourId));
+    }
+
+    g.drawRoundedRectangle(0.5f, 0.5f, juce::jmax(0.0f, label.getWidth() - 1.0f),
+                           juce::jmax(0.0f, label.getHeight() - 1.0f), 3.0f, 1.0f);
+}
+
+juce::Label* CustomLookAndFeel::createSliderTextBox(juce::Slider& slider)
+{
+    auto* label = juce::LookAndFeel_V4::createSliderTextBox(slider);
+    label->onEditorShow = [label] {
+        auto* editor = label->getCurrentTextEditor();
+        if (editor == nullptr)
+            return;
+        const juce::Colour accent(0xffec6e25);
+        editor->applyColourToAllText(accent, true);
+        editor->setJustification(juce::Justification::centred);
+        editor->setColour(juce::TextEditor::backgroundColourId, juce::Colour(0xff252525));
+        editor->setColour(juce::TextEditor::highlightColourId, juce::Colour(0xff404040));
+        editor->setColour(juce::TextEditor::highlightedTextColourId, accent);
+        editor->setColour(juce::TextEditor::textColourId, accent);
+        editor->applyFontToAllText(juce::Font("RobotoMedium", "Regular", 12.0f).withPointHeight(14.0f), true);
+        editor->setInputRestrictions(3, "0123456789");
+    };
+    return label;
+}
+
+} // namespace Quorvel::Products::ZEPH
