@@ -33,9 +33,12 @@ void fillWithBackground(Brisk::LambdaComponent* c, juce::Graphics& g)
 }
 } // namespace
 
-ZEPHDrumEditor::ZEPHDrumEditor(ZEPHDrum& processor) : juce::AudioProcessorEditor(processor), drum(processor)
+ZEPHDrumEditor::ZEPHDrumEditor(ZEPHDrum& processor)
+    : juce::AudioProcessorEditor(processor), settingsPage(processor), drum(processor)
 {
     juce::LookAndFeel::setDefaultLookAndFeel(&lookAndFeel);
+    addChildComponent(settingsPage);
+    settingsPage.page.refreshFromProcessor();
 
     Brisk::configureBorderedButton(quitButton, "close", "Close");
     quitButton.onClick = [] { juce::JUCEApplicationBase::quit(); };
@@ -120,7 +123,8 @@ void ZEPHDrumEditor::resized()
 void ZEPHDrumEditor::timerCallback()
 {
     auto& flags = drum.getPanelFlags();
-    flags.portsChanged = false;
+    if (flags.portsChanged.exchange(false))
+        settingsPage.page.refreshFromProcessor();
     flags.transportChanged = false;
     flags.tempoChanged = false;
     for (auto* parameter : drum.getParameters())

@@ -3,6 +3,7 @@
 #include "../app/CustomLookAndFeel.h"
 #include "../toolkit/LambdaButton.h"
 #include "../toolkit/LambdaComponent.h"
+#include "SettingsComponent.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -43,6 +44,8 @@ public:
     /** The text the message area shows now. */
     [[nodiscard]] juce::String getStatusText() const { return messageLabel.getText(); }
 
+    /** The MIDI settings overlay: built and kept up to date, but this panel offers no button that shows it. */
+    Quorvel::ZEPH::SettingsComponent settingsPage;
     Brisk::LambdaButton quitButton{ "close" };
     Brisk::LambdaButton uploadButton{ "upload" };
     Brisk::LambdaComponent progressFrame, progressFill, messagePanel, portsPanel;

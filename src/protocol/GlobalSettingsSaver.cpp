@@ -32,14 +32,21 @@ juce::MidiMessage GlobalSettingsSaver::writeMessage(int setting, int value, bool
 
 void GlobalSettingsSaver::sysExReceived(const juce::MemoryBlock& payload)
 {
-    if (isReplyTo(payload, modalityCommand))
+    // Each reply is taken only in the step that awaits it: with several savers alive, the answer to another
+    // saver's write must not end this one before its own write has gone out.
+    if (! writeSent && isReplyTo(payload, modalityCommand))
     {
         if (isAccepted(payload))
+        {
+            writeSent = true;
             processor.sendMidiMessage(writeMessage(setting, value, wide));
+        }
         else
+        {
             finish();
+        }
     }
-    else if (isReplyTo(payload, writeCommand))
+    else if (writeSent && isReplyTo(payload, writeCommand))
     {
         finish();
     }

@@ -25,6 +25,7 @@ private:
     const int setting;
     const int value;
     const bool wide;
+    bool writeSent = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(GlobalSettingsSaver)
 };

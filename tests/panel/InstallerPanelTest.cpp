@@ -113,6 +113,10 @@ TEST(InstallerPanel, ProgressFillAndResultTexts)
     panel->showUploadResult(false);
     EXPECT_EQ(panel->getStatusText(), "Upload process failed.\nCheck connection with ZEPH Drum and try again.");
     snapshot(*panel, "6-failure");
+
+    // The settings overlay is built but hidden; shown here only to look at it.
+    panel->settingsPage.setVisible(true);
+    snapshot(panel->settingsPage, "7-midi-settings");
 }
 
 TEST(InstallerPanel, UploadButtonRunsTheWholeUpload)

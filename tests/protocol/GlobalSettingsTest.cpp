@@ -136,3 +136,17 @@ TEST(GlobalSettings, SaverAgainstTheSimulatedDevice)
     EXPECT_TRUE(pumpUntil([&] { return harness.device->model().globalSetting(0x08) == 1; }, 5000));
     EXPECT_EQ(harness.device->model().modality(), 0x05);
 }
+
+TEST(GlobalSettings, AnotherSaversWriteAnswerDoesNotEndAWaitingSaver)
+{
+    RoutingHarness harness;
+    harness.takeSentSysEx();
+    harness.processor->saveGlobalSetting(0x08, 1, false);
+    harness.processor->dispatchSysEx(deviceFrame({ 0x00, 0x11 })); // first saver writes
+    harness.processor->saveGlobalSetting(0x0C, 2, false);           // second saver asks for the modality
+    harness.processor->dispatchSysEx(deviceFrame({ 0x00, 0x21 })); // answer to the first write
+    harness.processor->dispatchSysEx(deviceFrame({ 0x00, 0x11 })); // answer to the second modality
+    const auto sent = sentPayloads(harness);
+    ASSERT_EQ(sent.size(), 4u);
+    EXPECT_EQ(sent[3], (std::vector<int>{ 0x21, 0x00, 0x0C, 0x02 }));
+}
