@@ -14,15 +14,20 @@ juce::MidiMessage buildSysEx(int command, const juce::MemoryBlock& arguments)
     return juce::MidiMessage::createSysExMessage(body.getData(), static_cast<int>(body.getSize()));
 }
 
-juce::MidiMessage buildSysEx(int command, std::initializer_list<int> arguments)
+juce::MemoryBlock sysExBytes(std::initializer_list<int> values)
 {
     juce::MemoryBlock bytes;
-    for (auto value : arguments)
+    for (auto value : values)
     {
         const auto byte = static_cast<juce::uint8>(value & 0xFF);
         bytes.append(&byte, 1);
     }
-    return buildSysEx(command, bytes);
+    return bytes;
+}
+
+juce::MidiMessage buildSysEx(int command, std::initializer_list<int> arguments)
+{
+    return buildSysEx(command, sysExBytes(arguments));
 }
 
 SysExReceiver::SysExReceiver(ZEPHAudioProcessor& hub, Lifetime lifetimeToUse) : processor(hub), lifetime(lifetimeToUse)

@@ -16,6 +16,9 @@ inline constexpr juce::uint8 sysExHeader[] = { 0x00, 0x21, 0x1A, 0x02, 0x02 };
 /** Builds F0, the header, command, arguments and F7. */
 [[nodiscard]] juce::MidiMessage buildSysEx(int command, const juce::MemoryBlock& arguments = {});
 
+/** The low bytes of values, as a block. */
+[[nodiscard]] juce::MemoryBlock sysExBytes(std::initializer_list<int> values);
+
 /** Builds F0, the header, command, the given argument bytes and F7. */
 [[nodiscard]] juce::MidiMessage buildSysEx(int command, std::initializer_list<int> arguments);
 

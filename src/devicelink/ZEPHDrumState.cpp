@@ -11,17 +11,6 @@ namespace Quorvel::Products::ZEPH
 namespace
 {
 constexpr int songPositions = 64;
-
-juce::MemoryBlock bytesOf(std::initializer_list<int> values)
-{
-    juce::MemoryBlock block;
-    for (auto v : values)
-    {
-        const auto byte = static_cast<juce::uint8>(v);
-        block.append(&byte, 1);
-    }
-    return block;
-}
 } // namespace
 
 //==============================================================================
@@ -72,7 +61,7 @@ void ZEPHDrum::sendSongState()
     const int count = length != nullptr ? static_cast<int>(127.0f * length->getValue()) : 0;
     const auto order = getSongOrder();
 
-    juce::MemoryBlock record = bytesOf({ count });
+    juce::MemoryBlock record = Quorvel::ZEPH::sysExBytes({ count });
     for (int group = 0; group < (count + 6) / 7; ++group)
     {
         int mask = 0;
@@ -82,15 +71,15 @@ void ZEPHDrum::sendSongState()
             if (position < count && (position >= songPositions || order[position] >= 0))
                 mask |= 1 << bit;
         }
-        record.append(bytesOf({ mask }).getData(), 1);
+        record.append(Quorvel::ZEPH::sysExBytes({ mask }).getData(), 1);
     }
     for (int position = 0; position < count; ++position)
     {
         const int value = position < songPositions && order[position] >= 0 ? order[position] & 0xFF : 0;
-        record.append(bytesOf({ value }).getData(), 1);
+        record.append(Quorvel::ZEPH::sysExBytes({ value }).getData(), 1);
     }
 
-    (new Quorvel::ZEPH::StateSetter(*this, record, bytesOf({ 0x04, 0x00 })))->start();
+    (new Quorvel::ZEPH::StateSetter(*this, record, Quorvel::ZEPH::sysExBytes({ 0x04, 0x00 })))->start();
 }
 
 juce::Array<int> ZEPHDrum::getSongOrder() const

@@ -5,25 +5,13 @@
 namespace Quorvel::ZEPH
 {
 
-/** Reads the device's edit-buffer kit (command 37 00 00). */
-class KitStateRetriver final : public TimedRequest
+/** Reads the device's edit-buffer kit (command 37 00 00); the answer carries the kit bytes. */
+class KitStateRetriver final : public StateReadRequest
 {
 public:
-    explicit KitStateRetriver(ZEPHAudioProcessor& hub);
-
-    /** Called once with the kit bytes when the device answered; set before start(). */
-    std::function<void(const juce::MemoryBlock&)> callback;
-
-    /** Starts the 5000 ms clock and sends the read. */
-    void start();
-
-    void sysExReceived(const juce::MemoryBlock& payload) override;
-    void receiverFinished() override;
+    explicit KitStateRetriver(ZEPHAudioProcessor& hub) : StateReadRequest(hub, 0x00, 0x00, 6) {}
 
 private:
-    bool succeeded = false;
-    juce::MemoryBlock kitBytes;
-
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(KitStateRetriver)
 };
 

@@ -62,12 +62,7 @@ void KitStateSaver::sysExReceived(const juce::MemoryBlock& payload)
     if (command == modalityCommand)
     {
         ++step;
-        juce::MemoryBlock arguments;
-        for (int b : { 0x00, slot & 0xFF, 0x00 })
-        {
-            const auto byte = static_cast<juce::uint8>(b);
-            arguments.append(&byte, 1);
-        }
+        auto arguments = sysExBytes({ 0x00, slot, 0x00 });
         arguments.append(kitBytes.getData(), kitBytes.getSize());
         processor.sendMidiMessage(buildSysEx(writeCommand, arguments));
     }
@@ -80,12 +75,7 @@ void KitStateSaver::sysExReceived(const juce::MemoryBlock& payload)
             finish();
             return;
         }
-        juce::MemoryBlock arguments;
-        for (int b : { 0x01, slot & 0xFF, 0x00 })
-        {
-            const auto byte = static_cast<juce::uint8>(b);
-            arguments.append(&byte, 1);
-        }
+        auto arguments = sysExBytes({ 0x01, slot, 0x00 });
         const auto text = nameText(name);
         arguments.append(text.getData(), text.getSize());
         processor.sendMidiMessage(buildSysEx(writeCommand, arguments));

@@ -6,7 +6,7 @@ namespace Quorvel::ZEPH
 {
 
 /** Switches the device into a modality (command 11 01 mode) and reports acceptance. */
-class ModalityEnabler final : public TimedRequest
+class ModalityEnabler final : public AcknowledgedRequest
 {
 public:
     /** The mode sent before a preset upload. */
@@ -14,20 +14,12 @@ public:
     /** The mode sent before a global setting is written. */
     static constexpr int settingsMode = 0x05;
 
-    explicit ModalityEnabler(ZEPHAudioProcessor& hub);
-
-    /** Called once when the device accepted; set before start(). */
-    std::function<void()> callback;
+    explicit ModalityEnabler(ZEPHAudioProcessor& hub) : AcknowledgedRequest(hub, 0x11) {}
 
     /** Starts the 5000 ms clock and sends 11 01 0A. */
     void start();
 
-    void sysExReceived(const juce::MemoryBlock& payload) override;
-    void receiverFinished() override;
-
 private:
-    bool succeeded = false;
-
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(ModalityEnabler)
 };
 

@@ -7,21 +7,13 @@ namespace Quorvel::ZEPH
 
 PatternStateSetter::PatternStateSetter(ZEPHAudioProcessor& hub, int number, juce::MemoryBlock bytes, int flags,
                                        int slotNumber)
-    : TimedRequest(hub), blockBytes(std::move(bytes)), blockNumber(number), blockFlags(flags), slot(slotNumber)
+    : AcknowledgedRequest(hub, slotNumber >= 0 ? 0x28 : 0x36), blockBytes(std::move(bytes)), blockNumber(number), blockFlags(flags), slot(slotNumber)
 {
 }
 
 juce::MidiMessage PatternStateSetter::blockMessage(int number, const juce::MemoryBlock& bytes, int flags, int slot)
 {
-    juce::MemoryBlock arguments;
-    auto add = [&](int value) {
-        const auto byte = static_cast<juce::uint8>(value & 0xFF);
-        arguments.append(&byte, 1);
-    };
-    add(0x03);
-    if (slot >= 0)
-        add(slot);
-    add(number | flags);
+    auto arguments = slot >= 0 ? sysExBytes({ 0x03, slot, number | flags }) : sysExBytes({ 0x03, number | flags });
     if (bytes.isEmpty())
         arguments.append("\0\0\0\0", 4); // the device takes four zero bytes for a track without data
     else
@@ -35,21 +27,9 @@ void PatternStateSetter::start()
     begin(5000, blockMessage(blockNumber, blockBytes, blockFlags, slot));
 }
 
-void PatternStateSetter::sysExReceived(const juce::MemoryBlock& payload)
+bool PatternStateSetter::takesReply()
 {
-    if (! isReplyTo(payload, slot >= 0 ? 0x28 : 0x36))
-        return;
-    if (order != nullptr && ! order->claim(orderPosition, processor.getDispatchCount()))
-        return;
-    succeeded = isAccepted(payload);
-    finish();
-}
-
-void PatternStateSetter::receiverFinished()
-{
-    stopTimer();
-    if (succeeded && callback)
-        callback();
+    return order == nullptr || order->claim(orderPosition, processor.getDispatchCount());
 }
 
 } // namespace Quorvel::ZEPH

@@ -29,7 +29,7 @@ private:
 };
 
 /** Writes one pattern block into the edit buffer (36 03) or into a pattern slot (28 03). */
-class PatternStateSetter final : public TimedRequest
+class PatternStateSetter final : public AcknowledgedRequest
 {
 public:
     /** Flags of the first block of a store into a slot. */
@@ -42,9 +42,6 @@ public:
     /** A negative slot means the edit buffer. */
     PatternStateSetter(ZEPHAudioProcessor& hub, int blockNumber, juce::MemoryBlock blockBytes, int blockFlags, int slot);
 
-    /** Called once when the device accepted the block; set before start(). */
-    std::function<void()> callback;
-
     /** When set, the write takes only the reply its place in a run of writes entitles it to. */
     void takeRepliesInOrder(std::shared_ptr<AcknowledgementOrder> sharedOrder, int position)
     {
@@ -55,14 +52,12 @@ public:
     /** Starts the 5000 ms clock, records itself as the current transfer and sends the block. */
     void start();
 
-    void sysExReceived(const juce::MemoryBlock& payload) override;
-    void receiverFinished() override;
-
     /** The message for a block. */
     [[nodiscard]] static juce::MidiMessage blockMessage(int blockNumber, const juce::MemoryBlock& bytes, int flags, int slot);
 
 private:
-    bool succeeded = false;
+    bool takesReply() override;
+
     std::shared_ptr<AcknowledgementOrder> order;
     int orderPosition = 0;
     const juce::MemoryBlock blockBytes;

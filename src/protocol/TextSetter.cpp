@@ -7,36 +7,16 @@ namespace Quorvel::ZEPH
 {
 
 TextSetter::TextSetter(ZEPHAudioProcessor& hub, int slotNumber, juce::String name)
-    : TimedRequest(hub), slot(slotNumber), text(std::move(name))
+    : AcknowledgedRequest(hub, 0x28), slot(slotNumber), text(std::move(name))
 {
 }
 
 void TextSetter::start()
 {
-    juce::MemoryBlock arguments;
-    for (int b : { kind, slot & 0xFF, 0x00 })
-    {
-        const auto byte = static_cast<juce::uint8>(b);
-        arguments.append(&byte, 1);
-    }
+    auto arguments = sysExBytes({ kind, slot, 0x00 });
     const auto bytes = KitStateSaver::nameText(text);
     arguments.append(bytes.getData(), bytes.getSize());
     begin(5000, buildSysEx(0x28, arguments));
-}
-
-void TextSetter::sysExReceived(const juce::MemoryBlock& payload)
-{
-    if (! isReplyTo(payload, 0x28))
-        return;
-    succeeded = isAccepted(payload);
-    finish();
-}
-
-void TextSetter::receiverFinished()
-{
-    stopTimer();
-    if (succeeded && callback)
-        callback();
 }
 
 TextNamesRetriver::TextNamesRetriver(ZEPHAudioProcessor& hub, int nameKind, juce::String text)

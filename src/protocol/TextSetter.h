@@ -6,22 +6,15 @@ namespace Quorvel::ZEPH
 {
 
 /** Writes a pattern name into a pattern slot (28 02 slot 00 text). */
-class TextSetter final : public TimedRequest
+class TextSetter final : public AcknowledgedRequest
 {
 public:
     TextSetter(ZEPHAudioProcessor& hub, int slot, juce::String text);
 
-    /** Called once when the device accepted the name. */
-    std::function<void()> callback;
-
     /** Starts the 5000 ms clock and sends the name. */
     void start();
 
-    void sysExReceived(const juce::MemoryBlock& payload) override;
-    void receiverFinished() override;
-
 private:
-    bool succeeded = false;
     const int slot;
     const juce::String text;
     const int kind = 2;

@@ -4,6 +4,7 @@
 #include <devicedata/PatternPreset.h>
 #include <devicedata/ZEPHProcessorParameter.h>
 
+#include <devicelink/SysExReceiver.h>
 #include <gtest/gtest.h>
 
 using namespace Kitrestore::Testing;
@@ -14,13 +15,7 @@ namespace
 
 juce::MemoryBlock bytes(std::initializer_list<int> values)
 {
-    juce::MemoryBlock block;
-    for (auto v : values)
-    {
-        const auto byte = static_cast<juce::uint8>(v);
-        block.append(&byte, 1);
-    }
-    return block;
+    return Quorvel::ZEPH::sysExBytes(values);
 }
 
 juce::Array<juce::MemoryBlock> patternWith(int block, const juce::MemoryBlock& track)

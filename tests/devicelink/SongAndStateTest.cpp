@@ -5,6 +5,7 @@
 #include <devicedata/ZEPHProcessorParameter.h>
 #include <toolkit/SafeTreeReader.h>
 
+#include <devicelink/SysExReceiver.h>
 #include <gtest/gtest.h>
 
 using namespace Kitrestore::Testing;
@@ -14,13 +15,7 @@ namespace
 
 juce::MemoryBlock bytes(std::initializer_list<int> values)
 {
-    juce::MemoryBlock block;
-    for (auto v : values)
-    {
-        const auto byte = static_cast<juce::uint8>(v);
-        block.append(&byte, 1);
-    }
-    return block;
+    return Quorvel::ZEPH::sysExBytes(values);
 }
 
 juce::Array<int> orderOf(std::initializer_list<int> head)
