@@ -12,7 +12,9 @@ juce::MidiMessage toMidi(const Bytes& bytes)
 
 SimulatedZephDrum::SimulatedZephDrum(Quorvel::Platform::VirtualMidiPortBackend& backend, std::string portName,
                                      bool plugInNow)
-    : ports(backend), name(std::move(portName)), worker([this] { run(); })
+    : ports(backend)
+    , name(std::move(portName))
+    , worker([this] { run(); })
 {
     if (plugInNow)
         plugIn();
@@ -32,10 +34,12 @@ SimulatedZephDrum::~SimulatedZephDrum()
 void SimulatedZephDrum::plugIn()
 {
     ports.plugInput(name);
-    ports.plugOutput(name, [this](const juce::MidiMessage& message) {
-        const auto* data = message.getRawData();
-        received(Bytes(data, data + message.getRawDataSize()));
-    });
+    ports.plugOutput(name,
+                     [this](const juce::MidiMessage& message)
+                     {
+                         const auto* data = message.getRawData();
+                         received(Bytes(data, data + message.getRawDataSize()));
+                     });
     std::lock_guard<std::mutex> guard(queueLock);
     plugged = true;
 }
@@ -88,7 +92,7 @@ void SimulatedZephDrum::received(const Bytes& bytes)
     wire.record(Direction::toDevice, bytes);
     {
         std::lock_guard<std::mutex> guard(queueLock);
-        queue.push_back({ bytes, std::chrono::steady_clock::now() });
+        queue.push_back({bytes, std::chrono::steady_clock::now()});
     }
     queueChanged.notify_all();
 }
@@ -103,7 +107,7 @@ bool SimulatedZephDrum::waitUntilIdle(int timeoutMs)
 {
     std::unique_lock<std::mutex> guard(queueLock);
     return queueChanged.wait_for(guard, std::chrono::milliseconds(timeoutMs),
-                                 [this] { return queue.empty() && ! busy; });
+                                 [this] { return queue.empty() && !busy; });
 }
 
 void SimulatedZephDrum::run()
@@ -111,7 +115,7 @@ void SimulatedZephDrum::run()
     std::unique_lock<std::mutex> guard(queueLock);
     for (;;)
     {
-        queueChanged.wait(guard, [this] { return stopping || ! queue.empty(); });
+        queueChanged.wait(guard, [this] { return stopping || !queue.empty(); });
         if (stopping)
             return;
 

@@ -5,13 +5,16 @@
 namespace zephsim
 {
 
-WireTrace::WireTrace() : origin(std::chrono::steady_clock::now()) {}
+WireTrace::WireTrace()
+    : origin(std::chrono::steady_clock::now())
+{
+}
 
 void WireTrace::record(Direction direction, const std::vector<std::uint8_t>& bytes)
 {
     const auto now = std::chrono::steady_clock::now();
     std::lock_guard<std::mutex> guard(lock);
-    log.push_back({ direction, std::chrono::duration<double, std::milli>(now - origin).count(), bytes });
+    log.push_back({direction, std::chrono::duration<double, std::milli>(now - origin).count(), bytes});
 }
 
 void WireTrace::clear()

@@ -31,7 +31,7 @@ constexpr int refusedNoStore = 0x03;
 constexpr int refusedByFault = 0x7F;
 
 constexpr int uploadModality = 0x0A;
-const int knownSettings[] = { 0x01, 0x02, 0x05, 0x06, 0x08, 0x0B, 0x0C };
+const int knownSettings[] = {0x01, 0x02, 0x05, 0x06, 0x08, 0x0B, 0x0C};
 
 Bytes slice(const Bytes& bytes, size_t from)
 {
@@ -68,8 +68,8 @@ Bytes ZephDrumModel::defaultKit(int level)
     for (size_t i = 6; i < 12; ++i)
         record[i] = 0; // types stored minus one at offsets 6..11
     // Sound groups, each followed by a reserved zero, then Comp and Drive.
-    const size_t groups[][2] = { { 14, 3 }, { 18, 3 }, { 22, 3 }, { 26, 3 }, { 30, 3 }, { 34, 3 },
-                                 { 38, 7 }, { 46, 4 }, { 51, 5 }, { 57, 3 }, { 61, 3 }, { 65, 3 } };
+    const size_t groups[][2] = {{14, 3}, {18, 3}, {22, 3}, {26, 3}, {30, 3}, {34, 3},
+                                {38, 7}, {46, 4}, {51, 5}, {57, 3}, {61, 3}, {65, 3}};
     for (const auto& group : groups)
     {
         record[group[0]] = static_cast<std::uint8_t>(level & 0x7F);
@@ -86,7 +86,7 @@ Bytes ZephDrumModel::defaultKit(int level)
 Pattern ZephDrumModel::emptyPattern(int length, int swing)
 {
     Pattern blocks;
-    blocks[0] = { static_cast<std::uint8_t>(length), static_cast<std::uint8_t>(swing) };
+    blocks[0] = {static_cast<std::uint8_t>(length), static_cast<std::uint8_t>(swing)};
     return blocks;
 }
 
@@ -105,12 +105,12 @@ std::vector<Bytes> ZephDrumModel::handle(const Bytes& message)
     }
 
     // A frame must end with F7 and carry this device's header and at least a command.
-    if (message.size() < 8 || message.back() != 0xF7 || ! std::equal(header.begin(), header.end(), message.begin() + 1))
+    if (message.size() < 8 || message.back() != 0xF7 || !std::equal(header.begin(), header.end(), message.begin() + 1))
         return {};
 
     const Bytes payload(message.begin() + 1 + static_cast<long>(header.size()), message.end() - 1);
     if (std::any_of(payload.begin(), payload.end(), [](auto b) { return b > 0x7F; }))
-        return { frame(reply(refusedMalformed, payload[0] & 0x7F)) };
+        return {frame(reply(refusedMalformed, payload[0] & 0x7F))};
 
     ++requests;
     if (faults.silentFromRequest > 0 && requests >= faults.silentFromRequest)
@@ -150,11 +150,11 @@ std::vector<Bytes> ZephDrumModel::handleSysEx(const Bytes& payload)
 
     const auto refused = faults.refusedCommands.find(command);
     if (refused != faults.refusedCommands.end())
-        return { frame(reply(refused->second, command)) };
+        return {frame(reply(refused->second, command))};
 
     // A write into a slot at or above the silent slot makes the device go quiet from then on.
-    if (faults.silentFromSlot > 0 && command == writeData && payload.size() >= 3
-        && (payload[1] == 0x00 || payload[1] == 0x03) && payload[2] >= faults.silentFromSlot)
+    if (faults.silentFromSlot > 0 && command == writeData && payload.size() >= 3 &&
+        (payload[1] == 0x00 || payload[1] == 0x03) && payload[2] >= faults.silentFromSlot)
         silenced = true;
 
     auto replies = answer(payload);
@@ -176,209 +176,208 @@ std::vector<Bytes> ZephDrumModel::answer(const Bytes& p)
 
     switch (command)
     {
-        case probeCommand:
+    case probeCommand:
+    {
+        const Bytes identity{static_cast<std::uint8_t>(running ? 1 : 0), static_cast<std::uint8_t>(pattern), 0,
+                             static_cast<std::uint8_t>(kit)};
+        switch (faults.probe)
         {
-            const Bytes identity{ static_cast<std::uint8_t>(running ? 1 : 0), static_cast<std::uint8_t>(pattern), 0,
-                                  static_cast<std::uint8_t>(kit) };
-            switch (faults.probe)
-            {
-                case ProbeAnswer::badStatus:
-                    return { reply(0x01, probeCommand, { 0x02, identity[0], identity[1], identity[2], identity[3] }) };
-                case ProbeAnswer::badMarker:
-                    return { reply(0x00, probeCommand, { 0x03, identity[0], identity[1], identity[2], identity[3] }) };
-                case ProbeAnswer::noIdentity:
-                    return { reply(0x00, probeCommand, { 0x02 }) };
-                case ProbeAnswer::fiveByteIdentity:
-                    return { reply(0x00, probeCommand,
-                                   { 0x02, identity[0], identity[1], identity[2], identity[3], 0x00 }) };
-                case ProbeAnswer::normal:
-                    break;
-            }
-            return { reply(0x00, probeCommand, { 0x02, identity[0], identity[1], identity[2], identity[3] }) };
+        case ProbeAnswer::badStatus:
+            return {reply(0x01, probeCommand, {0x02, identity[0], identity[1], identity[2], identity[3]})};
+        case ProbeAnswer::badMarker:
+            return {reply(0x00, probeCommand, {0x03, identity[0], identity[1], identity[2], identity[3]})};
+        case ProbeAnswer::noIdentity:
+            return {reply(0x00, probeCommand, {0x02})};
+        case ProbeAnswer::fiveByteIdentity:
+            return {reply(0x00, probeCommand, {0x02, identity[0], identity[1], identity[2], identity[3], 0x00})};
+        case ProbeAnswer::normal:
+            break;
         }
+        return {reply(0x00, probeCommand, {0x02, identity[0], identity[1], identity[2], identity[3]})};
+    }
 
-        case modalityCommand:
-            if (size != 3 || p[1] != 0x01)
-                return { reply(refusedMalformed, command) };
-            mode = p[2];
-            return { reply(0x00, command) };
+    case modalityCommand:
+        if (size != 3 || p[1] != 0x01)
+            return {reply(refusedMalformed, command)};
+        mode = p[2];
+        return {reply(0x00, command)};
 
-        case readGlobal:
+    case readGlobal:
+    {
+        if (size != 3)
+            return {reply(refusedMalformed, command)};
+        const int setting = (p[1] << 8) | p[2];
+        const auto found = globals.find(setting);
+        if (found == globals.end())
+            return {reply(refusedMalformed, command)};
+        if (setting == 0x01 && faults.knobBehaviourNotReported)
+            return {reply(0x00, command, {p[1], p[2]})};
+        return {reply(0x00, command, {p[1], p[2], static_cast<std::uint8_t>(found->second & 0x7F)})};
+    }
+
+    case writeGlobal:
+    {
+        const bool wide = size >= 2 && (p[1] & 0x20) != 0;
+        if (size != (wide ? 5u : 4u))
+            return {reply(refusedMalformed, command)};
+        const int setting = ((p[1] & ~0x20) << 8) | p[2];
+        if (globals.find(setting) == globals.end())
+            return {reply(refusedMalformed, command)};
+        globals[setting] = wide ? (p[3] << 7) | p[4] : p[3];
+        return {reply(0x00, command)};
+    }
+
+    case writeData:
+    {
+        if (size < 4)
+            return {reply(refusedMalformed, command)};
+        const int kind = p[1];
+        const int slot = p[2];
+        if (!validSlot(slot))
+            return {reply(refusedMalformed, command)};
+
+        if (kind == 0x00)
         {
-            if (size != 3)
-                return { reply(refusedMalformed, command) };
-            const int setting = (p[1] << 8) | p[2];
-            const auto found = globals.find(setting);
-            if (found == globals.end())
-                return { reply(refusedMalformed, command) };
-            if (setting == 0x01 && faults.knobBehaviourNotReported)
-                return { reply(0x00, command, { p[1], p[2] }) };
-            return { reply(0x00, command, { p[1], p[2], static_cast<std::uint8_t>(found->second & 0x7F) }) };
+            if (mode != uploadModality)
+                return {reply(refusedWrongMode, command)};
+            if (p[3] != 0x00 || size != 4 + kitRecordSize)
+                return {reply(refusedMalformed, command)};
+            kits[static_cast<size_t>(slot - 1)] = slice(p, 4);
+            return {reply(0x00, command)};
         }
-
-        case writeGlobal:
+        if (kind == 0x01 || kind == 0x02)
         {
-            const bool wide = size >= 2 && (p[1] & 0x20) != 0;
-            if (size != (wide ? 5u : 4u))
-                return { reply(refusedMalformed, command) };
-            const int setting = ((p[1] & ~0x20) << 8) | p[2];
-            if (globals.find(setting) == globals.end())
-                return { reply(refusedMalformed, command) };
-            globals[setting] = wide ? (p[3] << 7) | p[4] : p[3];
-            return { reply(0x00, command) };
+            if (p[3] != 0x00)
+                return {reply(refusedMalformed, command)};
+            (kind == 0x01 ? kitNames : patternNames)[static_cast<size_t>(slot - 1)] = text(p, 4);
+            return {reply(0x00, command)};
         }
-
-        case writeData:
+        if (kind == 0x03)
         {
-            if (size < 4)
-                return { reply(refusedMalformed, command) };
-            const int kind = p[1];
-            const int slot = p[2];
-            if (! validSlot(slot))
-                return { reply(refusedMalformed, command) };
+            const int flags = p[3] & 0x70;
+            const int block = p[3] & 0x0F;
+            if (mode != uploadModality)
+                return {reply(refusedWrongMode, command)};
+            if (block >= numPatternBlocks || (flags != 0x60 && flags != 0x40))
+                return {reply(refusedMalformed, command)};
+            if (shouldRefuseBlock(slot, block))
+                return {reply(refusedByFault, command)};
+            if (flags == 0x60)
+            {
+                storeSlot = slot;
+                storeBlocks = Pattern{};
+            }
+            else if (!storeSlot || *storeSlot != slot)
+            {
+                return {reply(refusedNoStore, command)};
+            }
 
-            if (kind == 0x00)
+            auto data = slice(p, 4);
+            storeBlocks[static_cast<size_t>(block)] = (block > 0 && isAllZeroTrack(data)) ? Bytes{} : data;
+            if (block == 0)
             {
-                if (mode != uploadModality)
-                    return { reply(refusedWrongMode, command) };
-                if (p[3] != 0x00 || size != 4 + kitRecordSize)
-                    return { reply(refusedMalformed, command) };
-                kits[static_cast<size_t>(slot - 1)] = slice(p, 4);
-                return { reply(0x00, command) };
+                patterns[static_cast<size_t>(slot - 1)] = storeBlocks;
+                storeSlot.reset();
             }
-            if (kind == 0x01 || kind == 0x02)
-            {
-                if (p[3] != 0x00)
-                    return { reply(refusedMalformed, command) };
-                (kind == 0x01 ? kitNames : patternNames)[static_cast<size_t>(slot - 1)] = text(p, 4);
-                return { reply(0x00, command) };
-            }
-            if (kind == 0x03)
-            {
-                const int flags = p[3] & 0x70;
-                const int block = p[3] & 0x0F;
-                if (mode != uploadModality)
-                    return { reply(refusedWrongMode, command) };
-                if (block >= numPatternBlocks || (flags != 0x60 && flags != 0x40))
-                    return { reply(refusedMalformed, command) };
-                if (shouldRefuseBlock(slot, block))
-                    return { reply(refusedByFault, command) };
-                if (flags == 0x60)
-                {
-                    storeSlot = slot;
-                    storeBlocks = Pattern{};
-                }
-                else if (! storeSlot || *storeSlot != slot)
-                {
-                    return { reply(refusedNoStore, command) };
-                }
-
-                auto data = slice(p, 4);
-                storeBlocks[static_cast<size_t>(block)] = (block > 0 && isAllZeroTrack(data)) ? Bytes{} : data;
-                if (block == 0)
-                {
-                    patterns[static_cast<size_t>(slot - 1)] = storeBlocks;
-                    storeSlot.reset();
-                }
-                return { reply(0x00, command) };
-            }
-            return { reply(refusedMalformed, command) };
+            return {reply(0x00, command)};
         }
+        return {reply(refusedMalformed, command)};
+    }
 
-        case readNames:
+    case readNames:
+    {
+        if (size != 4 || (p[1] != 0x01 && p[1] != 0x02) || !validSlot(p[2]))
+            return {reply(refusedMalformed, command)};
+        const auto& name = (p[1] == 0x01 ? kitNames : patternNames)[static_cast<size_t>(p[2] - 1)];
+        Bytes data{p[1], p[2], 0x00};
+        data.insert(data.end(), name.begin(), name.end());
+        return {reply(0x00, command, data)};
+    }
+
+    case selectKit:
+        if (size == 2 && validSlot(p[1]))
         {
-            if (size != 4 || (p[1] != 0x01 && p[1] != 0x02) || ! validSlot(p[2]))
-                return { reply(refusedMalformed, command) };
-            const auto& name = (p[1] == 0x01 ? kitNames : patternNames)[static_cast<size_t>(p[2] - 1)];
-            Bytes data{ p[1], p[2], 0x00 };
-            data.insert(data.end(), name.begin(), name.end());
-            return { reply(0x00, command, data) };
+            kit = p[1];
+            editBufferKit = kits[static_cast<size_t>(kit - 1)];
         }
+        return {};
 
-        case selectKit:
-            if (size == 2 && validSlot(p[1]))
-            {
-                kit = p[1];
-                editBufferKit = kits[static_cast<size_t>(kit - 1)];
-            }
-            return {};
-
-        case setState:
+    case setState:
+    {
+        if (size >= 3 && p[1] == 0x03)
         {
-            if (size >= 3 && p[1] == 0x03)
-            {
-                const int block = p[2] & 0x0F;
-                if ((p[2] & 0x70) != 0x10 || block >= numPatternBlocks)
-                    return { reply(refusedMalformed, command) };
-                auto data = slice(p, 3);
-                editBufferPattern[static_cast<size_t>(block)] = (block > 0 && isAllZeroTrack(data)) ? Bytes{} : data;
-                return { reply(0x00, command) };
-            }
-            if (size >= 4 && p[1] == 0x04 && p[2] == 0x00)
-            {
-                const auto record = slice(p, 3);
-                const size_t count = record[0];
-                const size_t masks = (count + 6) / 7;
-                if (record.size() != 1 + masks + count)
-                    return { reply(refusedMalformed, command) };
-                currentSong.record = record;
-                return { reply(0x00, command) };
-            }
-            return { reply(refusedMalformed, command) };
+            const int block = p[2] & 0x0F;
+            if ((p[2] & 0x70) != 0x10 || block >= numPatternBlocks)
+                return {reply(refusedMalformed, command)};
+            auto data = slice(p, 3);
+            editBufferPattern[static_cast<size_t>(block)] = (block > 0 && isAllZeroTrack(data)) ? Bytes{} : data;
+            return {reply(0x00, command)};
         }
-
-        case readState:
+        if (size >= 4 && p[1] == 0x04 && p[2] == 0x00)
         {
-            if (size != 3)
-                return { reply(refusedMalformed, command) };
-            if (p[1] == 0x00 && p[2] == 0x00)
-            {
-                Bytes data{ 0x00, 0x00 };
-                data.insert(data.end(), editBufferKit.begin(), editBufferKit.end());
-                return { reply(0x00, command, data) };
-            }
-            if (p[1] == 0x04 && p[2] == 0x00)
-            {
-                Bytes data{ 0x04, 0x00 };
-                data.insert(data.end(), currentSong.record.begin(), currentSong.record.end());
-                return { reply(0x00, command, data) };
-            }
-            if (p[1] == 0x03 && p[2] < numPatternBlocks)
-            {
-                const int block = p[2];
-                std::uint8_t tracks1to6 = 0, tracks7to12 = 0;
-                if (block == 0)
-                {
-                    for (int k = 1; k <= 6; ++k)
-                        if (! editBufferPattern[static_cast<size_t>(k)].empty())
-                            tracks1to6 |= static_cast<std::uint8_t>(1 << k);
-                    for (int k = 7; k <= 12; ++k)
-                        if (! editBufferPattern[static_cast<size_t>(k)].empty())
-                            tracks7to12 |= static_cast<std::uint8_t>(1 << (k - 7));
-                }
-                Bytes data{ 0x03, static_cast<std::uint8_t>(block), tracks7to12, tracks1to6 };
-                const auto& bytes = editBufferPattern[static_cast<size_t>(block)];
-                data.insert(data.end(), bytes.begin(), bytes.end());
-                return { reply(0x00, command, data) };
-            }
-            return { reply(refusedMalformed, command) };
+            const auto record = slice(p, 3);
+            const size_t count = record[0];
+            const size_t masks = (count + 6) / 7;
+            if (record.size() != 1 + masks + count)
+                return {reply(refusedMalformed, command)};
+            currentSong.record = record;
+            return {reply(0x00, command)};
         }
+        return {reply(refusedMalformed, command)};
+    }
 
-        default:
-            return { reply(refusedMalformed, command) };
+    case readState:
+    {
+        if (size != 3)
+            return {reply(refusedMalformed, command)};
+        if (p[1] == 0x00 && p[2] == 0x00)
+        {
+            Bytes data{0x00, 0x00};
+            data.insert(data.end(), editBufferKit.begin(), editBufferKit.end());
+            return {reply(0x00, command, data)};
+        }
+        if (p[1] == 0x04 && p[2] == 0x00)
+        {
+            Bytes data{0x04, 0x00};
+            data.insert(data.end(), currentSong.record.begin(), currentSong.record.end());
+            return {reply(0x00, command, data)};
+        }
+        if (p[1] == 0x03 && p[2] < numPatternBlocks)
+        {
+            const int block = p[2];
+            std::uint8_t tracks1to6 = 0, tracks7to12 = 0;
+            if (block == 0)
+            {
+                for (int k = 1; k <= 6; ++k)
+                    if (!editBufferPattern[static_cast<size_t>(k)].empty())
+                        tracks1to6 |= static_cast<std::uint8_t>(1 << k);
+                for (int k = 7; k <= 12; ++k)
+                    if (!editBufferPattern[static_cast<size_t>(k)].empty())
+                        tracks7to12 |= static_cast<std::uint8_t>(1 << (k - 7));
+            }
+            Bytes data{0x03, static_cast<std::uint8_t>(block), tracks7to12, tracks1to6};
+            const auto& bytes = editBufferPattern[static_cast<size_t>(block)];
+            data.insert(data.end(), bytes.begin(), bytes.end());
+            return {reply(0x00, command, data)};
+        }
+        return {reply(refusedMalformed, command)};
+    }
+
+    default:
+        return {reply(refusedMalformed, command)};
     }
 }
 
 Bytes ZephDrumModel::reply(int status, int command, const Bytes& data)
 {
-    Bytes payload{ static_cast<std::uint8_t>(status), static_cast<std::uint8_t>(command) };
+    Bytes payload{static_cast<std::uint8_t>(status), static_cast<std::uint8_t>(command)};
     payload.insert(payload.end(), data.begin(), data.end());
     return payload;
 }
 
 Bytes ZephDrumModel::frame(const Bytes& payload)
 {
-    Bytes message{ 0xF0 };
+    Bytes message{0xF0};
     message.insert(message.end(), header.begin(), header.end());
     message.insert(message.end(), payload.begin(), payload.end());
     message.push_back(0xF7);
@@ -398,7 +397,7 @@ void ZephDrumModel::setFaults(const Faults& newFaults)
 {
     std::lock_guard<std::mutex> guard(lock);
     faults = newFaults;
-    random.seed(faults.seed);
+    random = std::mt19937(faults.randomStart);
     silenced = false;
     requests = 0;
 }
@@ -410,7 +409,7 @@ Faults ZephDrumModel::getFaults() const
 }
 
 #define ZEPHSIM_GETTER(type, name, expression)                                                                         \
-    type ZephDrumModel::name const                                                                                   \
+    type ZephDrumModel::name const                                                                                     \
     {                                                                                                                  \
         std::lock_guard<std::mutex> guard(lock);                                                                       \
         return expression;                                                                                             \
@@ -502,56 +501,56 @@ void ZephDrumModel::setSongMode(bool on)
 //==============================================================================
 Bytes ZephDrumModel::kitChangedNotice(int kitNumber)
 {
-    return frame({ kitNotice, static_cast<std::uint8_t>(kitNumber), static_cast<std::uint8_t>(kitNumber) });
+    return frame({kitNotice, static_cast<std::uint8_t>(kitNumber), static_cast<std::uint8_t>(kitNumber)});
 }
 
 Bytes ZephDrumModel::patternChangedNotice(int x, int a, int b)
 {
-    return frame({ patternNotice, static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(a),
-                   static_cast<std::uint8_t>(b) });
+    return frame(
+        {patternNotice, static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(a), static_cast<std::uint8_t>(b)});
 }
 
 Bytes ZephDrumModel::songChangedNotice(int x)
 {
-    return frame({ patternNotice, 0x02, static_cast<std::uint8_t>(x) });
+    return frame({patternNotice, 0x02, static_cast<std::uint8_t>(x)});
 }
 
 Bytes ZephDrumModel::tracksChangedNotice(int x, int y, int h, int l)
 {
-    return frame({ patternNotice, static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y),
-                   static_cast<std::uint8_t>(h), static_cast<std::uint8_t>(l) });
+    return frame({patternNotice, static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y),
+                  static_cast<std::uint8_t>(h), static_cast<std::uint8_t>(l)});
 }
 
 Bytes ZephDrumModel::songModeNotice(bool on)
 {
-    return frame({ globalNotice, 0x00, 0x15, static_cast<std::uint8_t>(on ? 1 : 0) });
+    return frame({globalNotice, 0x00, 0x15, static_cast<std::uint8_t>(on ? 1 : 0)});
 }
 
 Bytes ZephDrumModel::tempoNotice(int tempoBpm)
 {
-    return frame({ globalNotice, 0x00, 0x18, static_cast<std::uint8_t>((tempoBpm >> 7) & 0x7F),
-                   static_cast<std::uint8_t>(tempoBpm & 0x7F) });
+    return frame({globalNotice, 0x00, 0x18, static_cast<std::uint8_t>((tempoBpm >> 7) & 0x7F),
+                  static_cast<std::uint8_t>(tempoBpm & 0x7F)});
 }
 
 Bytes ZephDrumModel::controlChange(int channel, int controller, int value)
 {
-    return { static_cast<std::uint8_t>(0xB0 | (channel & 0x0F)), static_cast<std::uint8_t>(controller & 0x7F),
-             static_cast<std::uint8_t>(value & 0x7F) };
+    return {static_cast<std::uint8_t>(0xB0 | (channel & 0x0F)), static_cast<std::uint8_t>(controller & 0x7F),
+            static_cast<std::uint8_t>(value & 0x7F)};
 }
 
 Bytes ZephDrumModel::wrongHeaderFrame()
 {
-    return { 0xF0, 0x00, 0x21, 0x1B, 0x02, 0x02, 0x00, 0x14, 0x02, 0x01, 0x05, 0x00, 0x07, 0xF7 };
+    return {0xF0, 0x00, 0x21, 0x1B, 0x02, 0x02, 0x00, 0x14, 0x02, 0x01, 0x05, 0x00, 0x07, 0xF7};
 }
 
 Bytes ZephDrumModel::truncatedFrame()
 {
-    return { 0xF0, 0x00, 0x21, 0x1A, 0xF7 };
+    return {0xF0, 0x00, 0x21, 0x1A, 0xF7};
 }
 
 Bytes ZephDrumModel::noise()
 {
-    return { 0x90, 0x40, 0x7F };
+    return {0x90, 0x40, 0x7F};
 }
 
 } // namespace zephsim

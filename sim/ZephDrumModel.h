@@ -20,7 +20,7 @@ namespace zephsim
 using Bytes = std::vector<std::uint8_t>;
 
 /** The header after F0 that the device uses and expects. */
-inline const Bytes header{ 0x00, 0x21, 0x1A, 0x02, 0x02 };
+inline const Bytes header{0x00, 0x21, 0x1A, 0x02, 0x02};
 
 constexpr int numSlots = 100;
 constexpr int kitRecordSize = 74;
@@ -48,10 +48,10 @@ struct Faults
     /** Commands refused with the given status byte. */
     std::map<int, int> refusedCommands;
     /** One pattern block write refused: {slot, block}; slot 0 = none. */
-    std::pair<int, int> refusedPatternBlock{ 0, 0 };
-    /** Fraction of replies dropped, chosen with the seeded generator. */
+    std::pair<int, int> refusedPatternBlock{0, 0};
+    /** Fraction of replies dropped, chosen by a generator that starts from randomStart. */
     double dropFraction = 0.0;
-    std::uint32_t seed = 1;
+    std::uint32_t randomStart = 1;
     ProbeAnswer probe = ProbeAnswer::normal;
     /** Answers the knob behaviour read without a value byte. */
     bool knobBehaviourNotReported = false;
@@ -60,7 +60,7 @@ struct Faults
 /** The song: its record as the device sends and receives it (count, presence masks, pattern numbers). */
 struct Song
 {
-    Bytes record{ 0x00 };
+    Bytes record{0x00};
 };
 
 class ZephDrumModel
@@ -115,8 +115,8 @@ public:
     [[nodiscard]] static Bytes tracksChangedNotice(int x, int y, int h, int l);
     [[nodiscard]] static Bytes songModeNotice(bool on);
     [[nodiscard]] static Bytes tempoNotice(int bpm);
-    [[nodiscard]] static Bytes start() { return { 0xFA }; }
-    [[nodiscard]] static Bytes stop() { return { 0xFC }; }
+    [[nodiscard]] static Bytes start() { return {0xFA}; }
+    [[nodiscard]] static Bytes stop() { return {0xFC}; }
     [[nodiscard]] static Bytes controlChange(int channel, int controller, int value);
     /** Garbage: another maker's header, a frame cut short, and stray data bytes. */
     [[nodiscard]] static Bytes wrongHeaderFrame();
@@ -140,7 +140,7 @@ private:
 
     mutable std::mutex lock;
     Faults faults;
-    std::mt19937 random{ 1 };
+    std::mt19937 random{1};
 
     std::array<Bytes, numSlots> kits;
     std::array<std::string, numSlots> kitNames;

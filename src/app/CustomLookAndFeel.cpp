@@ -17,7 +17,8 @@ bool isPresetSelector(const juce::Component& c)
 }
 } // namespace
 
-CustomLookAndFeel::CustomLookAndFeel() : juce::LookAndFeel_V4(juce::LookAndFeel_V4::getDarkColourScheme())
+CustomLookAndFeel::CustomLookAndFeel()
+    : juce::LookAndFeel_V4(juce::LookAndFeel_V4::getDarkColourScheme())
 {
     setColour(juce::PopupMenu::backgroundColourId, juce::Colour(0xff141414));
     setColour(juce::PopupMenu::textColourId, juce::Colour(0xff7b7e7e));
@@ -62,7 +63,8 @@ juce::Path CustomLookAndFeel::comboBoxArrow(const juce::ComboBox& box, int w, in
     if (flag(box, "NoArrow"))
         return path;
 
-    auto line = [&path](std::initializer_list<juce::Point<int>> points) {
+    auto line = [&path](std::initializer_list<juce::Point<int>> points)
+    {
         auto p = points.begin();
         path.startNewSubPath(p->toFloat());
         for (++p; p != points.end(); ++p)
@@ -73,18 +75,18 @@ juce::Path CustomLookAndFeel::comboBoxArrow(const juce::ComboBox& box, int w, in
     if (flag(box, "DoubleArrow"))
     {
         const int x0 = w - 13;
-        line({ { x0 + 3, half + 2 }, { x0 + 5, half + 5 }, { x0 + 7, half + 2 } });
-        line({ { x0 + 3, half - 2 }, { x0 + 5, half - 5 }, { x0 + 7, half - 2 } });
+        line({{x0 + 3, half + 2}, {x0 + 5, half + 5}, {x0 + 7, half + 2}});
+        line({{x0 + 3, half - 2}, {x0 + 5, half - 5}, {x0 + 7, half - 2}});
     }
     else if (flag(box, "SmallArrow"))
     {
         const int x0 = w - 13;
-        line({ { x0 + 3, half - 1 }, { x0 + 5, half + 2 }, { x0 + 7, half - 1 } });
+        line({{x0 + 3, half - 1}, {x0 + 5, half + 2}, {x0 + 7, half - 1}});
     }
     else
     {
         const int x0 = w - 23, m = h / 2;
-        line({ { x0 + 3, m - 2 }, { x0 + 8, m + 3 }, { x0 + 13, m - 2 } });
+        line({{x0 + 3, m - 2}, {x0 + 8, m + 3}, {x0 + 13, m - 2}});
     }
     return path;
 }
@@ -108,7 +110,7 @@ juce::Font CustomLookAndFeel::getComboBoxFont(juce::ComboBox& box)
 {
     if (flag(box, "SmallArrow"))
         return juce::Font(13.0f);
-    if (! isPresetSelector(box))
+    if (!isPresetSelector(box))
     {
         if (box.getProperties().contains("fontsize"))
             return juce::Font().withPointHeight(static_cast<float>(box.getProperties()["fontsize"]));
@@ -135,7 +137,7 @@ void CustomLookAndFeel::drawLabel(juce::Graphics& g, juce::Label& label)
     const float alpha = label.isEnabled() ? 1.0f : 0.5f;
     g.fillAll(label.findColour(juce::Label::backgroundColourId));
 
-    if (! label.isBeingEdited())
+    if (!label.isBeingEdited())
     {
         const auto font = getLabelFont(label);
         g.setColour(label.findColour(juce::Label::textColourId).withMultipliedAlpha(alpha));
@@ -158,7 +160,8 @@ void CustomLookAndFeel::drawLabel(juce::Graphics& g, juce::Label& label)
 juce::Label* CustomLookAndFeel::createSliderTextBox(juce::Slider& slider)
 {
     auto* label = juce::LookAndFeel_V4::createSliderTextBox(slider);
-    label->onEditorShow = [label] {
+    label->onEditorShow = [label]
+    {
         auto* editor = label->getCurrentTextEditor();
         if (editor == nullptr)
             return;

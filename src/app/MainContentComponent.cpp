@@ -5,7 +5,8 @@
 namespace Quorvel::ZEPH::Standalone
 {
 
-MainContentComponent::MainContentComponent(ZEPHAudioProcessor& processorToShow) : processor(processorToShow)
+MainContentComponent::MainContentComponent(ZEPHAudioProcessor& processorToShow)
+    : processor(processorToShow)
 {
     if (auto* existing = processor.getActiveEditor())
     {

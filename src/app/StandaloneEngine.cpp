@@ -5,7 +5,10 @@ namespace Quorvel::Brisk
 
 StandaloneEngine::StandaloneEngine(juce::AudioProcessor& processorToPlay, const juce::XmlElement* savedDeviceState,
                                    Platform::MidiPortBackend& midiBackend, bool silentClockOnly)
-    : processor(processorToPlay), backend(midiBackend), deviceManager(silentClockOnly), remapper(this, false)
+    : processor(processorToPlay)
+    , backend(midiBackend)
+    , deviceManager(silentClockOnly)
+    , remapper(this, false)
 {
     midiCollector.reset(44100.0);
     incomingMidi.ensureSize(16384);
@@ -80,7 +83,8 @@ void StandaloneEngine::getNextAudioBlock(const juce::AudioSourceChannelInfo& inf
 
     const auto processorChannels = processor.getTotalNumOutputChannels();
     if (processorChannels > 0 && processorChannels < numOutputChannels)
-        for (int channel = processorChannels; channel < juce::jmin(numOutputChannels, block.getNumChannels()); ++channel)
+        for (int channel = processorChannels; channel < juce::jmin(numOutputChannels, block.getNumChannels());
+             ++channel)
             block.copyFrom(channel, 0, block, 0, 0, info.numSamples);
 }
 
@@ -148,7 +152,7 @@ void StandaloneEngine::attachFirstEnabledMidiInput()
 
 void StandaloneEngine::disableAllMidiInputs()
 {
-    while (! enabledInputs.empty())
+    while (!enabledInputs.empty())
         disableMidiInput(enabledInputs.begin()->first);
 }
 

@@ -91,7 +91,7 @@ private:
     juce::StringArray savedEnabledInputs;
     int numInputChannels = 0;
     int numOutputChannels = 2;
-    std::atomic<int> midiChannel{ 0 };
+    std::atomic<int> midiChannel{0};
     bool midiIsAny = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(StandaloneEngine)

@@ -45,8 +45,8 @@ void ZEPHApplication::initialise(const juce::String&)
     engine = std::make_unique<Brisk::StandaloneEngine>(*processor, savedState.get(), *midiBackend);
     engine->loadMidiSettings(*userSettings, false);
 
-    const auto background = juce::LookAndFeel::getDefaultLookAndFeel().findColour(
-        juce::ResizableWindow::backgroundColourId);
+    const auto background =
+        juce::LookAndFeel::getDefaultLookAndFeel().findColour(juce::ResizableWindow::backgroundColourId);
     auto window = std::make_unique<MainWindow>(getApplicationName(), background);
     window->setUsingNativeTitleBar(true);
     window->setContentOwned(new MainContentComponent(*processor), true);

@@ -4,7 +4,7 @@ namespace Quorvel::ZEPH::Standalone
 {
 namespace
 {
-std::atomic<ZEPHAudioEngine*> running{ nullptr };
+std::atomic<ZEPHAudioEngine*> running{nullptr};
 } // namespace
 
 ZEPHAudioEngine::ZEPHAudioEngine()

@@ -90,22 +90,22 @@ juce::String parameterText(ParameterText kind, float x)
 {
     switch (kind)
     {
-        case ParameterText::steps:
-            return juce::String(1 + static_cast<int>(63.0f * x));
-        case ParameterText::onOff:
-            return x >= 0.5f ? "ON" : "OFF";
-        case ParameterText::roll:
-        {
-            static const char* const names[] = { "1/8", "1/8t", "1/16", "1/32", "F1", "F2", "F3", "F4" };
-            const auto index = static_cast<int>(7.0f * x);
-            return juce::isPositiveAndBelow(index, 8) ? names[index] : "";
-        }
-        case ParameterText::oneBased9:
-            return juce::String(1 + static_cast<int>(9.0f * x));
-        case ParameterText::oneBased11:
-            return juce::String(1 + static_cast<int>(11.0f * x));
-        case ParameterText::number:
-            break;
+    case ParameterText::steps:
+        return juce::String(1 + static_cast<int>(63.0f * x));
+    case ParameterText::onOff:
+        return x >= 0.5f ? "ON" : "OFF";
+    case ParameterText::roll:
+    {
+        static const char* const names[] = {"1/8", "1/8t", "1/16", "1/32", "F1", "F2", "F3", "F4"};
+        const auto index = static_cast<int>(7.0f * x);
+        return juce::isPositiveAndBelow(index, 8) ? names[index] : "";
+    }
+    case ParameterText::oneBased9:
+        return juce::String(1 + static_cast<int>(9.0f * x));
+    case ParameterText::oneBased11:
+        return juce::String(1 + static_cast<int>(11.0f * x));
+    case ParameterText::number:
+        break;
     }
     return {};
 }

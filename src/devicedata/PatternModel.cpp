@@ -10,7 +10,8 @@ class BlockCursor
 {
 public:
     explicit BlockCursor(const juce::MemoryBlock& block)
-        : bytes(static_cast<const juce::uint8*>(block.getData())), size(block.getSize())
+        : bytes(static_cast<const juce::uint8*>(block.getData()))
+        , size(block.getSize())
     {
     }
 
@@ -19,7 +20,7 @@ public:
 
     bool next(int& value)
     {
-        if (! hasMore())
+        if (!hasMore())
             return false;
         value = bytes[position++];
         return true;
@@ -28,7 +29,7 @@ public:
     /** Reads a step mask of numBytes bytes into the list of steps it sets, in ascending order. */
     bool mask(size_t numBytes, juce::Array<int>& steps)
     {
-        if (! has(numBytes))
+        if (!has(numBytes))
             return false;
         for (size_t k = 0; k < numBytes; ++k)
             for (int bit = 0; bit < 7; ++bit)
@@ -57,23 +58,23 @@ void PatternModel::readTrackBlock(const juce::MemoryBlock& block, Track& track)
 
     BlockCursor cursor(block);
     int covered = 0;
-    if (! cursor.next(covered) || covered == 0)
+    if (!cursor.next(covered) || covered == 0)
         return;
 
     const auto maskBytes = static_cast<size_t>((covered + 6) / 7);
     juce::Array<int> playedSteps, valueSteps;
-    if (! cursor.mask(maskBytes, playedSteps))
+    if (!cursor.mask(maskBytes, playedSteps))
         return;
     for (auto step : playedSteps)
         if (isStep(step))
             track[static_cast<size_t>(step)].played = true;
 
-    if (! cursor.mask(maskBytes, valueSteps))
+    if (!cursor.mask(maskBytes, valueSteps))
         return;
     for (auto step : valueSteps)
     {
         int value = 0;
-        if (! cursor.next(value))
+        if (!cursor.next(value))
             return;
         if (isStep(step))
             track[static_cast<size_t>(step)].stepValue = value;
@@ -82,7 +83,7 @@ void PatternModel::readTrackBlock(const juce::MemoryBlock& block, Track& track)
     for (auto step : playedSteps)
     {
         int velocity = 0;
-        if (! cursor.next(velocity))
+        if (!cursor.next(velocity))
             return;
         if (isStep(step))
             track[static_cast<size_t>(step)].velocity = static_cast<float>(velocity) / 127.0f;
@@ -97,7 +98,7 @@ void PatternModel::readTrackBlock(const juce::MemoryBlock& block, Track& track)
 
         const auto laneMaskBytes = static_cast<size_t>((laneCovered + 6) / 7);
         juce::Array<int> maskA, maskB;
-        if (! cursor.mask(laneMaskBytes, maskA) || ! cursor.mask(laneMaskBytes, maskB))
+        if (!cursor.mask(laneMaskBytes, maskA) || !cursor.mask(laneMaskBytes, maskB))
             return;
 
         juce::SortedSet<int> flagged;
@@ -109,7 +110,7 @@ void PatternModel::readTrackBlock(const juce::MemoryBlock& block, Track& track)
         for (auto step : flagged)
         {
             int value = 0;
-            if (! cursor.next(value))
+            if (!cursor.next(value))
                 return;
             if (isStep(step) && lane < PatternStep::numLanes)
             {

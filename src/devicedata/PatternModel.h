@@ -21,8 +21,8 @@ struct PatternStep
 
     bool operator==(const PatternStep& other) const
     {
-        return played == other.played && velocity == other.velocity && laneValues == other.laneValues
-               && laneFlags == other.laneFlags && stepValue == other.stepValue;
+        return played == other.played && velocity == other.velocity && laneValues == other.laneValues &&
+               laneFlags == other.laneFlags && stepValue == other.stepValue;
     }
 };
 

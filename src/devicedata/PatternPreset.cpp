@@ -9,7 +9,7 @@ bool decodeBlockText(const juce::String& text, juce::MemoryBlock& block)
 {
     const auto dot = text.indexOfChar('.');
     const auto digits = text.substring(0, dot);
-    if (dot <= 0 || dot > 9 || ! digits.containsOnly("0123456789"))
+    if (dot <= 0 || dot > 9 || !digits.containsOnly("0123456789"))
         return false;
 
     const auto size = static_cast<juce::int64>(digits.getLargeIntValue());
@@ -18,7 +18,7 @@ bool decodeBlockText(const juce::String& text, juce::MemoryBlock& block)
         return false;
 
     juce::MemoryBlock decoded;
-    if (! decoded.fromBase64Encoding(text))
+    if (!decoded.fromBase64Encoding(text))
         return false;
     block = std::move(decoded);
     return true;
@@ -32,16 +32,16 @@ juce::Array<juce::MemoryBlock> toBlocks(const void* stream, size_t size)
 juce::Array<juce::MemoryBlock> toBlocks(const juce::ValueTree& tree)
 {
     juce::Array<juce::MemoryBlock> blocks;
-    if (! tree.isValid())
+    if (!tree.isValid())
         return blocks;
 
     for (int i = 0; i < numBlocks; ++i)
     {
-        const juce::Identifier name{ juce::String(i) };
-        if (! tree.hasProperty(name))
+        const juce::Identifier name{juce::String(i)};
+        if (!tree.hasProperty(name))
             return {};
         juce::MemoryBlock block;
-        if (! decodeBlockText(tree[name].toString(), block))
+        if (!decodeBlockText(tree[name].toString(), block))
             return {};
         blocks.add(block);
     }

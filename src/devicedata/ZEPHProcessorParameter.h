@@ -64,7 +64,7 @@ private:
     const bool swing;
     TextFunction textFunction;
     std::atomic<float> normalisedValue;
-    std::atomic<bool> valueChanged{ true };
+    std::atomic<bool> valueChanged{true};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(ZEPHProcessorParameter)
 };

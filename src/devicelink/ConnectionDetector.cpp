@@ -10,7 +10,10 @@ constexpr int probeCommand = 0x14;
 constexpr int identityMarker = 0x02;
 } // namespace
 
-ConnectionDetector::ConnectionDetector(ZEPHAudioProcessor& hub) : TimedRequest(hub) {}
+ConnectionDetector::ConnectionDetector(ZEPHAudioProcessor& hub)
+    : TimedRequest(hub)
+{
+}
 
 void ConnectionDetector::start()
 {
@@ -24,7 +27,7 @@ void ConnectionDetector::sendProbe()
 
 void ConnectionDetector::sysExReceived(const juce::MemoryBlock& payload)
 {
-    if (! isReplyTo(payload, probeCommand, 4) || ! isAccepted(payload) || byteAt(payload, 2) != identityMarker)
+    if (!isReplyTo(payload, probeCommand, 4) || !isAccepted(payload) || byteAt(payload, 2) != identityMarker)
         return;
 
     identity = juce::MemoryBlock(static_cast<const char*>(payload.getData()) + 3, payload.getSize() - 3);
@@ -36,14 +39,14 @@ void ConnectionDetector::timerCallback()
 {
     if (--retriesLeft < 0)
         finish();
-    else if (! found)
+    else if (!found)
         sendProbe();
 }
 
 void ConnectionDetector::receiverFinished()
 {
     stopTimer();
-    if (! found)
+    if (!found)
         return;
 
     // The flag goes up last: the poll announces an identified device as soon as it is not busy, and the

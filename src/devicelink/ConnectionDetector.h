@@ -28,7 +28,7 @@ public:
 private:
     void timerCallback() override;
 
-    std::atomic<bool> found{ false };
+    std::atomic<bool> found{false};
     int retriesLeft = maximumRetries;
     juce::MemoryBlock identity;
 

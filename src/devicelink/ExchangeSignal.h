@@ -17,12 +17,16 @@ namespace Quorvel::ZEPH
 class ExchangeSignal
 {
 public:
-    ExchangeSignal() : state(std::make_shared<State>()) {}
+    ExchangeSignal()
+        : state(std::make_shared<State>())
+    {
+    }
 
     /** A completion callable for one exchange: counts and wakes the waiter. */
     [[nodiscard]] std::function<void()> completion() const
     {
-        return [s = state] {
+        return [s = state]
+        {
             ++s->count;
             s->event.signal();
         };
@@ -48,7 +52,7 @@ public:
 private:
     struct State
     {
-        std::atomic<int> count{ 0 };
+        std::atomic<int> count{0};
         juce::WaitableEvent event;
     };
 

@@ -5,7 +5,8 @@ namespace Quorvel::Brisk
 
 static_assert((QueueAsyncUpdater::capacity & (QueueAsyncUpdater::capacity - 1)) == 0, "capacity must be a power of 2");
 
-QueueAsyncUpdater::QueueAsyncUpdater() : slots(std::make_unique<std::array<Slot, capacity>>())
+QueueAsyncUpdater::QueueAsyncUpdater()
+    : slots(std::make_unique<std::array<Slot, capacity>>())
 {
     for (std::size_t i = 0; i < capacity; ++i)
         (*slots)[i].sequence.store(i, std::memory_order_relaxed);

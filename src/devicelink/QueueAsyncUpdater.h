@@ -39,13 +39,13 @@ private:
 
     struct Slot
     {
-        std::atomic<std::uint64_t> sequence{ 0 };
+        std::atomic<std::uint64_t> sequence{0};
         std::function<void()> call;
     };
 
     std::unique_ptr<std::array<Slot, capacity>> slots;
-    std::atomic<std::uint64_t> enqueuePosition{ 0 };
-    std::atomic<std::uint64_t> dequeuePosition{ 0 };
+    std::atomic<std::uint64_t> enqueuePosition{0};
+    std::atomic<std::uint64_t> dequeuePosition{0};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(QueueAsyncUpdater)
 };

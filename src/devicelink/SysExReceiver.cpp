@@ -30,7 +30,9 @@ juce::MidiMessage buildSysEx(int command, std::initializer_list<int> arguments)
     return buildSysEx(command, sysExBytes(arguments));
 }
 
-SysExReceiver::SysExReceiver(ZEPHAudioProcessor& hub, Lifetime lifetimeToUse) : processor(hub), lifetime(lifetimeToUse)
+SysExReceiver::SysExReceiver(ZEPHAudioProcessor& hub, Lifetime lifetimeToUse)
+    : processor(hub)
+    , lifetime(lifetimeToUse)
 {
     if (lifetime == Lifetime::request)
         processor.registerRequest(this);
@@ -61,7 +63,8 @@ void SysExReceiver::finish()
 }
 
 SysExMessageListener::SysExMessageListener(ZEPHAudioProcessor& hub, int commandByte)
-    : SysExReceiver(hub, Lifetime::owned), command(commandByte)
+    : SysExReceiver(hub, Lifetime::owned)
+    , command(commandByte)
 {
     listen();
 }
@@ -73,7 +76,7 @@ SysExMessageListener::~SysExMessageListener()
 
 void SysExMessageListener::sysExReceived(const juce::MemoryBlock& payload)
 {
-    if (payload.isEmpty() || byteAt(payload, 0) != command || ! callback)
+    if (payload.isEmpty() || byteAt(payload, 0) != command || !callback)
         return;
 
     callback(juce::MemoryBlock(static_cast<const char*>(payload.getData()) + 1, payload.getSize() - 1));

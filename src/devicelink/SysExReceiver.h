@@ -11,7 +11,7 @@ namespace Quorvel::ZEPH
 class ZEPHAudioProcessor;
 
 /** The five bytes after F0 in every message to and from the drum machine. */
-inline constexpr juce::uint8 sysExHeader[] = { 0x00, 0x21, 0x1A, 0x02, 0x02 };
+inline constexpr juce::uint8 sysExHeader[] = {0x00, 0x21, 0x1A, 0x02, 0x02};
 
 /** Builds F0, the header, command, arguments and F7. */
 [[nodiscard]] juce::MidiMessage buildSysEx(int command, const juce::MemoryBlock& arguments = {});
@@ -66,7 +66,7 @@ protected:
     }
 
     ZEPHAudioProcessor& processor;
-    std::atomic<bool> done{ false };
+    std::atomic<bool> done{false};
 
 private:
     const Lifetime lifetime;

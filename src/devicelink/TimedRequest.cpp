@@ -14,7 +14,7 @@ void TimedRequest::begin(int timeoutMs, const juce::MidiMessage& firstMessage)
 
 bool TimedRequest::isReplyTo(const juce::MemoryBlock& payload, int command, size_t minimumSize) const
 {
-    return ! isDone() && payload.getSize() >= juce::jmax<size_t>(2, minimumSize) && byteAt(payload, 1) == command;
+    return !isDone() && payload.getSize() >= juce::jmax<size_t>(2, minimumSize) && byteAt(payload, 1) == command;
 }
 
 void TimedRequest::timerCallback()
@@ -23,13 +23,14 @@ void TimedRequest::timerCallback()
 }
 
 AcknowledgedRequest::AcknowledgedRequest(ZEPHAudioProcessor& hub, int echoedCommand)
-    : TimedRequest(hub), echo(echoedCommand)
+    : TimedRequest(hub)
+    , echo(echoedCommand)
 {
 }
 
 void AcknowledgedRequest::sysExReceived(const juce::MemoryBlock& payload)
 {
-    if (! isReplyTo(payload, echo) || ! takesReply())
+    if (!isReplyTo(payload, echo) || !takesReply())
         return;
     succeeded = isAccepted(payload);
     finish();
@@ -43,18 +44,21 @@ void AcknowledgedRequest::receiverFinished()
 }
 
 StateReadRequest::StateReadRequest(ZEPHAudioProcessor& hub, int first, int second, size_t minimumSize)
-    : TimedRequest(hub), firstArgument(first), secondArgument(second), minimumAnswer(minimumSize)
+    : TimedRequest(hub)
+    , firstArgument(first)
+    , secondArgument(second)
+    , minimumAnswer(minimumSize)
 {
 }
 
 void StateReadRequest::start()
 {
-    begin(5000, buildSysEx(0x37, { firstArgument, secondArgument }));
+    begin(5000, buildSysEx(0x37, {firstArgument, secondArgument}));
 }
 
 void StateReadRequest::sysExReceived(const juce::MemoryBlock& payload)
 {
-    if (! isReplyTo(payload, 0x37, 3))
+    if (!isReplyTo(payload, 0x37, 3))
         return;
     if (isAccepted(payload) && payload.getSize() >= minimumAnswer)
     {

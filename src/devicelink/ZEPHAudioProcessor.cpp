@@ -13,7 +13,10 @@ namespace Quorvel::ZEPH
 class ZEPHAudioProcessor::ZEPHDevicePoller final : public juce::Timer
 {
 public:
-    explicit ZEPHDevicePoller(ZEPHAudioProcessor& p) : owner(p) {}
+    explicit ZEPHDevicePoller(ZEPHAudioProcessor& p)
+        : owner(p)
+    {
+    }
     ~ZEPHDevicePoller() override { stopTimer(); }
     void timerCallback() override { owner.pollDevice(); }
 
@@ -92,7 +95,7 @@ void ZEPHAudioProcessor::deviceIdentified(const juce::MemoryBlock&) {}
 void ZEPHAudioProcessor::sendMidiMessage(const juce::MidiMessage& message)
 {
     const juce::ScopedLock sl(outputLock);
-    if (midiOutput == nullptr || midiInput == nullptr || ! prepared)
+    if (midiOutput == nullptr || midiInput == nullptr || !prepared)
         return;
 
     ++panelFlags.midiOutputActivity;
@@ -165,7 +168,7 @@ void ZEPHAudioProcessor::deleteRetiredReceiver(SysExReceiver* receiver)
 {
     {
         const juce::ScopedLock sl(requestsLock);
-        if (! requests.contains(receiver))
+        if (!requests.contains(receiver))
             return;
     }
 
@@ -191,7 +194,7 @@ void ZEPHAudioProcessor::startDevicePoll()
 
 void ZEPHAudioProcessor::pollDevice()
 {
-    if (! prepared)
+    if (!prepared)
         return;
 
     if (getEditor() != nullptr)
@@ -203,7 +206,7 @@ void ZEPHAudioProcessor::pollDevice()
                 engine->setControllerMidiInput({});
                 panelFlags.portsChanged = true;
             }
-            else if (! engine->isControllerInputEnabled(controllerInputDeviceName))
+            else if (!engine->isControllerInputEnabled(controllerInputDeviceName))
             {
                 engine->setControllerMidiInput(controllerInputDeviceName);
                 panelFlags.portsChanged = true;
@@ -214,18 +217,18 @@ void ZEPHAudioProcessor::pollDevice()
     const auto outputIndex = findMidiDeviceIndex(midiOutputDeviceName, false);
     if (outputIndex < 0)
         post([this] { closeOutputPort(); });
-    else if (! isOutputOpen())
+    else if (!isOutputOpen())
         post([this, outputIndex] { openOutputPort(outputIndex); });
 
     const auto inputIndex = findMidiDeviceIndex(midiInputDeviceName, true);
     if (inputIndex < 0)
         post([this] { closeInputPort(); });
-    else if (! isInputOpen())
+    else if (!isInputOpen())
         post([this, inputIndex] { openInputPort(inputIndex); });
 
     if (isOutputOpen() && isInputOpen())
     {
-        if (! deviceIdentifiedFlag && connectionDetector.load() == nullptr)
+        if (!deviceIdentifiedFlag && connectionDetector.load() == nullptr)
         {
             auto* probe = new ConnectionDetector(*this);
             connectionDetector = probe;
@@ -233,7 +236,7 @@ void ZEPHAudioProcessor::pollDevice()
             return;
         }
 
-        if (deviceIdentifiedFlag && announcePending && ! busy)
+        if (deviceIdentifiedFlag && announcePending && !busy)
         {
             announceDeviceFound();
             post([this] { connectionNoticed(true); });

@@ -20,13 +20,13 @@ class ZEPHProcessorParameter;
 /** The device's global settings as last read from it (or set by the settings page). */
 struct GlobalSettings
 {
-    std::atomic<int> knobBehaviour{ 0 };
-    std::atomic<bool> globalSetting5{ false };
-    std::atomic<bool> sendProgramChange{ false };
-    std::atomic<bool> receiveProgramChange{ false };
-    std::atomic<bool> midiInterface{ false };
-    std::atomic<bool> midiSoftThru{ false };
-    std::atomic<int> midiSync{ 0 };
+    std::atomic<int> knobBehaviour{0};
+    std::atomic<bool> globalSetting5{false};
+    std::atomic<bool> sendProgramChange{false};
+    std::atomic<bool> receiveProgramChange{false};
+    std::atomic<bool> midiInterface{false};
+    std::atomic<bool> midiSoftThru{false};
+    std::atomic<int> midiSync{0};
 };
 
 /**
@@ -164,11 +164,11 @@ public:
     /** Writes one global setting to the device, after switching it to the settings modality. */
     void saveGlobalSetting(int setting, int value, bool wide);
 
-    juce::String midiInputDeviceName{ "ZEPH Drum" };
-    juce::String midiOutputDeviceName{ "ZEPH Drum" };
+    juce::String midiInputDeviceName{"ZEPH Drum"};
+    juce::String midiOutputDeviceName{"ZEPH Drum"};
     juce::String controllerInputDeviceName;
-    std::atomic<int> midiInputChannel{ 0 };
-    std::atomic<int> midiOutputChannel{ 9 };
+    std::atomic<int> midiInputChannel{0};
+    std::atomic<int> midiOutputChannel{9};
 
 protected:
     /** Adds a parameter to JUCE's list and to both indexes. */
@@ -178,12 +178,12 @@ protected:
     /** Forwards, maps or follows one MIDI message; fromDevice tells its source. */
     void routeMidiMessage(const juce::MidiMessage& message, bool fromDevice);
 
-    std::atomic<bool> applyingDeviceState{ false };
-    std::atomic<bool> uiRefreshPending{ false };
-    std::atomic<bool> deviceRunning{ false };
-    std::atomic<bool> announcePending{ true };
-    std::atomic<juce::int64> clockSampleCounter{ 0 };
-    std::atomic<int> tempo{ 120 };
+    std::atomic<bool> applyingDeviceState{false};
+    std::atomic<bool> uiRefreshPending{false};
+    std::atomic<bool> deviceRunning{false};
+    std::atomic<bool> announcePending{true};
+    std::atomic<juce::int64> clockSampleCounter{0};
+    std::atomic<int> tempo{120};
 
 private:
     class ZEPHDevicePoller;
@@ -205,27 +205,27 @@ private:
     std::unique_ptr<Platform::MidiOutputPort> midiOutput;
     std::unique_ptr<Platform::MidiInputPort> midiInput;
     std::unique_ptr<ZEPHDevicePoller> devicePoller;
-    std::atomic<juce::AudioProcessorEditor*> editor{ nullptr };
+    std::atomic<juce::AudioProcessorEditor*> editor{nullptr};
 
     juce::CriticalSection receiversLock;
     juce::Array<SysExReceiver*> receivers;
     juce::CriticalSection requestsLock;
     juce::Array<SysExReceiver*> requests;
-    std::atomic<SysExReceiver*> currentTransfer{ nullptr };
-    std::atomic<juce::uint64> dispatchCount{ 0 };
-    std::atomic<ConnectionDetector*> connectionDetector{ nullptr };
+    std::atomic<SysExReceiver*> currentTransfer{nullptr};
+    std::atomic<juce::uint64> dispatchCount{0};
+    std::atomic<ConnectionDetector*> connectionDetector{nullptr};
 
     std::map<juce::String, ZEPHProcessorParameter*> parametersById;
     std::map<int, ZEPHProcessorParameter*> parametersByController;
 
-    std::atomic<bool> deviceIdentifiedFlag{ false };
-    std::atomic<bool> prepared{ false };
+    std::atomic<bool> deviceIdentifiedFlag{false};
+    std::atomic<bool> prepared{false};
     int samplesSinceDrain = 0;
-    std::atomic<bool> busy{ false };
+    std::atomic<bool> busy{false};
     juce::SpinLock busyTextLock;
     juce::String busyText;
-    std::atomic<float> busyProgress{ 0.0f };
-    std::atomic<double> sampleRate{ 0.0 };
+    std::atomic<float> busyProgress{0.0f};
+    std::atomic<double> sampleRate{0.0};
     bool shutDown = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(ZEPHAudioProcessor)

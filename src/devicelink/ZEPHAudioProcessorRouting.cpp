@@ -26,7 +26,7 @@ void ZEPHAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::Mi
     for (const auto metadata : midi)
     {
         const auto message = metadata.getMessage();
-        if (message.getChannel() != 0 && ! passesChannelFilter(message, inputChannel))
+        if (message.getChannel() != 0 && !passesChannelFilter(message, inputChannel))
             continue;
         routeMidiMessage(message, false);
         ++panelFlags.midiInputActivity;
@@ -44,9 +44,9 @@ void ZEPHAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::Mi
             const auto message = metadata.getMessage();
             if (message.isSysEx())
                 dispatchSysEx(message);
-            if (! message.isMidiClock())
+            if (!message.isMidiClock())
                 ++panelFlags.midiInputActivity;
-            if (message.getChannel() != 0 && ! passesChannelFilter(message, inputChannel))
+            if (message.getChannel() != 0 && !passesChannelFilter(message, inputChannel))
                 continue;
             routeMidiMessage(message, true);
         }
@@ -60,7 +60,7 @@ void ZEPHAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::Mi
 void ZEPHAudioProcessor::sendClockIfDue(int numSamples)
 {
     const auto sync = globalSettings.midiSync.load();
-    if (! deviceRunning || (sync != 1 && sync != 2))
+    if (!deviceRunning || (sync != 1 && sync != 2))
         return;
 
     const auto beatsPerMinute = juce::jmax(1, tempo.load());
@@ -80,11 +80,11 @@ void ZEPHAudioProcessor::sendClockIfDue(int numSamples)
 
 void ZEPHAudioProcessor::routeMidiMessage(const juce::MidiMessage& original, bool fromDevice)
 {
-    if (! passesChannelFilter(original, midiInputChannel.load()))
+    if (!passesChannelFilter(original, midiInputChannel.load()))
         return;
 
     auto message = original;
-    if (! fromDevice && message.getChannel() != 0)
+    if (!fromDevice && message.getChannel() != 0)
         message.setChannel(juce::jlimit(0, 15, midiOutputChannel.load()) + 1);
 
     if (message.isController())

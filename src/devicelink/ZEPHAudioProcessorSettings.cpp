@@ -8,14 +8,14 @@ namespace Quorvel::ZEPH
 {
 namespace
 {
-const juce::Identifier outputDeviceId{ "MidiOutputDevice" };
-const juce::Identifier inputDeviceId{ "MidiInputDevice" };
-const juce::Identifier outputChannelId{ "MidiOutputChannel" };
-const juce::Identifier inputChannelId{ "MidiInputChannel" };
-const juce::Identifier controllerDeviceId{ "MidiControllerInputDevice" };
-const juce::Identifier splashId{ "ShowSplashScreen" };
-const juce::Identifier windowWidthId{ "WindowWidth" };
-const juce::Identifier windowHeightId{ "WindowHeight" };
+const juce::Identifier outputDeviceId{"MidiOutputDevice"};
+const juce::Identifier inputDeviceId{"MidiInputDevice"};
+const juce::Identifier outputChannelId{"MidiOutputChannel"};
+const juce::Identifier inputChannelId{"MidiInputChannel"};
+const juce::Identifier controllerDeviceId{"MidiControllerInputDevice"};
+const juce::Identifier splashId{"ShowSplashScreen"};
+const juce::Identifier windowWidthId{"WindowWidth"};
+const juce::Identifier windowHeightId{"WindowHeight"};
 const char* const settingsFileName = "Settings.xml";
 } // namespace
 
@@ -79,7 +79,7 @@ void ZEPHAudioProcessor::saveSettingsFile()
     juce::TemporaryFile temporary(file);
     {
         juce::FileOutputStream stream(temporary.getFile(), 32768);
-        if (! stream.openedOk())
+        if (!stream.openedOk())
             return;
         tree.writeToStream(stream);
         stream.flush();

@@ -23,18 +23,19 @@ int dataByte(const juce::MemoryBlock& data, size_t i)
 }
 } // namespace
 
-ZEPHDrum::ZEPHDrum(Platform::MidiPortBackend& backend) : ZEPHAudioProcessor(backend)
+ZEPHDrum::ZEPHDrum(Platform::MidiPortBackend& backend)
+    : ZEPHAudioProcessor(backend)
 {
     getGlobalSettings().knobBehaviour = -1;
     getScaleManager().setDesignSize(400, 200);
     songOrder.insertMultiple(0, -1, 64);
 
-    for (const auto& spec : Quorvel::ZEPH::kitParameterTable())
+    for (const auto& row : Quorvel::ZEPH::kitParameterTable())
     {
-        auto* parameter = new ZEPHProcessorParameter(*this, spec.id, spec.name, spec.controller, spec.minimum,
-                                                     spec.maximum, spec.defaultValue);
-        if (spec.text != Quorvel::ZEPH::ParameterText::number)
-            parameter->setTextFunction([kind = spec.text](float x) { return Quorvel::ZEPH::parameterText(kind, x); });
+        auto* parameter = new ZEPHProcessorParameter(*this, row.id, row.name, row.controller, row.minimum, row.maximum,
+                                                     row.defaultValue);
+        if (row.text != Quorvel::ZEPH::ParameterText::number)
+            parameter->setTextFunction([kind = row.text](float x) { return Quorvel::ZEPH::parameterText(kind, x); });
         addDeviceParameter(parameter);
     }
     patternUpdater = std::make_unique<PatternUpdater>(*this);
@@ -60,14 +61,14 @@ juce::File ZEPHDrum::settingsFolder()
     auto folder = juce::File::getSpecialLocation(juce::File::userApplicationDataDirectory)
                       .getChildFile("Quorvel")
                       .getChildFile("ZEPHDrumMendkit");
-    if (! folder.isDirectory())
+    if (!folder.isDirectory())
         folder.createDirectory();
     return folder;
 }
 
 void ZEPHDrum::parameterChanged(const juce::String& parameterId, float normalisedValue)
 {
-    if (parameterId == "Song Length" && ! applyingDeviceState)
+    if (parameterId == "Song Length" && !applyingDeviceState)
         sendSongState();
 
     auto* parameter = findParameter(parameterId);
@@ -78,7 +79,7 @@ void ZEPHDrum::parameterChanged(const juce::String& parameterId, float normalise
     const auto channel = juce::jlimit(0, 15, midiOutputChannel.load());
     sendMidiMessage(juce::MidiMessage(0xB0 + channel, parameter->getControllerNumber() & 0x7F, value & 0x7F));
 
-    if (! uiRefreshPending.exchange(true))
+    if (!uiRefreshPending.exchange(true))
         getPanelFlags().parametersChanged = true;
 }
 
@@ -90,7 +91,7 @@ void ZEPHDrum::controllerReceived(int controllerNumber, int value)
 
     parameter->storeReceivedValue(parameter->normalisedForController(value));
 
-    if (! uiRefreshPending.exchange(true))
+    if (!uiRefreshPending.exchange(true))
         getPanelFlags().parametersChanged = true;
 }
 
@@ -106,7 +107,8 @@ void ZEPHDrum::deviceIdentified(const juce::MemoryBlock& identity)
         getPanelFlags().transportChanged = true;
     }
 
-    auto makeListener = [this](int command, void (ZEPHDrum::*handler)(const juce::MemoryBlock&)) {
+    auto makeListener = [this](int command, void (ZEPHDrum::*handler)(const juce::MemoryBlock&))
+    {
         auto listener = std::make_unique<SysExMessageListener>(*this, command);
         listener->setCallback([this, handler](const juce::MemoryBlock& data) { (this->*handler)(data); });
         return listener;
@@ -147,7 +149,7 @@ void ZEPHDrum::patternNotification(const juce::MemoryBlock& data)
         return;
     }
 
-    if (size == 3 && data[1] == data[2] && ! songModeFlag)
+    if (size == 3 && data[1] == data[2] && !songModeFlag)
     {
         currentPattern = dataByte(data, 1);
         getPanelFlags().parametersChanged = true;
@@ -218,7 +220,7 @@ void ZEPHDrum::applyPatternBlocks(const juce::Array<juce::MemoryBlock>& original
         const juce::ScopedLock sl(patternLock);
         heldPatternBlocks = blocks;
 
-        if (! blocks.isEmpty() && blocks.getReference(0).getSize() >= 2)
+        if (!blocks.isEmpty() && blocks.getReference(0).getSize() >= 2)
         {
             const auto& settings = blocks.getReference(0);
             applyDeviceValue("Pattern Length", static_cast<float>(dataByte(settings, 0) - 1) / 63.0f);
@@ -244,14 +246,18 @@ Quorvel::ZEPH::PatternModel ZEPHDrum::getPatternModel() const
 void ZEPHDrum::retrieveKitState()
 {
     auto* read = new Quorvel::ZEPH::KitStateRetriver(*this);
-    read->callback = [this](const juce::MemoryBlock& kit) { applyKitRecord(kit.getData(), kit.getSize()); };
+    read->callback = [this](const juce::MemoryBlock& kit)
+    {
+        applyKitRecord(kit.getData(), kit.getSize());
+    };
     read->start();
 }
 
 void ZEPHDrum::retrievePatternState(int trackMask)
 {
     auto* read = new Quorvel::ZEPH::PatternStateRetriver(*this, trackMask);
-    read->callback = [this](juce::Array<juce::MemoryBlock> blocks, const std::bitset<12>& mask) {
+    read->callback = [this](juce::Array<juce::MemoryBlock> blocks, const std::bitset<12>& mask)
+    {
         applyPatternBlocks(blocks, static_cast<int>(mask.to_ulong()));
     };
     read->start();
@@ -266,7 +272,7 @@ void ZEPHDrum::selectKit(int kitNumber)
     }
     currentKit = kitNumber;
     getPanelFlags().kitChanged = true;
-    sendMidiMessage(Quorvel::ZEPH::buildSysEx(0x33, { kitNumber & 0xFF }));
+    sendMidiMessage(Quorvel::ZEPH::buildSysEx(0x33, {kitNumber & 0xFF}));
 }
 
 void ZEPHDrum::patternTracksChanged()
@@ -304,6 +310,5 @@ void ZEPHDrum::waitForTransfersToEnd()
         uploader.reset();
     }
 }
-
 
 } // namespace Quorvel::Products::ZEPH

@@ -100,12 +100,12 @@ protected:
     /** Track changes were reported: read them when the updater is free. */
     virtual void patternTracksChanged();
 
-    std::atomic<int> currentKit{ -1 };
-    std::atomic<int> currentPattern{ -1 };
-    std::atomic<bool> songModeFlag{ false };
-    std::atomic<int> changedPatternParts{ 0 };
+    std::atomic<int> currentKit{-1};
+    std::atomic<int> currentPattern{-1};
+    std::atomic<bool> songModeFlag{false};
+    std::atomic<int> changedPatternParts{0};
     /** No track read is in flight. */
-    std::atomic<bool> patternUpdaterReady{ true };
+    std::atomic<bool> patternUpdaterReady{true};
 
     mutable juce::CriticalSection patternLock;
     Quorvel::ZEPH::PatternModel patternModel;

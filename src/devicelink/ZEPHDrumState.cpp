@@ -17,7 +17,10 @@ constexpr int songPositions = 64;
 void ZEPHDrum::retrieveSongState()
 {
     auto* read = new Quorvel::ZEPH::SongStateRetriver(*this);
-    read->callback = [this](const juce::MemoryBlock& record) { applySongState(record); };
+    read->callback = [this](const juce::MemoryBlock& record)
+    {
+        applySongState(record);
+    };
     read->start();
 }
 
@@ -61,7 +64,7 @@ void ZEPHDrum::sendSongState()
     const int count = length != nullptr ? static_cast<int>(127.0f * length->getValue()) : 0;
     const auto order = getSongOrder();
 
-    juce::MemoryBlock record = Quorvel::ZEPH::sysExBytes({ count });
+    juce::MemoryBlock record = Quorvel::ZEPH::sysExBytes({count});
     for (int group = 0; group < (count + 6) / 7; ++group)
     {
         int mask = 0;
@@ -71,15 +74,15 @@ void ZEPHDrum::sendSongState()
             if (position < count && (position >= songPositions || order[position] >= 0))
                 mask |= 1 << bit;
         }
-        record.append(Quorvel::ZEPH::sysExBytes({ mask }).getData(), 1);
+        record.append(Quorvel::ZEPH::sysExBytes({mask}).getData(), 1);
     }
     for (int position = 0; position < count; ++position)
     {
         const int value = position < songPositions && order[position] >= 0 ? order[position] & 0xFF : 0;
-        record.append(Quorvel::ZEPH::sysExBytes({ value }).getData(), 1);
+        record.append(Quorvel::ZEPH::sysExBytes({value}).getData(), 1);
     }
 
-    (new Quorvel::ZEPH::StateSetter(*this, record, Quorvel::ZEPH::sysExBytes({ 0x04, 0x00 })))->start();
+    (new Quorvel::ZEPH::StateSetter(*this, record, Quorvel::ZEPH::sysExBytes({0x04, 0x00})))->start();
 }
 
 juce::Array<int> ZEPHDrum::getSongOrder() const
@@ -112,18 +115,19 @@ void ZEPHDrum::getStateInformation(juce::MemoryBlock& destination)
     tree.setProperty("PatternNumber", currentPattern.load(), nullptr);
     {
         const juce::SpinLock::ScopedLockType sl(kitLock);
-        if (! heldKitRecord.isEmpty())
+        if (!heldKitRecord.isEmpty())
             tree.setProperty("KitState", heldKitRecord.toBase64Encoding(), nullptr);
     }
     {
         const juce::ScopedLock sl(patternLock);
         for (int i = 0; i < heldPatternBlocks.size(); ++i)
-            tree.setProperty("Pattern" + juce::String(i), heldPatternBlocks.getReference(i).toBase64Encoding(), nullptr);
+            tree.setProperty("Pattern" + juce::String(i), heldPatternBlocks.getReference(i).toBase64Encoding(),
+                             nullptr);
     }
-    for (const auto& [property, parameterId] : { std::pair<const char*, const char*>{ "StutterType", "Stutter Type" },
-                                                 { "StutterAmount", "Stutter Amount" },
-                                                 { "RollType", "Roll Type" },
-                                                 { "Division", "Division" } })
+    for (const auto& [property, parameterId] : {std::pair<const char*, const char*>{"StutterType", "Stutter Type"},
+                                                {"StutterAmount", "Stutter Amount"},
+                                                {"RollType", "Roll Type"},
+                                                {"Division", "Division"}})
         tree.setProperty(property, static_cast<double>(findParameter(parameterId)->getValue()), nullptr);
 
     writeCommonSettings(tree);
@@ -139,16 +143,19 @@ void ZEPHDrum::setStateInformation(const void* data, int size)
     if (tree.isValid())
         readCommonSettings(tree);
 
-    auto number = [&tree](const char* property) -> double {
+    auto number = [&tree](const char* property) -> double
+    {
         const auto& value = tree[property];
-        if (! (value.isInt() || value.isInt64() || value.isDouble() || value.isBool()))
+        if (!(value.isInt() || value.isInt64() || value.isDouble() || value.isBool()))
             return -1.0;
         const auto x = static_cast<double>(value);
         return std::isfinite(x) ? juce::jlimit(-1.0e9, 1.0e9, x) : -1.0; // absurd values must still convert safely
     };
-    auto block = [&tree](const juce::String& property, juce::MemoryBlock& target) {
+    auto block = [&tree](const juce::String& property, juce::MemoryBlock& target)
+    {
         juce::MemoryBlock decoded;
-        if (tree.hasProperty(property) && Quorvel::ZEPH::PatternPreset::decodeBlockText(tree[property].toString(), decoded))
+        if (tree.hasProperty(property) &&
+            Quorvel::ZEPH::PatternPreset::decodeBlockText(tree[property].toString(), decoded))
             target = std::move(decoded);
     };
 

@@ -23,7 +23,8 @@ void fillPortList(juce::ComboBox& box, const juce::StringArray& ports, bool open
     for (int i = 0; i < ports.size(); ++i)
         box.addItem(ports[i], firstItems.size() + i + 1);
 
-    const auto idOf = [&](const juce::String& name) {
+    const auto idOf = [&](const juce::String& name)
+    {
         const int index = ports.indexOf(name);
         return index >= 0 ? firstItems.size() + index + 1 : 0;
     };
@@ -43,16 +44,17 @@ void fillPortList(juce::ComboBox& box, const juce::StringArray& ports, bool open
 }
 } // namespace
 
-MidiSettings::MidiSettings(ZEPHAudioProcessor& owner) : processor(owner)
+MidiSettings::MidiSettings(ZEPHAudioProcessor& owner)
+    : processor(owner)
 {
     const std::pair<juce::Label*, const char*> texts[] = {
-        { &interfaceHeading, "MIDI INTERFACE" }, { &routingHeading, "MIDI ROUTING" },
-        { &inputLabel, "MIDI INPUT" },           { &outputLabel, "MIDI OUTPUT" },
-        { &controllerLabel, "MIDI CONTROLLER" }, { &channelsHeading, "MIDI CHANNELS" },
-        { &inputChannelLabel, "INPUT CHANNEL" }, { &outputChannelLabel, "OUTPUT CHANNEL" },
-        { &softThruLabel, "MIDI SOFT THRU" },    { &knobBehaviourLabel, "KNOB BEHAVIOR" },
-        { &midiSyncLabel, "MIDI SYNC" },         { &sendPcLabel, "SEND PC" },
-        { &receivePcLabel, "RECEIVE PC" },       { &midiInterfaceLabel, "MIDI INTERFACE" },
+        {&interfaceHeading, "MIDI INTERFACE"}, {&routingHeading, "MIDI ROUTING"},
+        {&inputLabel, "MIDI INPUT"},           {&outputLabel, "MIDI OUTPUT"},
+        {&controllerLabel, "MIDI CONTROLLER"}, {&channelsHeading, "MIDI CHANNELS"},
+        {&inputChannelLabel, "INPUT CHANNEL"}, {&outputChannelLabel, "OUTPUT CHANNEL"},
+        {&softThruLabel, "MIDI SOFT THRU"},    {&knobBehaviourLabel, "KNOB BEHAVIOR"},
+        {&midiSyncLabel, "MIDI SYNC"},         {&sendPcLabel, "SEND PC"},
+        {&receivePcLabel, "RECEIVE PC"},       {&midiInterfaceLabel, "MIDI INTERFACE"},
     };
     for (const auto& [label, text] : texts)
     {
@@ -66,16 +68,16 @@ MidiSettings::MidiSettings(ZEPHAudioProcessor& owner) : processor(owner)
         addAndMakeVisible(*label);
     }
 
-    juce::StringArray channels{ "Any" };
+    juce::StringArray channels{"Any"};
     for (int i = 1; i <= 16; ++i)
         channels.add(juce::String(i));
     fillChoices(inputChannelList, channels);
     channels.remove(0);
     fillChoices(outputChannelList, channels);
-    for (auto* onOff : { &softThruList, &sendPcList, &receivePcList, &midiInterfaceList })
-        fillChoices(*onOff, { "OFF", "ON" });
-    fillChoices(knobBehaviourList, { "ABSOLUTE", "PASS THROUGH", "RELATIVE" });
-    fillChoices(midiSyncList, { "INTERNAL", "USB", "EXTERNAL" });
+    for (auto* onOff : {&softThruList, &sendPcList, &receivePcList, &midiInterfaceList})
+        fillChoices(*onOff, {"OFF", "ON"});
+    fillChoices(knobBehaviourList, {"ABSOLUTE", "PASS THROUGH", "RELATIVE"});
+    fillChoices(midiSyncList, {"INTERNAL", "USB", "EXTERNAL"});
 
     for (auto* list : lists())
     {
@@ -97,28 +99,28 @@ MidiSettings::~MidiSettings()
 
 juce::Array<juce::ComboBox*> MidiSettings::lists()
 {
-    return { &inputPortList,  &outputPortList,    &controllerPortList, &inputChannelList,
-             &outputChannelList, &softThruList,   &knobBehaviourList,  &midiSyncList,
-             &sendPcList,     &receivePcList,     &midiInterfaceList };
+    return {&inputPortList,     &outputPortList, &controllerPortList, &inputChannelList,
+            &outputChannelList, &softThruList,   &knobBehaviourList,  &midiSyncList,
+            &sendPcList,        &receivePcList,  &midiInterfaceList};
 }
 
 void MidiSettings::resized()
 {
     const std::tuple<juce::Label*, int, int, int> labelBounds[] = {
-        { &interfaceHeading, 114, 19, 150 }, { &routingHeading, 492, 19, 150 },   { &inputLabel, 28, 55, 100 },
-        { &outputLabel, 28, 105, 100 },      { &controllerLabel, 28, 155, 153 },  { &channelsHeading, 114, 234, 155 },
-        { &inputChannelLabel, 28, 270, 130 }, { &outputChannelLabel, 28, 320, 130 }, { &softThruLabel, 406, 55, 130 },
-        { &knobBehaviourLabel, 406, 105, 130 }, { &midiSyncLabel, 406, 155, 130 }, { &sendPcLabel, 406, 270, 130 },
-        { &receivePcLabel, 406, 320, 130 },  { &midiInterfaceLabel, 406, 370, 130 },
+        {&interfaceHeading, 114, 19, 150},    {&routingHeading, 492, 19, 150},      {&inputLabel, 28, 55, 100},
+        {&outputLabel, 28, 105, 100},         {&controllerLabel, 28, 155, 153},     {&channelsHeading, 114, 234, 155},
+        {&inputChannelLabel, 28, 270, 130},   {&outputChannelLabel, 28, 320, 130},  {&softThruLabel, 406, 55, 130},
+        {&knobBehaviourLabel, 406, 105, 130}, {&midiSyncLabel, 406, 155, 130},      {&sendPcLabel, 406, 270, 130},
+        {&receivePcLabel, 406, 320, 130},     {&midiInterfaceLabel, 406, 370, 130},
     };
     for (const auto& [label, x, y, w] : labelBounds)
         label->setBounds(x, y, w, 30);
 
     const std::tuple<juce::ComboBox*, int, int> listBounds[] = {
-        { &inputPortList, 198, 56 },  { &outputPortList, 198, 106 },   { &controllerPortList, 198, 156 },
-        { &inputChannelList, 198, 271 }, { &outputChannelList, 198, 321 }, { &softThruList, 576, 56 },
-        { &knobBehaviourList, 576, 106 }, { &midiSyncList, 576, 156 },  { &sendPcList, 576, 271 },
-        { &receivePcList, 576, 321 }, { &midiInterfaceList, 576, 371 },
+        {&inputPortList, 198, 56},      {&outputPortList, 198, 106},    {&controllerPortList, 198, 156},
+        {&inputChannelList, 198, 271},  {&outputChannelList, 198, 321}, {&softThruList, 576, 56},
+        {&knobBehaviourList, 576, 106}, {&midiSyncList, 576, 156},      {&sendPcList, 576, 271},
+        {&receivePcList, 576, 321},     {&midiInterfaceList, 576, 371},
     };
     for (const auto& [list, x, y] : listBounds)
         list->setBounds(x, y, 155, 28);
@@ -130,7 +132,7 @@ void MidiSettings::refreshFromProcessor()
     const bool inputOpen = processor.isInputOpen();
     fillPortList(inputPortList, inputs, inputOpen, processor.midiInputDeviceName, processor.controllerInputDeviceName);
     fillPortList(controllerPortList, inputs, inputOpen, processor.controllerInputDeviceName,
-                 processor.midiInputDeviceName, { "None" });
+                 processor.midiInputDeviceName, {"None"});
     fillPortList(outputPortList, processor.getMidiOutputNames(), processor.isOutputOpen(),
                  processor.midiOutputDeviceName, {});
 
@@ -180,10 +182,10 @@ void MidiSettings::comboBoxChanged(juce::ComboBox* box)
     else
     {
         const std::tuple<juce::ComboBox*, std::atomic<bool>*, int> switches[] = {
-            { &midiInterfaceList, &settings.midiInterface, 0x0B },
-            { &softThruList, &settings.midiSoftThru, 0x02 },
-            { &sendPcList, &settings.sendProgramChange, 0x08 },
-            { &receivePcList, &settings.receiveProgramChange, 0x06 },
+            {&midiInterfaceList, &settings.midiInterface, 0x0B},
+            {&softThruList, &settings.midiSoftThru, 0x02},
+            {&sendPcList, &settings.sendProgramChange, 0x08},
+            {&receivePcList, &settings.receiveProgramChange, 0x06},
         };
         for (const auto& [list, field, setting] : switches)
         {

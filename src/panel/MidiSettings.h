@@ -21,8 +21,8 @@ public:
     /** Fills the port lists and selects every list from the processor. */
     void refreshFromProcessor();
 
-    juce::ComboBox inputPortList, outputPortList, controllerPortList, inputChannelList, outputChannelList,
-        softThruList, knobBehaviourList, midiSyncList, sendPcList, receivePcList, midiInterfaceList;
+    juce::ComboBox inputPortList, outputPortList, controllerPortList, inputChannelList, outputChannelList, softThruList,
+        knobBehaviourList, midiSyncList, sendPcList, receivePcList, midiInterfaceList;
     juce::Label interfaceHeading, routingHeading, inputLabel, outputLabel, controllerLabel, channelsHeading,
         inputChannelLabel, outputChannelLabel, softThruLabel, knobBehaviourLabel, midiSyncLabel, sendPcLabel,
         receivePcLabel, midiInterfaceLabel;

@@ -28,9 +28,11 @@ void paintClose(Brisk::LambdaButton* button, juce::Graphics& g)
 }
 } // namespace
 
-SettingsComponent::SettingsComponent(ZEPHAudioProcessor& processor) : page(processor)
+SettingsComponent::SettingsComponent(ZEPHAudioProcessor& processor)
+    : page(processor)
 {
-    paintFunction = [](LambdaComponent* c, juce::Graphics& g) {
+    paintFunction = [](LambdaComponent* c, juce::Graphics& g)
+    {
         const auto bounds = c->getLocalBounds().toFloat();
         g.setColour(juce::Colour(0xff1d1d1d));
         g.fillRoundedRectangle(bounds, 7.0f);
@@ -41,7 +43,7 @@ SettingsComponent::SettingsComponent(ZEPHAudioProcessor& processor) : page(proce
         g.drawRoundedRectangle(bounds, 7.0f, 1.0f);
     };
 
-    for (auto* tab : { &midiSettingsTab, &infoTab })
+    for (auto* tab : {&midiSettingsTab, &infoTab})
     {
         tab->paintFunction = paintTab;
         tab->setClickingTogglesState(true);
@@ -60,7 +62,7 @@ SettingsComponent::SettingsComponent(ZEPHAudioProcessor& processor) : page(proce
 
 SettingsComponent::~SettingsComponent()
 {
-    for (auto* button : { &midiSettingsTab, &infoTab, &closeButton })
+    for (auto* button : {&midiSettingsTab, &infoTab, &closeButton})
         button->removeListener(this);
 }
 

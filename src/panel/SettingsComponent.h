@@ -17,9 +17,9 @@ public:
 
     void resized() override;
 
-    Brisk::LambdaButton closeButton{ {} };
-    Brisk::LambdaButton midiSettingsTab{ "MIDI SETTINGS" };
-    Brisk::LambdaButton infoTab{ "INFO" };
+    Brisk::LambdaButton closeButton{{}};
+    Brisk::LambdaButton midiSettingsTab{"MIDI SETTINGS"};
+    Brisk::LambdaButton infoTab{"INFO"};
     MidiSettings page;
     /** Shown by the INFO tab when set. */
     juce::Component* infoContent = nullptr;

@@ -34,29 +34,41 @@ void fillWithBackground(Brisk::LambdaComponent* c, juce::Graphics& g)
 } // namespace
 
 ZEPHDrumEditor::ZEPHDrumEditor(ZEPHDrum& processor)
-    : juce::AudioProcessorEditor(processor), settingsPage(processor), drum(processor)
+    : juce::AudioProcessorEditor(processor)
+    , settingsPage(processor)
+    , drum(processor)
 {
     juce::LookAndFeel::setDefaultLookAndFeel(&lookAndFeel);
     addChildComponent(settingsPage);
     settingsPage.page.refreshFromProcessor();
 
     Brisk::configureBorderedButton(quitButton, "close", "Close");
-    quitButton.onClick = [] { juce::JUCEApplicationBase::quit(); };
+    quitButton.onClick = []
+    {
+        juce::JUCEApplicationBase::quit();
+    };
     addAndMakeVisible(quitButton);
 
     Brisk::configureBorderedButton(uploadButton, "upload", "Upload Presets");
-    uploadButton.onClick = [this] { startUpload(); };
+    uploadButton.onClick = [this]
+    {
+        startUpload();
+    };
     addChildComponent(uploadButton);
 
-    progressFrame.paintFunction = [](Brisk::LambdaComponent* c, juce::Graphics& g) {
+    progressFrame.paintFunction = [](Brisk::LambdaComponent* c, juce::Graphics& g)
+    {
         g.setColour(lines);
         g.drawRect(c->getLocalBounds(), 1);
     };
-    progressFill.paintFunction = [](Brisk::LambdaComponent*, juce::Graphics& g) { g.fillAll(accent); };
+    progressFill.paintFunction = [](Brisk::LambdaComponent*, juce::Graphics& g)
+    {
+        g.fillAll(accent);
+    };
     addChildComponent(progressFrame);
     addChildComponent(progressFill);
 
-    for (auto* label : { &inputPortLabel, &outputPortLabel, &messageLabel })
+    for (auto* label : {&inputPortLabel, &outputPortLabel, &messageLabel})
         styleLabel(*label);
 
     messagePanel.paintFunction = fillWithBackground;
@@ -64,17 +76,19 @@ ZEPHDrumEditor::ZEPHDrumEditor(ZEPHDrum& processor)
     addAndMakeVisible(messagePanel);
 
     portsPanel.paintFunction = fillWithBackground;
-    for (auto* child : std::initializer_list<juce::Component*>{ &inputPortLabel, &outputPortLabel, &inputPortBox,
-                                                                &outputPortBox })
+    for (auto* child :
+         std::initializer_list<juce::Component*>{&inputPortLabel, &outputPortLabel, &inputPortBox, &outputPortBox})
         portsPanel.addAndMakeVisible(*child);
     styleList(inputPortBox);
     styleList(outputPortBox);
-    inputPortBox.onChange = [this] {
+    inputPortBox.onChange = [this]
+    {
         const auto index = inputPortBox.getSelectedItemIndex();
         if (index >= 0)
             drum.post([this, index] { drum.openInputPort(index); });
     };
-    outputPortBox.onChange = [this] {
+    outputPortBox.onChange = [this]
+    {
         const auto index = outputPortBox.getSelectedItemIndex();
         if (index >= 0)
             drum.post([this, index] { drum.openOutputPort(index); });
@@ -135,7 +149,7 @@ void ZEPHDrumEditor::timerCallback()
 
 void ZEPHDrumEditor::panelTick()
 {
-    if (--portsPanelCountdown >= 0 || ! portsPanelPending)
+    if (--portsPanelCountdown >= 0 || !portsPanelPending)
         return;
 
     portsPanelPending = false;
@@ -180,17 +194,23 @@ void ZEPHDrumEditor::startUpload()
     // Posted calls carry a safe pointer: a window closed mid-upload leaves them with nothing to touch.
     juce::Component::SafePointer<ZEPHDrumEditor> panel(this);
     drum.startUpload(
-        [panel](float fraction) {
-            juce::MessageManager::callAsync([panel, fraction] {
-                if (auto* p = panel.getComponent())
-                    p->showUploadProgress(fraction);
-            });
+        [panel](float fraction)
+        {
+            juce::MessageManager::callAsync(
+                [panel, fraction]
+                {
+                    if (auto* p = panel.getComponent())
+                        p->showUploadProgress(fraction);
+                });
         },
-        [panel](bool success) {
-            juce::MessageManager::callAsync([panel, success] {
-                if (auto* p = panel.getComponent())
-                    p->showUploadResult(success);
-            });
+        [panel](bool success)
+        {
+            juce::MessageManager::callAsync(
+                [panel, success]
+                {
+                    if (auto* p = panel.getComponent())
+                        p->showUploadResult(success);
+                });
         });
 }
 

@@ -46,12 +46,12 @@ public:
 
     /** The MIDI settings overlay: built and kept up to date, but this panel offers no button that shows it. */
     Quorvel::ZEPH::SettingsComponent settingsPage;
-    Brisk::LambdaButton quitButton{ "close" };
-    Brisk::LambdaButton uploadButton{ "upload" };
+    Brisk::LambdaButton quitButton{"close"};
+    Brisk::LambdaButton uploadButton{"upload"};
     Brisk::LambdaComponent progressFrame, progressFill, messagePanel, portsPanel;
-    juce::Label inputPortLabel{ "MidiIn", "MIDI Input Port:" };
-    juce::Label outputPortLabel{ "MidiOut", "MIDI Output Port:" };
-    juce::Label messageLabel{ "Msg", "Looking for ZEPH Drum..." };
+    juce::Label inputPortLabel{"MidiIn", "MIDI Input Port:"};
+    juce::Label outputPortLabel{"MidiOut", "MIDI Output Port:"};
+    juce::Label messageLabel{"Msg", "Looking for ZEPH Drum..."};
     juce::ComboBox inputPortBox, outputPortBox;
 
 private:

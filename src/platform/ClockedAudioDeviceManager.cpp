@@ -5,11 +5,14 @@
 namespace Quorvel::Platform
 {
 
-ClockedAudioDeviceManager::ClockedAudioDeviceManager(bool silentClockOnly) : silentOnly(silentClockOnly) {}
+ClockedAudioDeviceManager::ClockedAudioDeviceManager(bool silentClockOnly)
+    : silentOnly(silentClockOnly)
+{
+}
 
 void ClockedAudioDeviceManager::createAudioDeviceTypes(juce::OwnedArray<juce::AudioIODeviceType>& types)
 {
-    if (! silentOnly)
+    if (!silentOnly)
         juce::AudioDeviceManager::createAudioDeviceTypes(types);
 
     types.add(new SilentClockDeviceType());

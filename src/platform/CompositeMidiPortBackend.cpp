@@ -3,7 +3,11 @@
 namespace Quorvel::Platform
 {
 
-CompositeMidiPortBackend::CompositeMidiPortBackend(MidiPortBackend& a, MidiPortBackend& b) : first(a), second(b) {}
+CompositeMidiPortBackend::CompositeMidiPortBackend(MidiPortBackend& a, MidiPortBackend& b)
+    : first(a)
+    , second(b)
+{
+}
 
 juce::StringArray CompositeMidiPortBackend::getInputNames()
 {

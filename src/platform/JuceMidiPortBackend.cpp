@@ -16,7 +16,10 @@ juce::StringArray namesOf(const juce::Array<juce::MidiDeviceInfo>& devices)
 class JuceInputPort final : public MidiInputPort
 {
 public:
-    explicit JuceInputPort(std::unique_ptr<juce::MidiInput> in) : input(std::move(in)) {}
+    explicit JuceInputPort(std::unique_ptr<juce::MidiInput> in)
+        : input(std::move(in))
+    {
+    }
     ~JuceInputPort() override { input->stop(); }
 
     [[nodiscard]] juce::String getName() const override { return input->getName(); }
@@ -30,7 +33,10 @@ private:
 class JuceOutputPort final : public MidiOutputPort
 {
 public:
-    explicit JuceOutputPort(std::unique_ptr<juce::MidiOutput> out) : output(std::move(out)) {}
+    explicit JuceOutputPort(std::unique_ptr<juce::MidiOutput> out)
+        : output(std::move(out))
+    {
+    }
 
     [[nodiscard]] juce::String getName() const override { return output->getName(); }
     void sendMessageNow(const juce::MidiMessage& message) override { output->sendMessageNow(message); }
@@ -55,7 +61,7 @@ std::unique_ptr<MidiInputPort> JuceMidiPortBackend::openInput(int index, juce::M
 {
     // JUCE 7 opens by identifier; the index refers to the list as it is now.
     const auto devices = juce::MidiInput::getAvailableDevices();
-    if (! juce::isPositiveAndBelow(index, devices.size()))
+    if (!juce::isPositiveAndBelow(index, devices.size()))
         return {};
 
     if (auto input = juce::MidiInput::openDevice(devices[index].identifier, &callback))
@@ -66,7 +72,7 @@ std::unique_ptr<MidiInputPort> JuceMidiPortBackend::openInput(int index, juce::M
 std::unique_ptr<MidiOutputPort> JuceMidiPortBackend::openOutput(int index)
 {
     const auto devices = juce::MidiOutput::getAvailableDevices();
-    if (! juce::isPositiveAndBelow(index, devices.size()))
+    if (!juce::isPositiveAndBelow(index, devices.size()))
         return {};
 
     if (auto output = juce::MidiOutput::openDevice(devices[index].identifier))

@@ -3,7 +3,11 @@
 namespace Quorvel::Platform
 {
 
-SilentClockDevice::SilentClockDevice() : juce::AudioIODevice(deviceName, deviceName), juce::Thread("SilentClock") {}
+SilentClockDevice::SilentClockDevice()
+    : juce::AudioIODevice(deviceName, deviceName)
+    , juce::Thread("SilentClock")
+{
+}
 
 SilentClockDevice::~SilentClockDevice()
 {
@@ -12,7 +16,7 @@ SilentClockDevice::~SilentClockDevice()
 
 juce::StringArray SilentClockDevice::getOutputChannelNames()
 {
-    return { "Left", "Right" };
+    return {"Left", "Right"};
 }
 
 juce::StringArray SilentClockDevice::getInputChannelNames()
@@ -22,12 +26,12 @@ juce::StringArray SilentClockDevice::getInputChannelNames()
 
 juce::Array<double> SilentClockDevice::getAvailableSampleRates()
 {
-    return { 44100.0, 48000.0 };
+    return {44100.0, 48000.0};
 }
 
 juce::Array<int> SilentClockDevice::getAvailableBufferSizes()
 {
-    return { 64, 128, 256, 512, 1024 };
+    return {64, 128, 256, 512, 1024};
 }
 
 int SilentClockDevice::getDefaultBufferSize()
@@ -61,7 +65,7 @@ bool SilentClockDevice::isOpen()
 
 void SilentClockDevice::start(juce::AudioIODeviceCallback* newCallback)
 {
-    if (! opened || newCallback == nullptr)
+    if (!opened || newCallback == nullptr)
         return;
 
     stop();
@@ -139,7 +143,7 @@ void SilentClockDevice::run()
     const double blockMs = 1000.0 * bufferSize / sampleRate;
     double nextBlockTime = juce::Time::getMillisecondCounterHiRes();
 
-    while (! threadShouldExit())
+    while (!threadShouldExit())
     {
         {
             const juce::ScopedLock sl(callbackLock);
@@ -147,7 +151,7 @@ void SilentClockDevice::run()
                 return;
 
             buffer.clear();
-            float* outputs[] = { buffer.getWritePointer(0), buffer.getWritePointer(1) };
+            float* outputs[] = {buffer.getWritePointer(0), buffer.getWritePointer(1)};
             callback->audioDeviceIOCallbackWithContext(nullptr, 0, outputs, 2, bufferSize, {});
         }
 
@@ -160,17 +164,20 @@ void SilentClockDevice::run()
 
         const auto waitMs = nextBlockTime - now;
         if (waitMs > 0.0)
-            wait(juce::jmax(1, (int) waitMs));
+            wait(juce::jmax(1, (int)waitMs));
     }
 }
 
-SilentClockDeviceType::SilentClockDeviceType() : juce::AudioIODeviceType(SilentClockDevice::deviceName) {}
+SilentClockDeviceType::SilentClockDeviceType()
+    : juce::AudioIODeviceType(SilentClockDevice::deviceName)
+{
+}
 
 juce::StringArray SilentClockDeviceType::getDeviceNames(bool wantInputNames) const
 {
     if (wantInputNames)
         return {};
-    return { SilentClockDevice::deviceName };
+    return {SilentClockDevice::deviceName};
 }
 
 int SilentClockDeviceType::getDefaultDeviceIndex(bool forInput) const
@@ -180,7 +187,7 @@ int SilentClockDeviceType::getDefaultDeviceIndex(bool forInput) const
 
 int SilentClockDeviceType::getIndexOfDevice(juce::AudioIODevice* device, bool asInput) const
 {
-    return (! asInput && dynamic_cast<SilentClockDevice*>(device) != nullptr) ? 0 : -1;
+    return (!asInput && dynamic_cast<SilentClockDevice*>(device) != nullptr) ? 0 : -1;
 }
 
 juce::AudioIODevice* SilentClockDeviceType::createDevice(const juce::String& outputDeviceName,

@@ -25,8 +25,8 @@ public:
     [[nodiscard]] juce::Array<int> getAvailableBufferSizes() override;
     [[nodiscard]] int getDefaultBufferSize() override;
 
-    juce::String open(const juce::BigInteger& inputChannels, const juce::BigInteger& outputChannels,
-                      double sampleRate, int bufferSizeSamples) override;
+    juce::String open(const juce::BigInteger& inputChannels, const juce::BigInteger& outputChannels, double sampleRate,
+                      int bufferSizeSamples) override;
     void close() override;
     [[nodiscard]] bool isOpen() override;
     void start(juce::AudioIODeviceCallback* callback) override;

@@ -10,7 +10,11 @@ class VirtualInputPort;
 
 struct VirtualMidiPortBackend::State final : private juce::Thread
 {
-    State() : juce::Thread("VirtualMidiDelivery") { startThread(); }
+    State()
+        : juce::Thread("VirtualMidiDelivery")
+    {
+        startThread();
+    }
 
     ~State() override
     {
@@ -36,7 +40,7 @@ struct VirtualMidiPortBackend::State final : private juce::Thread
     std::vector<Output> outputs;
     std::deque<Queued> queue;
     juce::WaitableEvent pending;
-    juce::WaitableEvent drained{ true };
+    juce::WaitableEvent drained{true};
 
     // Held while a message is handed to the open ports, so that stop() can wait for a delivery in progress.
     juce::CriticalSection deliveryLock;
@@ -49,7 +53,9 @@ class VirtualInputPort final : public MidiInputPort
 {
 public:
     VirtualInputPort(std::shared_ptr<VirtualMidiPortBackend::State> s, juce::String n, juce::MidiInputCallback& cb)
-        : state(std::move(s)), name(std::move(n)), callback(cb)
+        : state(std::move(s))
+        , name(std::move(n))
+        , callback(cb)
     {
         const juce::ScopedLock sl(state->deliveryLock);
         state->openInputs.add(this);
@@ -92,7 +98,8 @@ class VirtualOutputPort final : public MidiOutputPort
 {
 public:
     VirtualOutputPort(std::shared_ptr<VirtualMidiPortBackend::State> s, juce::String n)
-        : state(std::move(s)), name(std::move(n))
+        : state(std::move(s))
+        , name(std::move(n))
     {
     }
 
@@ -119,7 +126,7 @@ private:
 
 void VirtualMidiPortBackend::State::run()
 {
-    while (! threadShouldExit())
+    while (!threadShouldExit())
     {
         Queued next;
         {
@@ -151,7 +158,10 @@ void VirtualMidiPortBackend::State::run()
     }
 }
 
-VirtualMidiPortBackend::VirtualMidiPortBackend() : state(std::make_shared<State>()) {}
+VirtualMidiPortBackend::VirtualMidiPortBackend()
+    : state(std::make_shared<State>())
+{
+}
 
 VirtualMidiPortBackend::~VirtualMidiPortBackend() = default;
 
@@ -172,7 +182,7 @@ void VirtualMidiPortBackend::plugOutput(const juce::String& name, Receiver recei
             return;
         }
     }
-    state->outputs.push_back({ name, std::make_shared<Receiver>(std::move(receiver)) });
+    state->outputs.push_back({name, std::make_shared<Receiver>(std::move(receiver))});
 }
 
 void VirtualMidiPortBackend::unplugInput(const juce::String& name)
@@ -193,10 +203,10 @@ void VirtualMidiPortBackend::deliverToInput(const juce::String& name, const juce
 {
     {
         const juce::ScopedLock sl(state->listLock);
-        if (! state->inputs.contains(name))
+        if (!state->inputs.contains(name))
             return;
         state->drained.reset();
-        state->queue.push_back({ name, message });
+        state->queue.push_back({name, message});
     }
     state->pending.signal();
 }
@@ -224,7 +234,7 @@ juce::StringArray VirtualMidiPortBackend::getOutputNames()
 std::unique_ptr<MidiInputPort> VirtualMidiPortBackend::openInput(int index, juce::MidiInputCallback& callback)
 {
     const auto names = getInputNames();
-    if (! juce::isPositiveAndBelow(index, names.size()))
+    if (!juce::isPositiveAndBelow(index, names.size()))
         return {};
     return std::make_unique<VirtualInputPort>(state, names[index], callback);
 }
@@ -232,7 +242,7 @@ std::unique_ptr<MidiInputPort> VirtualMidiPortBackend::openInput(int index, juce
 std::unique_ptr<MidiOutputPort> VirtualMidiPortBackend::openOutput(int index)
 {
     const auto names = getOutputNames();
-    if (! juce::isPositiveAndBelow(index, names.size()))
+    if (!juce::isPositiveAndBelow(index, names.size()))
         return {};
     return std::make_unique<VirtualOutputPort>(state, names[index]);
 }

@@ -9,7 +9,10 @@ using Quorvel::ZEPH::PatternStateSetter;
 
 ZEPHDrum::PatternStoreThread::PatternStoreThread(ZEPHDrum& owner, juce::Array<juce::MemoryBlock> patternBlocks,
                                                  int slotNumber)
-    : juce::Thread("PatternStoreThread"), processor(owner), blocks(std::move(patternBlocks)), slot(slotNumber)
+    : juce::Thread("PatternStoreThread")
+    , processor(owner)
+    , blocks(std::move(patternBlocks))
+    , slot(slotNumber)
 {
 }
 
@@ -39,7 +42,7 @@ void ZEPHDrum::PatternStoreThread::run()
         setter->start();
 
         // Each wait takes the oldest acknowledgement not yet consumed: at most two blocks are in flight.
-        if (i < n - 1 && ! acknowledged.waitForTotal(n - 1 - i, acknowledgementTimeoutMs))
+        if (i < n - 1 && !acknowledged.waitForTotal(n - 1 - i, acknowledgementTimeoutMs))
         {
             complete = false;
             break;

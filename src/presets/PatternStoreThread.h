@@ -27,7 +27,7 @@ private:
     ZEPHDrum& processor;
     const juce::Array<juce::MemoryBlock> blocks;
     const int slot;
-    std::atomic<bool> stored{ false };
+    std::atomic<bool> stored{false};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(PatternStoreThread)
 };

@@ -3,7 +3,8 @@
 namespace Quorvel::Products::ZEPH
 {
 
-ZEPHDrum::PatternUpdater::PatternUpdater(ZEPHDrum& owner) : processor(owner)
+ZEPHDrum::PatternUpdater::PatternUpdater(ZEPHDrum& owner)
+    : processor(owner)
 {
     startTimer(500);
 }
@@ -16,8 +17,8 @@ ZEPHDrum::PatternUpdater::~PatternUpdater()
 
 void ZEPHDrum::PatternUpdater::timerCallback()
 {
-    if (processor.isPatternUpdaterReady() && processor.getChangedPatternParts() != 0 && ! isUpdatePending()
-        && processor.isPrepared() && processor.isDeviceIdentified())
+    if (processor.isPatternUpdaterReady() && processor.getChangedPatternParts() != 0 && !isUpdatePending() &&
+        processor.isPrepared() && processor.isDeviceIdentified())
         triggerAsyncUpdate();
 }
 

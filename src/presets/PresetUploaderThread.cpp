@@ -24,7 +24,8 @@ juce::MemoryBlock resource(const juce::String& name)
 } // namespace
 
 ZEPHDrum::PresetUploaderThread::PresetUploaderThread(ZEPHDrum& owner)
-    : juce::Thread("PresetUploaderThread"), processor(owner)
+    : juce::Thread("PresetUploaderThread")
+    , processor(owner)
 {
 }
 
@@ -44,7 +45,7 @@ void ZEPHDrum::PresetUploaderThread::run()
         if (progress)
             progress(uploadProgress);
 
-        if (! storePreset(n))
+        if (!storePreset(n))
         {
             finishUpload(false);
             return;
@@ -65,7 +66,7 @@ bool ZEPHDrum::PresetUploaderThread::storePreset(int n)
         auto* modality = new Quorvel::ZEPH::ModalityEnabler(processor);
         modality->callback = confirmed.completion();
         modality->start();
-        if (! confirmed.waitForTotal(1, exchangeTimeoutMs))
+        if (!confirmed.waitForTotal(1, exchangeTimeoutMs))
             return false;
     }
 
@@ -87,7 +88,7 @@ bool ZEPHDrum::PresetUploaderThread::storePreset(int n)
 
         // A late store still ends by itself, since each of its waits is bounded; its blocks live until then.
         store.waitForThreadToExit(-1);
-        if (late || ! store.storedEveryBlock())
+        if (late || !store.storedEveryBlock())
             return false;
     }
 

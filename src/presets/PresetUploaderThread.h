@@ -43,7 +43,7 @@ private:
     void finishUpload(bool success);
 
     ZEPHDrum& processor;
-    std::atomic<int> currentPreset{ 0 };
+    std::atomic<int> currentPreset{0};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(PresetUploaderThread)
 };

@@ -9,7 +9,10 @@ namespace
 constexpr int readCommand = 0x22;
 } // namespace
 
-GlobalSettingsReceiver::GlobalSettingsReceiver(ZEPHAudioProcessor& hub) : TimedRequest(hub) {}
+GlobalSettingsReceiver::GlobalSettingsReceiver(ZEPHAudioProcessor& hub)
+    : TimedRequest(hub)
+{
+}
 
 void GlobalSettingsReceiver::start()
 {
@@ -19,15 +22,15 @@ void GlobalSettingsReceiver::start()
 juce::MidiMessage GlobalSettingsReceiver::nextRequest()
 {
     const auto setting = readOrder[static_cast<size_t>(step++)];
-    return buildSysEx(readCommand, { (setting >> 8) & 0xFF, setting & 0xFF });
+    return buildSysEx(readCommand, {(setting >> 8) & 0xFF, setting & 0xFF});
 }
 
 void GlobalSettingsReceiver::sysExReceived(const juce::MemoryBlock& payload)
 {
-    if (! isReplyTo(payload, readCommand) || step < 1 || step > 7)
+    if (!isReplyTo(payload, readCommand) || step < 1 || step > 7)
         return;
 
-    if (! isAccepted(payload))
+    if (!isAccepted(payload))
     {
         finish();
         return;
@@ -39,18 +42,18 @@ void GlobalSettingsReceiver::sysExReceived(const juce::MemoryBlock& payload)
 
     switch (step)
     {
-        case 1: // a device without knob behaviour answers without a value
-            slot = hasValue ? value : -1;
-            break;
-        case 2:
-            if (hasValue)
-                slot = value != 0 ? 1 : 0;
-            break;
-        default:
-            if (! hasValue)
-                return; // waits for the time-out
-            slot = step == 7 ? value : (value != 0 ? 1 : 0);
-            break;
+    case 1: // a device without knob behaviour answers without a value
+        slot = hasValue ? value : -1;
+        break;
+    case 2:
+        if (hasValue)
+            slot = value != 0 ? 1 : 0;
+        break;
+    default:
+        if (!hasValue)
+            return; // waits for the time-out
+        slot = step == 7 ? value : (value != 0 ? 1 : 0);
+        break;
     }
 
     if (step == 7)

@@ -12,7 +12,7 @@ class GlobalSettingsReceiver final : public TimedRequest
 {
 public:
     /** The settings in the order they are read. */
-    static constexpr std::array<int, 7> readOrder{ 0x01, 0x05, 0x08, 0x06, 0x0B, 0x02, 0x0C };
+    static constexpr std::array<int, 7> readOrder{0x01, 0x05, 0x08, 0x06, 0x0B, 0x02, 0x0C};
 
     explicit GlobalSettingsReceiver(ZEPHAudioProcessor& hub);
 

@@ -9,7 +9,10 @@ namespace Quorvel::ZEPH
 class KitStateRetriver final : public StateReadRequest
 {
 public:
-    explicit KitStateRetriver(ZEPHAudioProcessor& hub) : StateReadRequest(hub, 0x00, 0x00, 6) {}
+    explicit KitStateRetriver(ZEPHAudioProcessor& hub)
+        : StateReadRequest(hub, 0x00, 0x00, 6)
+    {
+    }
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(KitStateRetriver)

@@ -13,7 +13,9 @@ constexpr int readCommand = 0x37;
 } // namespace
 
 KitStateSaver::KitStateSaver(ZEPHAudioProcessor& hub, int slotNumber, juce::String kitName)
-    : TimedRequest(hub), slot(slotNumber), name(std::move(kitName))
+    : TimedRequest(hub)
+    , slot(slotNumber)
+    , name(std::move(kitName))
 {
 }
 
@@ -53,7 +55,7 @@ void KitStateSaver::sysExReceived(const juce::MemoryBlock& payload)
     if (command != modalityCommand && command != writeCommand && command != readCommand)
         return;
 
-    if (abandoned->load() || ! isAccepted(payload))
+    if (abandoned->load() || !isAccepted(payload))
     {
         finish();
         return;
@@ -62,7 +64,7 @@ void KitStateSaver::sysExReceived(const juce::MemoryBlock& payload)
     if (command == modalityCommand)
     {
         ++step;
-        auto arguments = sysExBytes({ 0x00, slot, 0x00 });
+        auto arguments = sysExBytes({0x00, slot, 0x00});
         arguments.append(kitBytes.getData(), kitBytes.getSize());
         processor.sendMidiMessage(buildSysEx(writeCommand, arguments));
     }
@@ -75,7 +77,7 @@ void KitStateSaver::sysExReceived(const juce::MemoryBlock& payload)
             finish();
             return;
         }
-        auto arguments = sysExBytes({ 0x01, slot, 0x00 });
+        auto arguments = sysExBytes({0x01, slot, 0x00});
         const auto text = nameText(name);
         arguments.append(text.getData(), text.getSize());
         processor.sendMidiMessage(buildSysEx(writeCommand, arguments));
@@ -87,8 +89,9 @@ void KitStateSaver::sysExReceived(const juce::MemoryBlock& payload)
     }
     else // a kit read's answer: store the edit-buffer kit it carries
     {
-        kitBytes = juce::MemoryBlock(static_cast<const char*>(payload.getData()) + juce::jmin<size_t>(4, payload.getSize()),
-                                     payload.getSize() - juce::jmin<size_t>(4, payload.getSize()));
+        kitBytes =
+            juce::MemoryBlock(static_cast<const char*>(payload.getData()) + juce::jmin<size_t>(4, payload.getSize()),
+                              payload.getSize() - juce::jmin<size_t>(4, payload.getSize()));
         sendModality();
     }
 }

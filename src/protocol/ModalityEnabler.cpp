@@ -5,7 +5,7 @@ namespace Quorvel::ZEPH
 
 juce::MidiMessage modalityMessage(int mode)
 {
-    return buildSysEx(0x11, { 0x01, mode });
+    return buildSysEx(0x11, {0x01, mode});
 }
 
 void ModalityEnabler::start()

@@ -14,7 +14,10 @@ public:
     /** The mode sent before a global setting is written. */
     static constexpr int settingsMode = 0x05;
 
-    explicit ModalityEnabler(ZEPHAudioProcessor& hub) : AcknowledgedRequest(hub, 0x11) {}
+    explicit ModalityEnabler(ZEPHAudioProcessor& hub)
+        : AcknowledgedRequest(hub, 0x11)
+    {
+    }
 
     /** Starts the 5000 ms clock and sends 11 01 0A. */
     void start();

@@ -11,7 +11,8 @@ constexpr int lastBlock = 12;
 } // namespace
 
 PatternStateRetriver::PatternStateRetriver(ZEPHAudioProcessor& hub, int mask)
-    : TimedRequest(hub), trackMask(static_cast<unsigned long>(mask & 0xFFF))
+    : TimedRequest(hub)
+    , trackMask(static_cast<unsigned long>(mask & 0xFFF))
 {
     blocks.resize(13);
 }
@@ -19,7 +20,7 @@ PatternStateRetriver::PatternStateRetriver(ZEPHAudioProcessor& hub, int mask)
 void PatternStateRetriver::start()
 {
     processor.setCurrentTransfer(this);
-    begin(10000, buildSysEx(readCommand, { 0x03, 0x00 }));
+    begin(10000, buildSysEx(readCommand, {0x03, 0x00}));
 }
 
 void PatternStateRetriver::requestBlock(int block)
@@ -30,15 +31,15 @@ void PatternStateRetriver::requestBlock(int block)
         finish();
         return;
     }
-    processor.sendMidiMessage(buildSysEx(readCommand, { 0x03, block }));
+    processor.sendMidiMessage(buildSysEx(readCommand, {0x03, block}));
 }
 
 void PatternStateRetriver::sysExReceived(const juce::MemoryBlock& payload)
 {
-    if (! isReplyTo(payload, readCommand, 6))
+    if (!isReplyTo(payload, readCommand, 6))
         return;
 
-    if (! isAccepted(payload))
+    if (!isAccepted(payload))
     {
         finish();
         return;
@@ -63,7 +64,7 @@ void PatternStateRetriver::sysExReceived(const juce::MemoryBlock& payload)
 
         // Right after the settings block, absent tracks are skipped only while their mask bit is set.
         int next = ++current;
-        while (! isPresent(next) && next < lastBlock && trackMask[static_cast<size_t>(next - 1)])
+        while (!isPresent(next) && next < lastBlock && trackMask[static_cast<size_t>(next - 1)])
             next = ++current;
         requestBlock(next);
         return;
@@ -75,7 +76,7 @@ void PatternStateRetriver::sysExReceived(const juce::MemoryBlock& payload)
 
     blocks.getReference(block) = std::move(data);
     int next = ++current;
-    while (next <= lastBlock && ! isPresent(next))
+    while (next <= lastBlock && !isPresent(next))
         next = ++current;
     requestBlock(next);
 }

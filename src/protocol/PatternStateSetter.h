@@ -24,8 +24,8 @@ public:
     }
 
 private:
-    std::atomic<int> next{ 0 };
-    std::atomic<juce::uint64> lastClaimed{ 0 };
+    std::atomic<int> next{0};
+    std::atomic<juce::uint64> lastClaimed{0};
 };
 
 /** Writes one pattern block into the edit buffer (36 03) or into a pattern slot (28 03). */
@@ -40,7 +40,8 @@ public:
     static constexpr int editBufferBlock = 0x10;
 
     /** A negative slot means the edit buffer. */
-    PatternStateSetter(ZEPHAudioProcessor& hub, int blockNumber, juce::MemoryBlock blockBytes, int blockFlags, int slot);
+    PatternStateSetter(ZEPHAudioProcessor& hub, int blockNumber, juce::MemoryBlock blockBytes, int blockFlags,
+                       int slot);
 
     /** When set, the write takes only the reply its place in a run of writes entitles it to. */
     void takeRepliesInOrder(std::shared_ptr<AcknowledgementOrder> sharedOrder, int position)
@@ -53,7 +54,8 @@ public:
     void start();
 
     /** The message for a block. */
-    [[nodiscard]] static juce::MidiMessage blockMessage(int blockNumber, const juce::MemoryBlock& bytes, int flags, int slot);
+    [[nodiscard]] static juce::MidiMessage blockMessage(int blockNumber, const juce::MemoryBlock& bytes, int flags,
+                                                        int slot);
 
 private:
     bool takesReply() override;

@@ -4,7 +4,9 @@ namespace Quorvel::ZEPH
 {
 
 StateSetter::StateSetter(ZEPHAudioProcessor& hub, juce::MemoryBlock state, juce::MemoryBlock prefix)
-    : AcknowledgedRequest(hub, 0x36), stateBytes(std::move(state)), prefixBytes(std::move(prefix))
+    : AcknowledgedRequest(hub, 0x36)
+    , stateBytes(std::move(state))
+    , prefixBytes(std::move(prefix))
 {
 }
 

@@ -9,7 +9,10 @@ namespace Quorvel::ZEPH
 class SongStateRetriver final : public StateReadRequest
 {
 public:
-    explicit SongStateRetriver(ZEPHAudioProcessor& hub) : StateReadRequest(hub, 0x04, 0x00, 5) {}
+    explicit SongStateRetriver(ZEPHAudioProcessor& hub)
+        : StateReadRequest(hub, 0x04, 0x00, 5)
+    {
+    }
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(SongStateRetriver)

@@ -7,20 +7,24 @@ namespace Quorvel::ZEPH
 {
 
 TextSetter::TextSetter(ZEPHAudioProcessor& hub, int slotNumber, juce::String name)
-    : AcknowledgedRequest(hub, 0x28), slot(slotNumber), text(std::move(name))
+    : AcknowledgedRequest(hub, 0x28)
+    , slot(slotNumber)
+    , text(std::move(name))
 {
 }
 
 void TextSetter::start()
 {
-    auto arguments = sysExBytes({ kind, slot, 0x00 });
+    auto arguments = sysExBytes({kind, slot, 0x00});
     const auto bytes = KitStateSaver::nameText(text);
     arguments.append(bytes.getData(), bytes.getSize());
     begin(5000, buildSysEx(0x28, arguments));
 }
 
 TextNamesRetriver::TextNamesRetriver(ZEPHAudioProcessor& hub, int nameKind, juce::String text)
-    : SysExReceiver(hub), kind(nameKind), statusText(std::move(text))
+    : SysExReceiver(hub)
+    , kind(nameKind)
+    , statusText(std::move(text))
 {
     for (int i = 0; i < numSlots; ++i)
         names.add({});
@@ -38,7 +42,7 @@ void TextNamesRetriver::requestNext()
     ticks = 0;
     const int slot = ++index;
     processor.setBusy(true, statusText, static_cast<float>(slot) / 100.0f);
-    processor.sendMidiMessage(buildSysEx(0x29, { kind, slot & 0x7F, 0x00 }));
+    processor.sendMidiMessage(buildSysEx(0x29, {kind, slot & 0x7F, 0x00}));
 }
 
 void TextNamesRetriver::timerCallback()

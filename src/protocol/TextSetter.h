@@ -47,8 +47,8 @@ private:
     void timerCallback() override;
 
     juce::StringArray names;
-    std::atomic<int> index{ 0 };
-    std::atomic<int> ticks{ 0 };
+    std::atomic<int> index{0};
+    std::atomic<int> ticks{0};
     bool succeeded = false;
     bool timerPending = true;
     const int kind;

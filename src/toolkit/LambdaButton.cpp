@@ -3,7 +3,10 @@
 namespace Quorvel::Brisk
 {
 
-LambdaButton::LambdaButton(const juce::String& buttonName) : juce::Button(buttonName) {}
+LambdaButton::LambdaButton(const juce::String& buttonName)
+    : juce::Button(buttonName)
+{
+}
 
 void LambdaButton::paintButton(juce::Graphics& g, bool, bool)
 {
@@ -49,18 +52,18 @@ void LambdaButton::colourChanged()
 
 bool LambdaButton::ignores(const juce::MouseEvent& e) const
 {
-    return ! rightClickEnabled && e.mods.isRightButtonDown();
+    return !rightClickEnabled && e.mods.isRightButtonDown();
 }
 
 void LambdaButton::mouseDown(const juce::MouseEvent& e)
 {
-    if (! ignores(e))
+    if (!ignores(e))
         juce::Button::mouseDown(e);
 }
 
 void LambdaButton::mouseUp(const juce::MouseEvent& e)
 {
-    if (! ignores(e))
+    if (!ignores(e))
         juce::Button::mouseUp(e);
 }
 
@@ -114,7 +117,8 @@ void paintBorderedButton(LambdaButton* button, juce::Graphics& g)
     g.setFont(font);
 
     const int offset = static_cast<int>(b.getProperties().getWithDefault("TextOffset", 0));
-    const juce::Rectangle<int> area(2 * offset, 0, juce::jmax(0, b.getWidth() - 2 * offset), juce::jmax(0, b.getHeight()));
+    const juce::Rectangle<int> area(2 * offset, 0, juce::jmax(0, b.getWidth() - 2 * offset),
+                                    juce::jmax(0, b.getHeight()));
     const auto text = b.getProperties()[b.getToggleState() ? "TextOn" : "Text"].toString();
     g.drawFittedText(text, area, juce::Justification::centred, 1, 1.0f);
 }

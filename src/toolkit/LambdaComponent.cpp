@@ -22,7 +22,7 @@ void LambdaComponent::resized()
 }
 
 #define KITRESTORE_MOUSE_HANDLER(method, member)                                                                       \
-    void LambdaComponent::method(const juce::MouseEvent& e)                                                          \
+    void LambdaComponent::method(const juce::MouseEvent& e)                                                            \
     {                                                                                                                  \
         if (member)                                                                                                    \
             member(this, e);                                                                                           \

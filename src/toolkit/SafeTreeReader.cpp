@@ -8,25 +8,29 @@ namespace
 class StructureCheck
 {
 public:
-    StructureCheck(const void* data, size_t size) : bytes(static_cast<const juce::uint8*>(data)), end(size) {}
+    StructureCheck(const void* data, size_t size)
+        : bytes(static_cast<const juce::uint8*>(data))
+        , end(size)
+    {
+    }
 
     bool tree(int depth)
     {
-        if (depth > SafeTreeReader::maximumDepth || ! string(false))
+        if (depth > SafeTreeReader::maximumDepth || !string(false))
             return false;
 
         int numProperties = 0;
-        if (! count(numProperties))
+        if (!count(numProperties))
             return false;
         for (int i = 0; i < numProperties; ++i)
-            if (! string(false) || ! value())
+            if (!string(false) || !value())
                 return false;
 
         int numChildren = 0;
-        if (! count(numChildren))
+        if (!count(numChildren))
             return false;
         for (int i = 0; i < numChildren; ++i)
-            if (! tree(depth + 1))
+            if (!tree(depth + 1))
                 return false;
         return true;
     }
@@ -68,15 +72,15 @@ private:
             return false;
         const auto length = position - start;
         ++position;
-        return (allowEmpty || length > 0)
-               && juce::CharPointer_UTF8::isValidString(reinterpret_cast<const char*>(bytes + start),
-                                                        static_cast<int>(length));
+        return (allowEmpty || length > 0) &&
+               juce::CharPointer_UTF8::isValidString(reinterpret_cast<const char*>(bytes + start),
+                                                     static_cast<int>(length));
     }
 
     bool value()
     {
         int numBytes = 0;
-        if (! count(numBytes))
+        if (!count(numBytes))
             return false;
         if (numBytes == 0)
             return true;
@@ -85,32 +89,32 @@ private:
         const auto dataSize = static_cast<size_t>(numBytes - 1);
         switch (marker)
         {
-            case 1: // int
-                if (dataSize != 4)
-                    return false;
-                break;
-            case 2: // true
-            case 3: // false
-                if (dataSize != 0)
-                    return false;
-                break;
-            case 4: // double
-            case 6: // int64
-                if (dataSize != 8)
-                    return false;
-                break;
-            case 5: // string: text and its terminator, nothing after it
-            {
-                if (dataSize < 1 || bytes[position + dataSize] != 0)
-                    return false;
-                const auto valueEnd = position + static_cast<size_t>(numBytes);
-                ++position;
-                return string(true) && position == valueEnd; // no terminator inside the text
-            }
-            case 8: // binary
-                break;
-            default:
+        case 1: // int
+            if (dataSize != 4)
                 return false;
+            break;
+        case 2: // true
+        case 3: // false
+            if (dataSize != 0)
+                return false;
+            break;
+        case 4: // double
+        case 6: // int64
+            if (dataSize != 8)
+                return false;
+            break;
+        case 5: // string: text and its terminator, nothing after it
+        {
+            if (dataSize < 1 || bytes[position + dataSize] != 0)
+                return false;
+            const auto valueEnd = position + static_cast<size_t>(numBytes);
+            ++position;
+            return string(true) && position == valueEnd; // no terminator inside the text
+        }
+        case 8: // binary
+            break;
+        default:
+            return false;
         }
         position += static_cast<size_t>(numBytes);
         return true;
@@ -133,7 +137,7 @@ bool SafeTreeReader::isWellFormed(const void* data, size_t size)
 
 juce::ValueTree SafeTreeReader::read(const void* data, size_t size)
 {
-    if (! isWellFormed(data, size))
+    if (!isWellFormed(data, size))
         return {};
     juce::MemoryInputStream stream(data, size, false);
     return juce::ValueTree::readFromStream(stream);
@@ -141,10 +145,10 @@ juce::ValueTree SafeTreeReader::read(const void* data, size_t size)
 
 juce::ValueTree SafeTreeReader::readFile(const juce::File& file, juce::int64 maximumSize)
 {
-    if (! file.existsAsFile() || file.getSize() > maximumSize)
+    if (!file.existsAsFile() || file.getSize() > maximumSize)
         return {};
     juce::MemoryBlock bytes;
-    if (! file.loadFileAsData(bytes))
+    if (!file.loadFileAsData(bytes))
         return {};
     return read(bytes.getData(), bytes.getSize());
 }

@@ -57,7 +57,7 @@ void ScaleManager::constrainToDisplayHeight(int availableHeight, const juce::Bor
 
     if (watchedComponent != nullptr || availableHeight < std::numeric_limits<int>::max() / 4)
     {
-        if (! frame.isEmpty())
+        if (!frame.isEmpty())
         {
             const int fw = designWidth + frame.getLeftAndRight(), fh = designHeight + frame.getTopAndBottom();
             aspect = (scaleX * fw) / (scaleY * fh);
@@ -132,14 +132,16 @@ void ScaleManager::fitContentTo(int width, int height)
         const int newH = near(w / design);
         scaleX = static_cast<float>(w / designWidth);
         scaleY = static_cast<float>(newH) / static_cast<float>(designHeight);
-        transform = juce::AffineTransform::scale(scaleX, scaleY).translated(0.0f, static_cast<float>((height - newH) / 2));
+        transform =
+            juce::AffineTransform::scale(scaleX, scaleY).translated(0.0f, static_cast<float>((height - newH) / 2));
     }
     else if (w / h > design)
     {
         const int newW = near(h * design);
         scaleX = static_cast<float>(newW) / static_cast<float>(designWidth);
         scaleY = static_cast<float>(h / designHeight);
-        transform = juce::AffineTransform::scale(scaleX, scaleY).translated(static_cast<float>((width - newW) / 2), 0.0f);
+        transform =
+            juce::AffineTransform::scale(scaleX, scaleY).translated(static_cast<float>((width - newW) / 2), 0.0f);
     }
     else
     {

@@ -7,10 +7,14 @@ using Quorvel::Products::ZEPH::CustomLookAndFeel;
 TEST(CustomLookAndFeel, TypefaceNamesMapToEmbeddedFonts)
 {
     const std::pair<const char*, const char*> cases[] = {
-        { "RobotoBold", "RobotoBold_ttf" },       { "RobotoThin", "RobotoThin_ttf" },
-        { "ElectrolizeRegular", "ElectrolizeRegular_ttf" }, { "RobotoRegular", "RobotoRegular_ttf" },
-        { "RobotoLight", "RobotoMedium_ttf" },    { "Arial", "RobotoMedium_ttf" },
-        { "robotobold", "RobotoMedium_ttf" },     { "<Sans-Serif>", "RobotoMedium_ttf" },
+        {"RobotoBold", "RobotoBold_ttf"},
+        {"RobotoThin", "RobotoThin_ttf"},
+        {"ElectrolizeRegular", "ElectrolizeRegular_ttf"},
+        {"RobotoRegular", "RobotoRegular_ttf"},
+        {"RobotoLight", "RobotoMedium_ttf"},
+        {"Arial", "RobotoMedium_ttf"},
+        {"robotobold", "RobotoMedium_ttf"},
+        {"<Sans-Serif>", "RobotoMedium_ttf"},
     };
     for (const auto& [name, resource] : cases)
         EXPECT_STREQ(CustomLookAndFeel::resourceForTypeface(name), resource) << name;
@@ -34,11 +38,11 @@ TEST(CustomLookAndFeel, ComboBoxArrowVariants)
         juce::Rectangle<float> bounds;
     };
     const Case cases[] = {
-        { {}, 1, { 100 - 23 + 3, 12 - 2, 10, 5 } },
-        { { "SmallArrow" }, 1, { 100 - 13 + 3, 12 - 1, 4, 3 } },
-        { { "DoubleArrow" }, 2, { 100 - 13 + 3, 12 - 5, 4, 10 } },
-        { { "SmallArrow", "DoubleArrow" }, 2, { 100 - 13 + 3, 12 - 5, 4, 10 } },
-        { { "NoArrow", "DoubleArrow" }, 0, {} },
+        {{}, 1, {100 - 23 + 3, 12 - 2, 10, 5}},
+        {{"SmallArrow"}, 1, {100 - 13 + 3, 12 - 1, 4, 3}},
+        {{"DoubleArrow"}, 2, {100 - 13 + 3, 12 - 5, 4, 10}},
+        {{"SmallArrow", "DoubleArrow"}, 2, {100 - 13 + 3, 12 - 5, 4, 10}},
+        {{"NoArrow", "DoubleArrow"}, 0, {}},
     };
     for (const auto& c : cases)
     {
@@ -66,10 +70,10 @@ TEST(CustomLookAndFeel, ComboBoxTextPositionsAndFonts)
         float fontHeight;
     };
     const Case cases[] = {
-        { "list", nullptr, { 1, 1, 170, 26 }, 15.0f },
-        { "list", "SmallArrow", { 1, 1, 187, 26 }, 13.0f },
-        { "list", "DoubleArrow", { 1, 1, 187, 26 }, 15.0f },
-        { "PresetSelector", nullptr, { 11, 1, 170, 26 }, -1.0f },
+        {"list", nullptr, {1, 1, 170, 26}, 15.0f},
+        {"list", "SmallArrow", {1, 1, 187, 26}, 13.0f},
+        {"list", "DoubleArrow", {1, 1, 187, 26}, 15.0f},
+        {"PresetSelector", nullptr, {11, 1, 170, 26}, -1.0f},
     };
     for (const auto& c : cases)
     {
@@ -99,7 +103,7 @@ TEST(CustomLookAndFeel, SliderTextBoxAcceptsThreeDigits)
     auto* editor = label->getCurrentTextEditor();
     ASSERT_NE(editor, nullptr);
 
-    const std::pair<const char*, const char*> cases[] = { { "127", "127" }, { "1275", "127" }, { "12a", "12" } };
+    const std::pair<const char*, const char*> cases[] = {{"127", "127"}, {"1275", "127"}, {"12a", "12"}};
     for (const auto& [typed, kept] : cases)
     {
         editor->clear();

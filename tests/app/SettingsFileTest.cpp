@@ -20,7 +20,7 @@ protected:
     void SetUp() override { settingsFile(*harness.processor).deleteFile(); }
     void TearDown() override { settingsFile(*harness.processor).deleteFile(); }
 
-    DeviceHarness harness{ false };
+    DeviceHarness harness{false};
 };
 
 } // namespace
@@ -48,8 +48,8 @@ TEST_F(SettingsFile, WritesEightPropertiesAsATreeStream)
     ASSERT_TRUE(tree.isValid());
     EXPECT_EQ(tree.getType().toString(), "InstanceState");
     ASSERT_EQ(tree.getNumProperties(), 8);
-    const char* order[] = { "MidiOutputDevice", "MidiInputDevice", "MidiOutputChannel", "MidiInputChannel",
-                            "MidiControllerInputDevice", "ShowSplashScreen", "WindowWidth", "WindowHeight" };
+    const char* order[] = {"MidiOutputDevice",          "MidiInputDevice",  "MidiOutputChannel", "MidiInputChannel",
+                           "MidiControllerInputDevice", "ShowSplashScreen", "WindowWidth",       "WindowHeight"};
     for (int i = 0; i < 8; ++i)
         EXPECT_EQ(tree.getPropertyName(i).toString(), order[i]);
     EXPECT_EQ(tree["MidiOutputDevice"].toString(), "Out Port");

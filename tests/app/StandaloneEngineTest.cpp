@@ -18,13 +18,13 @@ struct FilterCase
 TEST(StandaloneEngine, ControllerChannelFilter)
 {
     const FilterCase cases[] = {
-        { 0, juce::MidiMessage::noteOn(4, 60, 1.0f), true },
-        { 0, juce::MidiMessage::midiClock(), true },
-        { 3, juce::MidiMessage::noteOn(3, 60, 1.0f), true },
-        { 3, juce::MidiMessage::noteOn(4, 60, 1.0f), false },
-        { 3, juce::MidiMessage::midiClock(), false },
-        { 3, juce::MidiMessage::midiStart(), false },
-        { 16, juce::MidiMessage::controllerEvent(16, 7, 1), true },
+        {0, juce::MidiMessage::noteOn(4, 60, 1.0f), true},
+        {0, juce::MidiMessage::midiClock(), true},
+        {3, juce::MidiMessage::noteOn(3, 60, 1.0f), true},
+        {3, juce::MidiMessage::noteOn(4, 60, 1.0f), false},
+        {3, juce::MidiMessage::midiClock(), false},
+        {3, juce::MidiMessage::midiStart(), false},
+        {16, juce::MidiMessage::controllerEvent(16, 7, 1), true},
     };
 
     for (const auto& c : cases)

@@ -52,7 +52,7 @@ std::string checkTrack(const juce::MemoryBlock& block, int blockNumber, int patt
 
     const auto played = stepsIn(b + 1, t), valued = stepsIn(b + 1 + t, t);
     if (played.empty() || played.back() != n - 1)
-        if (! unionVelocities)
+        if (!unionVelocities)
             return "highest step is not n - 1";
     int position = 1 + 2 * t;
     for (size_t i = 0; i < valued.size(); ++i, ++position)
@@ -117,7 +117,7 @@ TEST(FactoryPatterns, EveryPatternKeepsTheFactoryFacts)
             EXPECT_EQ(checkTrack(blocks.getReference(k), k, length, quirk), "") << "block " << k;
         }
     }
-    EXPECT_EQ(lengths, (std::map<int, int>{ { 12, 1 }, { 16, 87 }, { 32, 8 }, { 64, 4 } }));
+    EXPECT_EQ(lengths, (std::map<int, int>{{12, 1}, {16, 87}, {32, 8}, {64, 4}}));
 }
 
 TEST(FactoryPatterns, PatternOneAsTheExamplesGiveIt)
@@ -125,16 +125,16 @@ TEST(FactoryPatterns, PatternOneAsTheExamplesGiveIt)
     const auto blocks = factoryBlocks(1);
     ASSERT_EQ(blocks.size(), 13);
     EXPECT_EQ(blocks[0], juce::MemoryBlock("\x10\x32", 2));
-    const juce::uint8 kick[] = { 0x0D, 0x11, 0x22, 0x00, 0x00, 0x7F, 0x7F, 0x7F, 0x7F, 0, 0, 0, 0, 0, 0, 0 };
-    const juce::uint8 hats[] = { 0x0F, 0x44, 0x08, 0x01, 0x00, 0x00, 0x00, 0x7F, 0x7F, 0x7F, 0x7F, 0, 0, 0 };
+    const juce::uint8 kick[] = {0x0D, 0x11, 0x22, 0x00, 0x00, 0x7F, 0x7F, 0x7F, 0x7F, 0, 0, 0, 0, 0, 0, 0};
+    const juce::uint8 hats[] = {0x0F, 0x44, 0x08, 0x01, 0x00, 0x00, 0x00, 0x7F, 0x7F, 0x7F, 0x7F, 0, 0, 0};
     EXPECT_EQ(blocks[7], juce::MemoryBlock(kick, sizeof(kick)));
     EXPECT_EQ(blocks[10], juce::MemoryBlock(hats, sizeof(hats)));
-    for (int empty : { 4, 5, 6, 8, 9 })
+    for (int empty : {4, 5, 6, 8, 9})
         EXPECT_TRUE(blocks[empty].isEmpty()) << empty;
 
     int size = 0;
     const auto* stream = reinterpret_cast<const juce::uint8*>(ZEPHResources::getNamedResource("_1_zephdrpt", size));
-    const juce::uint8 property0[] = { 0x30, 0x00, 0x01, 0x07, 0x05, '2', '.', 'P', 'H', 'C', 0x00 };
+    const juce::uint8 property0[] = {0x30, 0x00, 0x01, 0x07, 0x05, '2', '.', 'P', 'H', 'C', 0x00};
     EXPECT_EQ(std::memcmp(stream + 18, property0, sizeof(property0)), 0);
 }
 
@@ -144,8 +144,8 @@ TEST(FactoryPatterns, PatternSeventyEightCarriesTheValueMaskQuirk)
     const auto& cowbell = blocks.getReference(4);
     const auto* b = static_cast<const juce::uint8*>(cowbell.getData());
     ASSERT_GE(cowbell.getSize(), 5u);
-    EXPECT_EQ(stepsIn(b + 1, 2), (std::vector<int>{ 0 }));
-    EXPECT_EQ(stepsIn(b + 3, 2), (std::vector<int>{ 1, 5, 9, 13 }));
+    EXPECT_EQ(stepsIn(b + 1, 2), (std::vector<int>{0}));
+    EXPECT_EQ(stepsIn(b + 3, 2), (std::vector<int>{1, 5, 9, 13}));
     EXPECT_EQ(cowbell.getSize(), 1u + 2 + 2 + 4 + 5 + 3);
 }
 

@@ -140,11 +140,11 @@ TEST(KitParameterTable, TextFunctions)
 {
     DeviceHarness harness(false);
     const std::tuple<const char*, float, const char*> cases[] = {
-        { "Pattern Length", 0.0f, "1" },  { "Pattern Length", 1.0f, "64" }, { "Song Length", 1.0f, "64" },
-        { "Roll Enable", 0.49f, "OFF" },  { "Roll Enable", 0.5f, "ON" },    { "Roll Type", 0.0f, "1/8" },
-        { "Roll Type", 1.0f / 7, "1/8t" }, { "Roll Type", 1.0f, "F4" },     { "Roll Type", 1.2f, "" },
-        { "Stutter Type", 1.0f, "10" },   { "Stutter Amount", 0.0f, "1" },  { "Stutter Amount", 1.0f, "12" },
-        { "Swing", 0.0f, "50" },          { "Swing", 1.0f, "70" },          { "Kick1Type", 0.6f, "3" },
+        {"Pattern Length", 0.0f, "1"},   {"Pattern Length", 1.0f, "64"}, {"Song Length", 1.0f, "64"},
+        {"Roll Enable", 0.49f, "OFF"},   {"Roll Enable", 0.5f, "ON"},    {"Roll Type", 0.0f, "1/8"},
+        {"Roll Type", 1.0f / 7, "1/8t"}, {"Roll Type", 1.0f, "F4"},      {"Roll Type", 1.2f, ""},
+        {"Stutter Type", 1.0f, "10"},    {"Stutter Amount", 0.0f, "1"},  {"Stutter Amount", 1.0f, "12"},
+        {"Swing", 0.0f, "50"},           {"Swing", 1.0f, "70"},          {"Kick1Type", 0.6f, "3"},
     };
     for (const auto& [id, x, text] : cases)
         EXPECT_EQ(parameter(harness, id).getText(x, 10), text) << id << " at " << x;

@@ -24,11 +24,11 @@ TEST(KitRecord, FactoryKitOneGivesItsParameterValuesWithoutSendingAnything)
     harness.processor->applyKitRecord(kit, static_cast<size_t>(size));
 
     const std::pair<const char*, int> expected[] = {
-        { "Tom1Type", 1 },   { "Tom2Type", 1 },     { "RimType", 3 },       { "CowbellType", 3 },
-        { "RideType", 1 },   { "CymbalType", 4 },   { "Kick1Type", 1 },     { "Kick2Type", 2 },
-        { "SnareType", 5 },  { "CHType", 1 },       { "OHType", 1 },        { "ClapType", 3 },
-        { "Kick1Level", 120 }, { "Kick1Tune", 67 }, { "Kick1Snap", 80 },    { "Kick1Decay", 53 },
-        { "Kick1FMTune", 18 }, { "Kick1FMAmount", 111 }, { "Kick1Sweep", 72 }, { "Comp", 40 }, { "Drive", 15 },
+        {"Tom1Type", 1},    {"Tom2Type", 1},     {"RimType", 3},         {"CowbellType", 3}, {"RideType", 1},
+        {"CymbalType", 4},  {"Kick1Type", 1},    {"Kick2Type", 2},       {"SnareType", 5},   {"CHType", 1},
+        {"OHType", 1},      {"ClapType", 3},     {"Kick1Level", 120},    {"Kick1Tune", 67},  {"Kick1Snap", 80},
+        {"Kick1Decay", 53}, {"Kick1FMTune", 18}, {"Kick1FMAmount", 111}, {"Kick1Sweep", 72}, {"Comp", 40},
+        {"Drive", 15},
     };
     for (const auto& [id, value] : expected)
         EXPECT_EQ(deviceValue(harness, id), value) << id;
@@ -52,7 +52,7 @@ TEST(KitRecord, TypeEncodingsAtBothEnds)
 
 TEST(KitRecord, WrongLengthsChangeNoParameterButStillRaiseKitChanged)
 {
-    for (size_t size : { 73u, 75u, 0u })
+    for (size_t size : {73u, 75u, 0u})
     {
         RoutingHarness harness;
         juce::MemoryBlock record(size, true);

@@ -21,7 +21,7 @@ juce::MemoryBlock bytes(std::initializer_list<int> values)
 juce::Array<juce::MemoryBlock> patternWith(int block, const juce::MemoryBlock& track)
 {
     juce::Array<juce::MemoryBlock> blocks;
-    blocks.add(bytes({ 0x10, 0x3C }));
+    blocks.add(bytes({0x10, 0x3C}));
     for (int k = 1; k <= 12; ++k)
         blocks.add(k == block ? track : juce::MemoryBlock());
     return blocks;
@@ -34,14 +34,14 @@ TEST(PatternReader, FactoryPatternOneKickAndHats)
     RoutingHarness harness;
     int size = 0;
     const auto* data = ZEPHResources::getNamedResource("_1_zephdrpt", size);
-    harness.processor->applyPatternBlocks(Quorvel::ZEPH::PatternPreset::toBlocks(data, (size_t) size), 0xFFF);
+    harness.processor->applyPatternBlocks(Quorvel::ZEPH::PatternPreset::toBlocks(data, (size_t)size), 0xFFF);
 
     const auto model = harness.processor->getPatternModel();
     const auto& kick = model.tracks[0]; // block 7 feeds track 0
     for (int step = 0; step < 16; ++step)
     {
-        EXPECT_EQ(kick[(size_t) step].played, step % 4 == 0) << step;
-        EXPECT_EQ(model.tracks[3][(size_t) step].played, step % 4 == 2) << step; // CH, block 10
+        EXPECT_EQ(kick[(size_t)step].played, step % 4 == 0) << step;
+        EXPECT_EQ(model.tracks[3][(size_t)step].played, step % 4 == 2) << step; // CH, block 10
     }
     EXPECT_EQ(kick[4].velocity, 1.0f);
     EXPECT_EQ(harness.processor->findParameter("Pattern Length")->deviceValue(), 15);
@@ -53,8 +53,8 @@ TEST(PatternReader, ValuesVelocitiesAndLanes)
     RoutingHarness harness;
     // n = 9: steps 0 and 8, value on step 8 (5), velocities 64 and 127, lane 0 empty, lane 1 covering step 3 via
     // mask A and step 8 via mask B.
-    const auto track = bytes({ 0x09, 0x01, 0x02, 0x00, 0x02, 0x05, 0x40, 0x7F, 0x00, 0x09, 0x08, 0x00, 0x00, 0x02,
-                               0x20, 0x7F });
+    const auto track =
+        bytes({0x09, 0x01, 0x02, 0x00, 0x02, 0x05, 0x40, 0x7F, 0x00, 0x09, 0x08, 0x00, 0x00, 0x02, 0x20, 0x7F});
     harness.processor->applyPatternBlocks(patternWith(9, track), 0xFFF);
     const auto model = harness.processor->getPatternModel();
     const auto& snare = model.tracks[2];
@@ -72,23 +72,23 @@ TEST(PatternReader, ValuesVelocitiesAndLanes)
 TEST(PatternReader, MaskDecidesWhichTracksChange)
 {
     RoutingHarness harness;
-    harness.processor->applyPatternBlocks(patternWith(7, bytes({ 0x01, 0x01, 0x00, 0x7F })), 0xFFF);
+    harness.processor->applyPatternBlocks(patternWith(7, bytes({0x01, 0x01, 0x00, 0x7F})), 0xFFF);
     ASSERT_TRUE(harness.processor->getPatternModel().tracks[0][0].played);
 
     // Mask 0: only the two settings change.
-    harness.processor->applyPatternBlocks(patternWith(7, bytes({ 0x00 })), 0);
+    harness.processor->applyPatternBlocks(patternWith(7, bytes({0x00})), 0);
     EXPECT_TRUE(harness.processor->getPatternModel().tracks[0][0].played);
     EXPECT_EQ(harness.processor->findParameter("Swing")->deviceValue(), 60);
 
     // A single 00 byte resets the track and sets nothing.
-    harness.processor->applyPatternBlocks(patternWith(7, bytes({ 0x00 })), 1 << 6);
+    harness.processor->applyPatternBlocks(patternWith(7, bytes({0x00})), 1 << 6);
     EXPECT_FALSE(harness.processor->getPatternModel().tracks[0][0].played);
 }
 
 TEST(PatternReader, EmptyLanesTakeOneByteEach)
 {
     PatternModel::Track track;
-    PatternModel::readTrackBlock(bytes({ 0x01, 0x01, 0x00, 0x7F, 0x00, 0x00, 0x00, 0x01, 0x01, 0x00, 0x50 }), track);
+    PatternModel::readTrackBlock(bytes({0x01, 0x01, 0x00, 0x7F, 0x00, 0x00, 0x00, 0x01, 0x01, 0x00, 0x50}), track);
     EXPECT_TRUE(track[0].laneFlags[3]);
     EXPECT_FALSE(track[0].laneFlags[0]);
 }
@@ -97,7 +97,7 @@ TEST(PatternReader, ShortSettingsBlockIsSkipped)
 {
     RoutingHarness harness;
     auto blocks = patternWith(1, {});
-    blocks.getReference(0) = bytes({ 0x05 });
+    blocks.getReference(0) = bytes({0x05});
     harness.processor->applyPatternBlocks(blocks, 0xFFF);
     EXPECT_EQ(harness.processor->findParameter("Swing")->getValue(), 0.5f);
 }
@@ -112,7 +112,7 @@ TEST(PatternReader, NeverReadsPastABlockWhateverTheBytes)
         std::vector<juce::uint8> heap(size);
         for (auto& b : heap)
             b = static_cast<juce::uint8>(random.nextInt(round % 2 == 0 ? 128 : 256));
-        if (! heap.empty() && round % 3 == 0)
+        if (!heap.empty() && round % 3 == 0)
             heap[0] = static_cast<juce::uint8>(64 + random.nextInt(64)); // long masks in short blocks
         const juce::MemoryBlock block(heap.data(), heap.size());
         PatternModel::Track track;

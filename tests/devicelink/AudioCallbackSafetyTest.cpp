@@ -19,13 +19,15 @@ TEST(AudioCallbackSafety, RoutingShortMessagesAllocatesNothing)
 
     juce::MidiBuffer controller;
     controller.ensureSize(1024);
-    auto fill = [&] {
+    auto fill = [&]
+    {
         controller.clear();
         controller.addEvent(juce::MidiMessage::noteOn(1, 36, 1.0f), 0);
         controller.addEvent(juce::MidiMessage::controllerEvent(1, 20, 64), 1);
         controller.addEvent(juce::MidiMessage::pitchWheel(1, 9000), 2);
     };
-    auto queueDeviceMessages = [&] {
+    auto queueDeviceMessages = [&]
+    {
         harness.fromDevice(juce::MidiMessage::controllerEvent(10, 21, 100));
         harness.fromDevice(juce::MidiMessage::midiStart());
         harness.fromDevice(juce::MidiMessage::noteOn(10, 38, 0.5f));
@@ -57,14 +59,16 @@ class RacingRequest final : public Quorvel::ZEPH::TimedRequest
 {
 public:
     RacingRequest(Quorvel::ZEPH::ZEPHAudioProcessor& hub, std::atomic<int>& liveCount, std::atomic<int>& hookCount)
-        : TimedRequest(hub), live(liveCount), hooks(hookCount)
+        : TimedRequest(hub)
+        , live(liveCount)
+        , hooks(hookCount)
     {
         ++live;
     }
 
     ~RacingRequest() override { --live; }
 
-    void start(int timeoutMs) { begin(timeoutMs, Quorvel::ZEPH::buildSysEx(0x11, { 0x01, 0x0A })); }
+    void start(int timeoutMs) { begin(timeoutMs, Quorvel::ZEPH::buildSysEx(0x11, {0x01, 0x0A})); }
 
     void sysExReceived(const juce::MemoryBlock& payload) override
     {
@@ -88,26 +92,29 @@ private:
 TEST(AudioCallbackSafety, ReplyRacingTheTimeOutFinishesAndDeletesOnce)
 {
     RoutingHarness harness;
-    std::atomic<int> live{ 0 }, hooks{ 0 };
+    std::atomic<int> live{0}, hooks{0};
     int created = 0;
-    const auto reply = deviceFrame({ 0x00, 0x11 });
+    const auto reply = deviceFrame({0x00, 0x11});
 
     for (int round = 0; round < 60; ++round)
     {
         for (int i = 0; i < 20; ++i, ++created)
             (new RacingRequest(*harness.processor, live, hooks))->start(1 + (i % 3));
 
-        std::atomic<bool> stop{ false };
-        std::thread audio([&] {
-            while (! stop)
-                harness.processor->dispatchSysEx(reply);
-        });
+        std::atomic<bool> stop{false};
+        std::thread audio(
+            [&]
+            {
+                while (!stop)
+                    harness.processor->dispatchSysEx(reply);
+            });
         pumpFor(3);
         stop = true;
         audio.join();
     }
 
-    ASSERT_TRUE(pumpUntil([&] { return live.load() == 0; }, 10000)) << live.load() << " alive, " << hooks.load() << " hooks of " << created;
+    ASSERT_TRUE(pumpUntil([&] { return live.load() == 0; }, 10000))
+        << live.load() << " alive, " << hooks.load() << " hooks of " << created;
     EXPECT_EQ(hooks.load(), created);
     EXPECT_EQ(harness.processor->getNumSysExReceivers(), 0);
 }
@@ -119,52 +126,53 @@ TEST(AudioCallbackSafety, RandomInputNeitherCrashesNorWedgesTheLink)
     harness.processor->readGlobalSettings();
     juce::Random random(7);
 
-    auto randomMessage = [&]() -> juce::MidiMessage {
+    auto randomMessage = [&]() -> juce::MidiMessage
+    {
         juce::MemoryBlock bytes;
         switch (random.nextInt(5))
         {
-            case 0: // short channel or system message
+        case 0: // short channel or system message
+        {
+            const juce::uint8 status = static_cast<juce::uint8>(0x80 + random.nextInt(0x80));
+            const juce::uint8 data[] = {status, static_cast<juce::uint8>(random.nextInt(128)),
+                                        static_cast<juce::uint8>(random.nextInt(128))};
+            const auto length = juce::MidiMessage::getMessageLengthFromFirstByte(status);
+            return juce::MidiMessage(data, juce::jlimit(1, 3, length));
+        }
+        case 1: // our header, random payload
+        {
+            const int n = random.nextInt(40);
+            std::vector<int> payload;
+            payload.push_back(juce::Array<int>{0x00, 0x01, 0x27, 0x32, 0x34, 0x14}[random.nextInt(6)]);
+            for (int i = 0; i < n; ++i)
+                payload.push_back(random.nextInt(128));
+            juce::MemoryBlock body("\x00\x21\x1A\x02\x02", 5);
+            for (auto b : payload)
             {
-                const juce::uint8 status = static_cast<juce::uint8>(0x80 + random.nextInt(0x80));
-                const juce::uint8 data[] = { status, static_cast<juce::uint8>(random.nextInt(128)),
-                                             static_cast<juce::uint8>(random.nextInt(128)) };
-                const auto length = juce::MidiMessage::getMessageLengthFromFirstByte(status);
-                return juce::MidiMessage(data, juce::jlimit(1, 3, length));
+                const auto byte = static_cast<juce::uint8>(b);
+                body.append(&byte, 1);
             }
-            case 1: // our header, random payload
-            {
-                const int n = random.nextInt(40);
-                std::vector<int> payload;
-                payload.push_back(juce::Array<int>{ 0x00, 0x01, 0x27, 0x32, 0x34, 0x14 }[random.nextInt(6)]);
-                for (int i = 0; i < n; ++i)
-                    payload.push_back(random.nextInt(128));
-                juce::MemoryBlock body("\x00\x21\x1A\x02\x02", 5);
-                for (auto b : payload)
-                {
-                    const auto byte = static_cast<juce::uint8>(b);
-                    body.append(&byte, 1);
-                }
-                return juce::MidiMessage::createSysExMessage(body.getData(), (int) body.getSize());
-            }
-            case 2: // oversized
-            {
-                juce::MemoryBlock body(static_cast<size_t>(20000 + random.nextInt(20000)), true);
-                body.copyFrom("\x00\x21\x1A\x02\x02\x34", 0, 6);
-                return juce::MidiMessage::createSysExMessage(body.getData(), (int) body.getSize());
-            }
-            case 3: // truncated or foreign
-            {
-                const juce::uint8 frames[][6] = { { 0xF0, 0x00, 0x21, 0x1A, 0xF7, 0 }, { 0xF0, 0x00, 0x21, 0x1B, 0x02, 0xF7 } };
-                const auto& frame = frames[random.nextInt(2)];
-                return juce::MidiMessage(frame, frame[4] == 0xF7 ? 5 : 6);
-            }
-            default: // random bytes inside a SysEx frame
-            {
-                juce::MemoryBlock body(static_cast<size_t>(random.nextInt(30)) + 1);
-                for (size_t i = 0; i < body.getSize(); ++i)
-                    body[i] = static_cast<char>(random.nextInt(128));
-                return juce::MidiMessage::createSysExMessage(body.getData(), (int) body.getSize());
-            }
+            return juce::MidiMessage::createSysExMessage(body.getData(), (int)body.getSize());
+        }
+        case 2: // oversized
+        {
+            juce::MemoryBlock body(static_cast<size_t>(20000 + random.nextInt(20000)), true);
+            body.copyFrom("\x00\x21\x1A\x02\x02\x34", 0, 6);
+            return juce::MidiMessage::createSysExMessage(body.getData(), (int)body.getSize());
+        }
+        case 3: // truncated or foreign
+        {
+            const juce::uint8 frames[][6] = {{0xF0, 0x00, 0x21, 0x1A, 0xF7, 0}, {0xF0, 0x00, 0x21, 0x1B, 0x02, 0xF7}};
+            const auto& frame = frames[random.nextInt(2)];
+            return juce::MidiMessage(frame, frame[4] == 0xF7 ? 5 : 6);
+        }
+        default: // random bytes inside a SysEx frame
+        {
+            juce::MemoryBlock body(static_cast<size_t>(random.nextInt(30)) + 1);
+            for (size_t i = 0; i < body.getSize(); ++i)
+                body[i] = static_cast<char>(random.nextInt(128));
+            return juce::MidiMessage::createSysExMessage(body.getData(), (int)body.getSize());
+        }
         }
     };
 
@@ -181,7 +189,7 @@ TEST(AudioCallbackSafety, RandomInputNeitherCrashesNorWedgesTheLink)
 
     // The link still answers to well-formed traffic.
     harness.processor->getGlobalSettings().midiSync = 0;
-    harness.deviceSends(deviceFrame({ 0x27, 0x00, 0x18, 0x00, 0x5A }));
+    harness.deviceSends(deviceFrame({0x27, 0x00, 0x18, 0x00, 0x5A}));
     EXPECT_EQ(harness.processor->getTempo(), 90);
     pumpFor(20);
 }

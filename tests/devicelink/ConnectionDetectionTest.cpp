@@ -56,7 +56,7 @@ TEST(ConnectionDetection, IdentifiesReadsSettingsAndAnnounces)
     std::vector<int> settingsRead;
     for (const auto& m : harness.sentToDevice(0x22))
         settingsRead.push_back(m[8]);
-    EXPECT_EQ(settingsRead, (std::vector<int>{ 0x01, 0x05, 0x08, 0x06, 0x0B, 0x02, 0x0C }));
+    EXPECT_EQ(settingsRead, (std::vector<int>{0x01, 0x05, 0x08, 0x06, 0x0B, 0x02, 0x0C}));
 }
 
 TEST(ConnectionDetection, SilentDeviceGets36ProbesThenAFreshProbeOnTheNextPoll)
@@ -82,8 +82,8 @@ TEST(ConnectionDetection, SilentDeviceGets36ProbesThenAFreshProbeOnTheNextPoll)
 
 TEST(ConnectionDetection, InvalidProbeRepliesAreIgnored)
 {
-    for (auto probe : { zephsim::ProbeAnswer::badStatus, zephsim::ProbeAnswer::badMarker,
-                        zephsim::ProbeAnswer::noIdentity })
+    for (auto probe :
+         {zephsim::ProbeAnswer::badStatus, zephsim::ProbeAnswer::badMarker, zephsim::ProbeAnswer::noIdentity})
     {
         DeviceHarness harness;
         setFaults(harness, probe);

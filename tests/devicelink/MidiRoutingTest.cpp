@@ -25,11 +25,9 @@ TEST(MidiRouting, ControllerMessagesPassTheInputChannelFilterAndMoveToTheOutputC
         bool forwarded;
     };
     const Case cases[] = {
-        { 2, juce::MidiMessage::noteOn(3, 60, 1.0f), false },
-        { 0, juce::MidiMessage::noteOn(3, 60, 1.0f), true },
-        { 2, juce::MidiMessage::noteOn(2, 60, 1.0f), true },
-        { 2, juce::MidiMessage::midiStart(), false },
-        { 0, juce::MidiMessage::midiStart(), true },
+        {2, juce::MidiMessage::noteOn(3, 60, 1.0f), false}, {0, juce::MidiMessage::noteOn(3, 60, 1.0f), true},
+        {2, juce::MidiMessage::noteOn(2, 60, 1.0f), true},  {2, juce::MidiMessage::midiStart(), false},
+        {0, juce::MidiMessage::midiStart(), true},
     };
 
     for (const auto& c : cases)

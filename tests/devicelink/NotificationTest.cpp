@@ -1,5 +1,5 @@
-#include "support/RoutingHarness.h"
 #include "support/DeviceHarness.h"
+#include "support/RoutingHarness.h"
 
 #include <gtest/gtest.h>
 
@@ -19,11 +19,11 @@ TEST(Notifications, KitChangeNeedsTwoEqualBytes)
     identify(harness);
     EXPECT_EQ(harness.processor->getCurrentKit(), 4);
 
-    harness.processor->dispatchSysEx(deviceFrame({ 0x32, 0x05, 0x06 }));
+    harness.processor->dispatchSysEx(deviceFrame({0x32, 0x05, 0x06}));
     EXPECT_EQ(harness.processor->getCurrentKit(), 4);
-    harness.processor->dispatchSysEx(deviceFrame({ 0x32, 0x05 }));
+    harness.processor->dispatchSysEx(deviceFrame({0x32, 0x05}));
     EXPECT_EQ(harness.processor->getCurrentKit(), 4);
-    harness.processor->dispatchSysEx(deviceFrame({ 0x32, 0x05, 0x05 }));
+    harness.processor->dispatchSysEx(deviceFrame({0x32, 0x05, 0x05}));
     EXPECT_EQ(harness.processor->getCurrentKit(), 5);
 }
 
@@ -31,16 +31,16 @@ TEST(Notifications, PatternChangeUnlessInSongMode)
 {
     RoutingHarness harness;
     identify(harness);
-    harness.processor->dispatchSysEx(deviceFrame({ 0x34, 0x00, 0x07, 0x08 }));
+    harness.processor->dispatchSysEx(deviceFrame({0x34, 0x00, 0x07, 0x08}));
     EXPECT_EQ(harness.processor->getCurrentPattern(), 3);
-    harness.processor->dispatchSysEx(deviceFrame({ 0x34, 0x00, 0x07, 0x07 }));
+    harness.processor->dispatchSysEx(deviceFrame({0x34, 0x00, 0x07, 0x07}));
     EXPECT_EQ(harness.processor->getCurrentPattern(), 7);
 
-    harness.processor->dispatchSysEx(deviceFrame({ 0x27, 0x00, 0x15, 0x01 }));
+    harness.processor->dispatchSysEx(deviceFrame({0x27, 0x00, 0x15, 0x01}));
     EXPECT_TRUE(harness.processor->isSongMode());
-    harness.processor->dispatchSysEx(deviceFrame({ 0x34, 0x00, 0x09, 0x09 }));
+    harness.processor->dispatchSysEx(deviceFrame({0x34, 0x00, 0x09, 0x09}));
     EXPECT_EQ(harness.processor->getCurrentPattern(), 7);
-    harness.processor->dispatchSysEx(deviceFrame({ 0x27, 0x00, 0x15, 0x00 }));
+    harness.processor->dispatchSysEx(deviceFrame({0x27, 0x00, 0x15, 0x00}));
     EXPECT_FALSE(harness.processor->isSongMode());
 }
 
@@ -48,10 +48,10 @@ TEST(Notifications, TrackChangesAccumulateIntoTheTwelveBitMask)
 {
     RoutingHarness harness;
     identify(harness);
-    harness.processor->dispatchSysEx(deviceFrame({ 0x34, 0x00, 0x00, 0x00, 0x02 })); // track 1
-    harness.processor->dispatchSysEx(deviceFrame({ 0x34, 0x00, 0x00, 0x01, 0x00 })); // track 7
+    harness.processor->dispatchSysEx(deviceFrame({0x34, 0x00, 0x00, 0x00, 0x02})); // track 1
+    harness.processor->dispatchSysEx(deviceFrame({0x34, 0x00, 0x00, 0x01, 0x00})); // track 7
     EXPECT_EQ(harness.processor->getChangedPatternParts(), 0x041);
-    harness.processor->dispatchSysEx(deviceFrame({ 0x34, 0x00, 0x00, 0x7F, 0x7F }));
+    harness.processor->dispatchSysEx(deviceFrame({0x34, 0x00, 0x00, 0x7F, 0x7F}));
     EXPECT_EQ(harness.processor->getChangedPatternParts(), 0xFFF);
 }
 
@@ -59,11 +59,11 @@ TEST(Notifications, TempoAndOtherGlobalNotices)
 {
     RoutingHarness harness;
     identify(harness);
-    harness.processor->dispatchSysEx(deviceFrame({ 0x27, 0x00, 0x18, 0x01, 0x00 }));
+    harness.processor->dispatchSysEx(deviceFrame({0x27, 0x00, 0x18, 0x01, 0x00}));
     EXPECT_EQ(harness.processor->getTempo(), 128);
     EXPECT_TRUE(harness.processor->getPanelFlags().tempoChanged.load());
-    harness.processor->dispatchSysEx(deviceFrame({ 0x27, 0x00, 0x19, 0x01, 0x00 }));
-    harness.processor->dispatchSysEx(deviceFrame({ 0x27, 0x00, 0x18, 0x01 }));
+    harness.processor->dispatchSysEx(deviceFrame({0x27, 0x00, 0x19, 0x01, 0x00}));
+    harness.processor->dispatchSysEx(deviceFrame({0x27, 0x00, 0x18, 0x01}));
     EXPECT_EQ(harness.processor->getTempo(), 128);
 }
 
@@ -74,5 +74,6 @@ TEST(Notifications, ArriveFromTheSimulatedDeviceThroughTheAudioCallback)
     ASSERT_TRUE(harness.connect(5000));
     harness.device->sendUnsolicited(zephsim::ZephDrumModel::tempoNotice(97));
     harness.device->sendUnsolicited(zephsim::ZephDrumModel::kitChangedNotice(12));
-    EXPECT_TRUE(pumpUntil([&] { return harness.processor->getTempo() == 97 && harness.processor->getCurrentKit() == 12; }));
+    EXPECT_TRUE(
+        pumpUntil([&] { return harness.processor->getTempo() == 97 && harness.processor->getCurrentKit() == 12; }));
 }

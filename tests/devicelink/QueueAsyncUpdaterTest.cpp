@@ -30,16 +30,20 @@ TEST(QueueAsyncUpdater, CallsFromOneWorkerRunOnMessageThreadInOrder)
 {
     QueueAsyncUpdater queue;
     std::vector<int> order;
-    std::atomic<bool> offMessageThread{ false };
+    std::atomic<bool> offMessageThread{false};
 
-    std::thread worker([&] {
-        for (int i = 0; i < 500; ++i)
-            queue.post([&, i] {
-                if (! juce::MessageManager::getInstance()->isThisTheMessageThread())
-                    offMessageThread = true;
-                order.push_back(i);
-            });
-    });
+    std::thread worker(
+        [&]
+        {
+            for (int i = 0; i < 500; ++i)
+                queue.post(
+                    [&, i]
+                    {
+                        if (!juce::MessageManager::getInstance()->isThisTheMessageThread())
+                            offMessageThread = true;
+                        order.push_back(i);
+                    });
+        });
     worker.join();
 
     ASSERT_TRUE(pumpUntil([&] { return order.size() == 500; }));
@@ -55,11 +59,13 @@ TEST(QueueAsyncUpdater, CallBeyondCapacityIsDroppedWhileMessageThreadIsBlocked)
     bool lastRan = false;
 
     // The message thread does not run while this test body holds it, so nothing is drained meanwhile.
-    std::thread worker([&] {
-        for (size_t i = 0; i < QueueAsyncUpdater::capacity; ++i)
-            queue.post([&] { ++count; });
-        queue.post([&] { lastRan = true; });
-    });
+    std::thread worker(
+        [&]
+        {
+            for (size_t i = 0; i < QueueAsyncUpdater::capacity; ++i)
+                queue.post([&] { ++count; });
+            queue.post([&] { lastRan = true; });
+        });
     worker.join();
 
     ASSERT_TRUE(pumpUntil([&] { return count == static_cast<int>(QueueAsyncUpdater::capacity); }));
@@ -76,13 +82,15 @@ TEST(QueueAsyncUpdater, CallBeyondCapacityIsDroppedWhileMessageThreadIsBlocked)
 TEST(QueueAsyncUpdater, ManyProducersLoseNothingBelowCapacity)
 {
     QueueAsyncUpdater queue;
-    std::atomic<int> count{ 0 };
+    std::atomic<int> count{0};
     std::vector<std::thread> producers;
     for (int t = 0; t < 4; ++t)
-        producers.emplace_back([&] {
-            for (int i = 0; i < 1000; ++i)
-                queue.post([&] { ++count; });
-        });
+        producers.emplace_back(
+            [&]
+            {
+                for (int i = 0; i < 1000; ++i)
+                    queue.post([&] { ++count; });
+            });
     for (auto& producer : producers)
         producer.join();
     EXPECT_TRUE(pumpUntil([&] { return count.load() == 4000; }));

@@ -32,12 +32,12 @@ TEST(Song, ApplyingTheDeviceRecord)
 {
     RoutingHarness harness;
     harness.takeSentSysEx();
-    harness.processor->applySongState(bytes({ 0x03, 0x05, 0x01, 0x02, 0x07 }));
-    EXPECT_EQ(harness.processor->getSongOrder(), orderOf({ 1, -1, 7 }));
+    harness.processor->applySongState(bytes({0x03, 0x05, 0x01, 0x02, 0x07}));
+    EXPECT_EQ(harness.processor->getSongOrder(), orderOf({1, -1, 7}));
     EXPECT_FLOAT_EQ(harness.processor->findParameter("Song Length")->getValue(), 3.0f / 127.0f);
     EXPECT_TRUE(harness.takeSentSysEx().empty()); // device data never echoes a song write
 
-    harness.processor->applySongState(bytes({ 0x00 }));
+    harness.processor->applySongState(bytes({0x00}));
     EXPECT_EQ(harness.processor->getSongOrder(), orderOf({}));
     EXPECT_EQ(harness.processor->findParameter("Song Length")->getValue(), 0.0f);
 }
@@ -46,30 +46,30 @@ TEST(Song, OversizedOrShortRecordsStayInsideTheOrderAndTheRecord)
 {
     RoutingHarness harness;
     // Count 100 with every position present, but the record stops after 70 values.
-    juce::MemoryBlock record = bytes({ 100 });
+    juce::MemoryBlock record = bytes({100});
     for (int i = 0; i < 15; ++i)
-        record.append(bytes({ 0x7F }).getData(), 1);
+        record.append(bytes({0x7F}).getData(), 1);
     for (int i = 0; i < 70; ++i)
-        record.append(bytes({ i % 100 }).getData(), 1);
+        record.append(bytes({i % 100}).getData(), 1);
     harness.processor->applySongState(record);
     const auto order = harness.processor->getSongOrder();
     ASSERT_EQ(order.size(), 64);
     EXPECT_EQ(order[63], 63);
 
     // A record shorter than its count: the missing positions stay empty.
-    harness.processor->applySongState(bytes({ 0x05, 0x1F, 0x04, 0x05 }));
-    EXPECT_EQ(harness.processor->getSongOrder(), orderOf({ 4, 5 }));
+    harness.processor->applySongState(bytes({0x05, 0x1F, 0x04, 0x05}));
+    EXPECT_EQ(harness.processor->getSongOrder(), orderOf({4, 5}));
 }
 
 TEST(Song, WritingSendsCountMasksAndValues)
 {
     RoutingHarness harness;
-    harness.processor->setSongOrder({ 4, -1, 2 });
+    harness.processor->setSongOrder({4, -1, 2});
     harness.takeSentSysEx();
     harness.processor->findParameter("Song Length")->setValue(3.0f / 127.0f);
     const auto sent = harness.takeSentSysEx();
     ASSERT_EQ(sent.size(), 1u);
-    EXPECT_EQ(sentPayload(sent[0]), (std::vector<int>{ 0x36, 0x04, 0x00, 0x03, 0x05, 0x04, 0x00, 0x02 }));
+    EXPECT_EQ(sentPayload(sent[0]), (std::vector<int>{0x36, 0x04, 0x00, 0x03, 0x05, 0x04, 0x00, 0x02}));
 
     harness.processor->findParameter("Song Length")->setValue(0.5f);
     const auto half = sentPayload(harness.takeSentSysEx().at(0));
@@ -82,14 +82,18 @@ TEST(Song, NoticeReadsTheSongFromTheDevice)
     DeviceHarness harness;
     ASSERT_TRUE(harness.startEngine());
     ASSERT_TRUE(harness.connect(5000));
-    harness.device->model().setSong({ { 0x03, 0x05, 0x01, 0x02, 0x07 } });
+    harness.device->model().setSong({{0x03, 0x05, 0x01, 0x02, 0x07}});
     harness.device->sendUnsolicited(zephsim::ZephDrumModel::songChangedNotice(1));
     EXPECT_TRUE(pumpUntil([&] { return harness.processor->getSongOrder()[2] == 7; }, 5000));
-    EXPECT_EQ(harness.processor->getSongOrder(), orderOf({ 1, -1, 7 }));
+    EXPECT_EQ(harness.processor->getSongOrder(), orderOf({1, -1, 7}));
 
     // Changing the length by hand writes the song back.
     harness.processor->findParameter("Song Length")->setValue(2.0f / 127.0f);
-    EXPECT_TRUE(pumpUntil([&] { return harness.device->model().song().record == zephsim::Bytes{ 0x02, 0x01, 0x01, 0x00 }; }, 5000));
+    EXPECT_TRUE(pumpUntil(
+        [&] {
+            return harness.device->model().song().record == zephsim::Bytes{0x02, 0x01, 0x01, 0x00};
+        },
+        5000));
 }
 
 TEST(ProcessorState, FreshProcessorSavesTheDefaults)
@@ -102,7 +106,7 @@ TEST(ProcessorState, FreshProcessorSavesTheDefaults)
     EXPECT_EQ(tree.getType().toString(), "InstanceState");
     EXPECT_EQ(static_cast<int>(tree["KitNumber"]), -1);
     EXPECT_EQ(static_cast<int>(tree["PatternNumber"]), -1);
-    for (const char* absent : { "KitName", "PatternName", "KitState", "Pattern0", "Pattern12" })
+    for (const char* absent : {"KitName", "PatternName", "KitState", "Pattern0", "Pattern12"})
         EXPECT_FALSE(tree.hasProperty(absent)) << absent;
     EXPECT_DOUBLE_EQ(static_cast<double>(tree["Division"]), 1.0);
     EXPECT_DOUBLE_EQ(static_cast<double>(tree["StutterType"]), 0.5);
@@ -114,7 +118,7 @@ TEST(ProcessorState, FreshProcessorSavesTheDefaults)
 TEST(ProcessorState, RoundTripAndPartialRestore)
 {
     RoutingHarness source;
-    source.processor->deviceIdentified(bytes({ 0x00, 0x09, 0x00, 0x11 }));
+    source.processor->deviceIdentified(bytes({0x00, 0x09, 0x00, 0x11}));
     source.processor->applyKitRecord(juce::MemoryBlock(74, true).getData(), 74);
     juce::MemoryBlock state;
     source.processor->getStateInformation(state);
@@ -129,13 +133,13 @@ TEST(ProcessorState, RoundTripAndPartialRestore)
 
     // Only block 3 and no kit number: block 3 set, the others as they were, kit number -1.
     juce::ValueTree partial("InstanceState");
-    partial.setProperty("Pattern3", bytes({ 0x01, 0x02 }).toBase64Encoding(), nullptr);
+    partial.setProperty("Pattern3", bytes({0x01, 0x02}).toBase64Encoding(), nullptr);
     juce::MemoryOutputStream out;
     partial.writeToStream(out);
     target.processor->setStateInformation(out.getData(), static_cast<int>(out.getDataSize()));
     restored = target.processor->getRestoredState();
     ASSERT_EQ(restored.patternBlocks.size(), 13);
-    EXPECT_EQ(restored.patternBlocks[3], bytes({ 0x01, 0x02 }));
+    EXPECT_EQ(restored.patternBlocks[3], bytes({0x01, 0x02}));
     EXPECT_TRUE(restored.patternBlocks[2].isEmpty());
     EXPECT_EQ(restored.kitNumber, -1);
     EXPECT_EQ(restored.kitRecord.getSize(), 74u); // kept: the state carried no kit

@@ -29,7 +29,8 @@ public:
     {
         if (isDone())
             return;
-        calls.push_back(name + ":" + juce::String::toHexString(payload.getData(), (int) payload.getSize()).toStdString());
+        calls.push_back(name + ":" +
+                        juce::String::toHexString(payload.getData(), (int)payload.getSize()).toStdString());
         if (finishOn >= 0 && byteAt(payload, 0) == finishOn)
             finish();
     }
@@ -49,8 +50,8 @@ TEST(SysExDispatch, FramesAreStrippedAndOfferedToEveryReceiverNewestFirst)
     Recorder first(*harness.processor, log, "a");
     Recorder second(*harness.processor, log, "b");
 
-    harness.processor->dispatchSysEx(deviceFrame({ 0x14 }));
-    EXPECT_EQ(log, (std::vector<std::string>{ "b:14", "a:14" }));
+    harness.processor->dispatchSysEx(deviceFrame({0x14}));
+    EXPECT_EQ(log, (std::vector<std::string>{"b:14", "a:14"}));
 }
 
 TEST(SysExDispatch, ForeignAndShortFramesAreDropped)
@@ -59,8 +60,8 @@ TEST(SysExDispatch, ForeignAndShortFramesAreDropped)
     std::vector<std::string> log;
     Recorder recorder(*harness.processor, log, "r");
 
-    const juce::uint8 headerOnly[] = { 0xF0, 0x00, 0x21, 0x1A, 0x02, 0x02, 0xF7 };
-    const juce::uint8 otherMaker[] = { 0xF0, 0x00, 0x21, 0x1B, 0x02, 0x02, 0x14, 0xF7 };
+    const juce::uint8 headerOnly[] = {0xF0, 0x00, 0x21, 0x1A, 0x02, 0x02, 0xF7};
+    const juce::uint8 otherMaker[] = {0xF0, 0x00, 0x21, 0x1B, 0x02, 0x02, 0x14, 0xF7};
     harness.processor->dispatchSysEx(juce::MidiMessage(headerOnly, sizeof(headerOnly)));
     harness.processor->dispatchSysEx(juce::MidiMessage(otherMaker, sizeof(otherMaker)));
     harness.processor->dispatchSysEx(juce::MidiMessage::noteOn(1, 2, 1.0f));
@@ -75,9 +76,9 @@ TEST(SysExDispatch, AReceiverFinishingInsideTheWalkSkipsNobody)
     new Recorder(*harness.processor, log, "b", 0x00); // finishes on the payload and deletes itself later
     Recorder newest(*harness.processor, log, "c");
 
-    harness.processor->dispatchSysEx(deviceFrame({ 0x00, 0x11 }));
-    harness.processor->dispatchSysEx(deviceFrame({ 0x00, 0x11 }));
-    EXPECT_EQ(log, (std::vector<std::string>{ "c:00 11", "b:00 11", "a:00 11", "c:00 11", "a:00 11" }));
+    harness.processor->dispatchSysEx(deviceFrame({0x00, 0x11}));
+    harness.processor->dispatchSysEx(deviceFrame({0x00, 0x11}));
+    EXPECT_EQ(log, (std::vector<std::string>{"c:00 11", "b:00 11", "a:00 11", "c:00 11", "a:00 11"}));
     EXPECT_EQ(harness.processor->getNumSysExReceivers(), 2);
 }
 
@@ -88,17 +89,17 @@ TEST(SysExDispatch, ListenerGetsItsNotificationWithoutTheCommandByte)
     Quorvel::ZEPH::SysExMessageListener listener(*harness.processor, 0x32);
     listener.setCallback([&](const juce::MemoryBlock& data) { received.push_back(data); });
 
-    harness.processor->dispatchSysEx(deviceFrame({ 0x32, 0x05, 0x05 }));
-    harness.processor->dispatchSysEx(deviceFrame({ 0x00, 0x32, 0x05 })); // a reply, not a notification
+    harness.processor->dispatchSysEx(deviceFrame({0x32, 0x05, 0x05}));
+    harness.processor->dispatchSysEx(deviceFrame({0x00, 0x32, 0x05})); // a reply, not a notification
     ASSERT_EQ(received.size(), 1u);
     EXPECT_EQ(received[0], juce::MemoryBlock("\x05\x05", 2));
 }
 
 TEST(SysExDispatch, BuildSysExFramesCommandAndArguments)
 {
-    const auto message = Quorvel::ZEPH::buildSysEx(0x22, { 0x00, 0x0C });
-    const juce::uint8 expected[] = { 0xF0, 0x00, 0x21, 0x1A, 0x02, 0x02, 0x22, 0x00, 0x0C, 0xF7 };
-    ASSERT_EQ(message.getRawDataSize(), (int) sizeof(expected));
+    const auto message = Quorvel::ZEPH::buildSysEx(0x22, {0x00, 0x0C});
+    const juce::uint8 expected[] = {0xF0, 0x00, 0x21, 0x1A, 0x02, 0x02, 0x22, 0x00, 0x0C, 0xF7};
+    ASSERT_EQ(message.getRawDataSize(), (int)sizeof(expected));
     EXPECT_EQ(std::memcmp(message.getRawData(), expected, sizeof(expected)), 0);
 }
 
@@ -107,7 +108,7 @@ TEST(SysExDispatch, FinishedRequestsAreDeletedOnTheMessageThread)
     RoutingHarness harness;
     std::vector<std::string> log;
     new Recorder(*harness.processor, log, "x", 0x00);
-    harness.processor->dispatchSysEx(deviceFrame({ 0x00 }));
+    harness.processor->dispatchSysEx(deviceFrame({0x00}));
     EXPECT_EQ(harness.processor->getNumSysExReceivers(), 0);
     // Leak detectors and the sanitizers report the object if the posted deletion never runs.
     pumpFor(20);

@@ -12,8 +12,7 @@ namespace
 
 std::unique_ptr<ZEPHDrumEditor> openPanel(DeviceHarness& harness)
 {
-    return std::unique_ptr<ZEPHDrumEditor>(
-        dynamic_cast<ZEPHDrumEditor*>(harness.processor->createEditorIfNeeded()));
+    return std::unique_ptr<ZEPHDrumEditor>(dynamic_cast<ZEPHDrumEditor*>(harness.processor->createEditorIfNeeded()));
 }
 
 /** Saves a snapshot of the panel in the build folder, for a person to look at. */
@@ -143,6 +142,6 @@ TEST(InstallerPanel, ResultPostedAfterThePanelIsGoneDoesNothing)
     panel.reset();
 
     // Progress and the result keep arriving as posted calls; none may reach the deleted panel.
-    ASSERT_TRUE(pumpUntil([&] { return ! harness.processor->isUploading(); }, 120000));
+    ASSERT_TRUE(pumpUntil([&] { return !harness.processor->isUploading(); }, 120000));
     pumpFor(50);
 }

@@ -65,8 +65,8 @@ TEST(MidiSettings, DeviceSettingsAreWrittenToTheDevice)
     ASSERT_TRUE(pumpUntil([&] { return harness.device->model().globalSetting(0x08) == 1; }, 5000));
     const auto sent = harness.device->trace().messages(zephsim::Direction::toDevice);
     ASSERT_GE(sent.size(), 2u);
-    EXPECT_EQ(payloadOf(sent[0]), (zephsim::Bytes{ 0x11, 0x01, 0x05 }));
-    EXPECT_EQ(payloadOf(sent[1]), (zephsim::Bytes{ 0x21, 0x00, 0x08, 0x01 }));
+    EXPECT_EQ(payloadOf(sent[0]), (zephsim::Bytes{0x11, 0x01, 0x05}));
+    EXPECT_EQ(payloadOf(sent[1]), (zephsim::Bytes{0x21, 0x00, 0x08, 0x01}));
     EXPECT_TRUE(harness.processor->getGlobalSettings().sendProgramChange.load());
 
     settings.page.midiSyncList.setSelectedId(3, juce::sendNotificationSync); // "EXTERNAL"
@@ -85,11 +85,11 @@ TEST(MidiSettings, TabsAndClose)
     EXPECT_EQ(settings.closeButton.getBounds(), juce::Rectangle<int>(325, 470, 110, 25));
 
     settings.infoTab.triggerClick(); // clicks arrive as messages
-    ASSERT_TRUE(pumpUntil([&] { return ! settings.page.isVisible(); }, 2000));
+    ASSERT_TRUE(pumpUntil([&] { return !settings.page.isVisible(); }, 2000));
     EXPECT_FALSE(settings.midiSettingsTab.getToggleState());
     settings.midiSettingsTab.triggerClick();
     EXPECT_TRUE(pumpUntil([&] { return settings.page.isVisible(); }, 2000));
 
     settings.closeButton.triggerClick();
-    EXPECT_TRUE(pumpUntil([&] { return ! settings.isVisible(); }, 2000));
+    EXPECT_TRUE(pumpUntil([&] { return !settings.isVisible(); }, 2000));
 }

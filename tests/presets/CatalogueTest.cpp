@@ -41,7 +41,7 @@ TEST(Catalogue, HoldsEveryKitAndPatternByName)
 
 TEST(Catalogue, UnknownNamesGiveNothing)
 {
-    for (const char* name : { "_0_zephdrp", "_101_zephdrp", "_1_zephdrp ", "", "RobotoLight" })
+    for (const char* name : {"_0_zephdrp", "_101_zephdrp", "_1_zephdrp ", "", "RobotoLight"})
         EXPECT_EQ(sizeOf(name), 0) << '"' << name << '"';
     int size = 5;
     EXPECT_EQ(ZEPHResources::getNamedResource(nullptr, size), nullptr);
@@ -50,9 +50,9 @@ TEST(Catalogue, UnknownNamesGiveNothing)
 
 TEST(Catalogue, FontsAndImagesUnderTheirResourceNames)
 {
-    for (const char* name : { "RobotoRegular_ttf", "RobotoMedium_ttf", "RobotoBold_ttf", "RobotoLight_ttf",
-                              "RobotoThin_ttf", "ElectrolizeRegular_ttf", "AppIcon_png", "quorvellogo_png",
-                              "ZephAppIcon_FactoryPresets1_Squared_png", "ZephAppIcon_FactoryPresets2_Squared_png" })
+    for (const char* name : {"RobotoRegular_ttf", "RobotoMedium_ttf", "RobotoBold_ttf", "RobotoLight_ttf",
+                             "RobotoThin_ttf", "ElectrolizeRegular_ttf", "AppIcon_png", "quorvellogo_png",
+                             "ZephAppIcon_FactoryPresets1_Squared_png", "ZephAppIcon_FactoryPresets2_Squared_png"})
         EXPECT_GT(sizeOf(name), 1000) << name;
 }
 

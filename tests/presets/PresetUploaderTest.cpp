@@ -57,7 +57,7 @@ TEST(PresetUploader, StoresAll100PresetsInOrderAndReportsSuccess)
     for (int n = 1; n <= 100; ++n)
     {
         const auto* slot = &sent[static_cast<size_t>((n - 1) * 16)];
-        EXPECT_EQ(slot[0], (zephsim::Bytes{ 0x11, 0x01, 0x0A })) << n;
+        EXPECT_EQ(slot[0], (zephsim::Bytes{0x11, 0x01, 0x0A})) << n;
         for (int i = 0; i < 13; ++i)
         {
             const auto& block = slot[1 + i];
@@ -67,8 +67,8 @@ TEST(PresetUploader, StoresAll100PresetsInOrderAndReportsSuccess)
             EXPECT_EQ(block[2], n);
             EXPECT_EQ(block[3], i == 0 ? 0x6C : 0x40 | (12 - i)) << "slot " << n << " block " << 12 - i;
         }
-        EXPECT_EQ(slot[14], (zephsim::Bytes{ 0x11, 0x01, 0x0A }));
-        zephsim::Bytes kit{ 0x28, 0x00, static_cast<std::uint8_t>(n), 0x00 };
+        EXPECT_EQ(slot[14], (zephsim::Bytes{0x11, 0x01, 0x0A}));
+        zephsim::Bytes kit{0x28, 0x00, static_cast<std::uint8_t>(n), 0x00};
         const auto factory = factoryKit(n);
         kit.insert(kit.end(), factory.begin(), factory.end());
         EXPECT_EQ(slot[15], kit) << n;
@@ -115,7 +115,7 @@ TEST(PresetUploader, ARefusedPatternBlockFailsTheUploadAtThatPreset)
     DeviceHarness harness;
     connect(harness);
     zephsim::Faults faults;
-    faults.refusedPatternBlock = { 5, 0 }; // the last block of pattern 5, the one nobody used to wait for
+    faults.refusedPatternBlock = {5, 0}; // the last block of pattern 5, the one nobody used to wait for
     harness.device->model().setFaults(faults);
 
     UploadRun run(harness);

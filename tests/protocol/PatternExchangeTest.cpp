@@ -23,7 +23,7 @@ void answer(RoutingHarness& harness, std::vector<int> payload)
         const auto byte = static_cast<juce::uint8>(b);
         body.append(&byte, 1);
     }
-    harness.processor->dispatchSysEx(juce::MidiMessage::createSysExMessage(body.getData(), (int) body.getSize()));
+    harness.processor->dispatchSysEx(juce::MidiMessage::createSysExMessage(body.getData(), (int)body.getSize()));
 }
 
 std::vector<int> requestedBlocks(RoutingHarness& harness)
@@ -40,7 +40,8 @@ struct Read
     {
         harness.takeSentSysEx();
         auto* read = new PatternStateRetriver(*harness.processor, mask);
-        read->callback = [this](juce::Array<juce::MemoryBlock> b, const std::bitset<12>&) {
+        read->callback = [this](juce::Array<juce::MemoryBlock> b, const std::bitset<12>&)
+        {
             blocks = b;
             ++calls;
         };
@@ -56,10 +57,10 @@ TEST(PatternExchange, ReadSkipsAbsentTracks)
 {
     RoutingHarness harness;
     Read read(harness, 0xFFF);
-    EXPECT_EQ(requestedBlocks(harness), (std::vector<int>{ 0x00 }));
-    answer(harness, { 0x00, 0x37, 0x03, 0x00, 0x00, 0x02, 0x10, 0x32 }); // only track 1
-    EXPECT_EQ(requestedBlocks(harness), (std::vector<int>{ 0x01 }));
-    answer(harness, { 0x00, 0x37, 0x03, 0x01, 0x00, 0x00, 0x01, 0x01, 0x00, 0x7F });
+    EXPECT_EQ(requestedBlocks(harness), (std::vector<int>{0x00}));
+    answer(harness, {0x00, 0x37, 0x03, 0x00, 0x00, 0x02, 0x10, 0x32}); // only track 1
+    EXPECT_EQ(requestedBlocks(harness), (std::vector<int>{0x01}));
+    answer(harness, {0x00, 0x37, 0x03, 0x01, 0x00, 0x00, 0x01, 0x01, 0x00, 0x7F});
     EXPECT_TRUE(requestedBlocks(harness).empty());
     ASSERT_EQ(read.calls, 1);
     ASSERT_EQ(read.blocks.size(), 13);
@@ -75,17 +76,17 @@ TEST(PatternExchange, NoTracksAskForBlockTwelveUnlessTheMaskIsClear)
         RoutingHarness harness;
         Read read(harness, 0xFFF);
         requestedBlocks(harness);
-        answer(harness, { 0x00, 0x37, 0x03, 0x00, 0x00, 0x00, 0x10, 0x32 });
-        EXPECT_EQ(requestedBlocks(harness), (std::vector<int>{ 0x0C }));
-        answer(harness, { 0x00, 0x37, 0x03, 0x0C, 0x00, 0x00 });
+        answer(harness, {0x00, 0x37, 0x03, 0x00, 0x00, 0x00, 0x10, 0x32});
+        EXPECT_EQ(requestedBlocks(harness), (std::vector<int>{0x0C}));
+        answer(harness, {0x00, 0x37, 0x03, 0x0C, 0x00, 0x00});
         EXPECT_EQ(read.calls, 1);
     }
     {
         RoutingHarness harness;
         Read read(harness, 0);
         requestedBlocks(harness);
-        answer(harness, { 0x00, 0x37, 0x03, 0x00, 0x00, 0x00, 0x10, 0x32 });
-        EXPECT_EQ(requestedBlocks(harness), (std::vector<int>{ 0x01 }));
+        answer(harness, {0x00, 0x37, 0x03, 0x00, 0x00, 0x00, 0x10, 0x32});
+        EXPECT_EQ(requestedBlocks(harness), (std::vector<int>{0x01}));
     }
 }
 
@@ -94,16 +95,16 @@ TEST(PatternExchange, MisplacedSettingsBlockOrRefusalEndsTheRead)
     {
         RoutingHarness harness;
         Read read(harness, 0xFFF);
-        answer(harness, { 0x00, 0x37, 0x03, 0x00, 0x00, 0x0E, 0x10, 0x32 }); // tracks 1..3
-        answer(harness, { 0x00, 0x37, 0x03, 0x01, 0x00, 0x00, 0x00 });
-        answer(harness, { 0x00, 0x37, 0x03, 0x00, 0x00, 0x00, 0x10, 0x32 }); // settings again
+        answer(harness, {0x00, 0x37, 0x03, 0x00, 0x00, 0x0E, 0x10, 0x32}); // tracks 1..3
+        answer(harness, {0x00, 0x37, 0x03, 0x01, 0x00, 0x00, 0x00});
+        answer(harness, {0x00, 0x37, 0x03, 0x00, 0x00, 0x00, 0x10, 0x32}); // settings again
         EXPECT_EQ(read.calls, 0);
         EXPECT_EQ(harness.processor->getNumSysExReceivers(), 0);
     }
     {
         RoutingHarness harness;
         Read read(harness, 0xFFF);
-        answer(harness, { 0x01, 0x37, 0x03, 0x00, 0x00, 0x00 });
+        answer(harness, {0x01, 0x37, 0x03, 0x00, 0x00, 0x00});
         EXPECT_EQ(read.calls, 0);
         EXPECT_EQ(harness.processor->getNumSysExReceivers(), 0);
     }
@@ -113,11 +114,11 @@ TEST(PatternExchange, TrackReplyWithAnImpossibleBlockNumberIsIgnored)
 {
     RoutingHarness harness;
     Read read(harness, 0xFFF);
-    answer(harness, { 0x00, 0x37, 0x03, 0x00, 0x00, 0x02, 0x10, 0x32 });
+    answer(harness, {0x00, 0x37, 0x03, 0x00, 0x00, 0x02, 0x10, 0x32});
     requestedBlocks(harness);
-    answer(harness, { 0x00, 0x37, 0x03, 0x0D, 0x00, 0x00, 0x05 });
+    answer(harness, {0x00, 0x37, 0x03, 0x0D, 0x00, 0x00, 0x05});
     EXPECT_TRUE(requestedBlocks(harness).empty());
-    answer(harness, { 0x00, 0x37, 0x03, 0x01, 0x00, 0x00, 0x00 });
+    answer(harness, {0x00, 0x37, 0x03, 0x01, 0x00, 0x00, 0x00});
     EXPECT_EQ(read.calls, 1);
 }
 
@@ -129,21 +130,24 @@ TEST(PatternExchange, SetterMessages)
     twenty.fillWith(0x05);
     auto* edit = new PatternStateSetter(*harness.processor, 4, twenty, PatternStateSetter::editBufferBlock, -1);
     bool done = false;
-    edit->callback = [&] { done = true; };
+    edit->callback = [&]
+    {
+        done = true;
+    };
     edit->start();
     const auto sent = sentPayload(harness.takeSentSysEx().at(0));
-    EXPECT_EQ(std::vector<int>(sent.begin(), sent.begin() + 3), (std::vector<int>{ 0x36, 0x03, 0x14 }));
+    EXPECT_EQ(std::vector<int>(sent.begin(), sent.begin() + 3), (std::vector<int>{0x36, 0x03, 0x14}));
     EXPECT_EQ(sent.size(), 23u);
-    answer(harness, { 0x00, 0x28 });
+    answer(harness, {0x00, 0x28});
     EXPECT_FALSE(done);
-    answer(harness, { 0x00, 0x36 });
+    answer(harness, {0x00, 0x36});
     EXPECT_TRUE(done);
 
     auto* store = new PatternStateSetter(*harness.processor, 12, {}, PatternStateSetter::firstStoreBlock, 7);
     store->start();
     EXPECT_EQ(sentPayload(harness.takeSentSysEx().at(0)),
-              (std::vector<int>{ 0x28, 0x03, 0x07, 0x6C, 0x00, 0x00, 0x00, 0x00 }));
-    answer(harness, { 0x00, 0x28 });
+              (std::vector<int>{0x28, 0x03, 0x07, 0x6C, 0x00, 0x00, 0x00, 0x00}));
+    answer(harness, {0x00, 0x28});
 }
 
 TEST(PatternExchange, StoreThreadReportsBusyProgressAndWaitsForEveryBlock)
@@ -152,7 +156,7 @@ TEST(PatternExchange, StoreThreadReportsBusyProgressAndWaitsForEveryBlock)
     ASSERT_TRUE(harness.startEngine());
     ASSERT_TRUE(harness.connect(5000));
     harness.device->setCommandLatencyMs(0x28, 30);
-    harness.device->model().handle({ 0xF0, 0x00, 0x21, 0x1A, 0x02, 0x02, 0x11, 0x01, 0x0A, 0xF7 });
+    harness.device->model().handle({0xF0, 0x00, 0x21, 0x1A, 0x02, 0x02, 0x11, 0x01, 0x0A, 0xF7});
 
     juce::Array<juce::MemoryBlock> blocks;
     blocks.add(juce::MemoryBlock("\x10\x3C", 2));
@@ -181,7 +185,7 @@ TEST(PatternExchange, StoreThreadReportsBusyProgressAndWaitsForEveryBlock)
         if (i > 0)
             EXPECT_GT(seen[i], seen[i - 1]);
     }
-    EXPECT_EQ(harness.device->model().patternSlot(9)[0], (zephsim::Bytes{ 0x10, 0x3C }));
+    EXPECT_EQ(harness.device->model().patternSlot(9)[0], (zephsim::Bytes{0x10, 0x3C}));
 }
 
 TEST(PatternExchange, SilentDeviceStopsTheStoreAfterTwoBlocks)
@@ -211,7 +215,8 @@ TEST(PatternExchange, UpdaterMergesTrackChangesIntoOneRead)
     ASSERT_TRUE(harness.startEngine());
     ASSERT_TRUE(harness.connect(5000));
     harness.device->setCommandLatencyMs(0x37, 300);
-    auto settingsReads = [&] {
+    auto settingsReads = [&]
+    {
         int reads = 0;
         for (const auto& m : harness.sentToDevice(0x37))
             if (m[7] == 0x03 && m[8] == 0x00)

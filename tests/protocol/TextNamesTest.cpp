@@ -13,8 +13,8 @@ using Quorvel::ZEPH::TextSetter;
 TEST(TextNames, SetterMessages)
 {
     const std::pair<juce::String, std::vector<int>> cases[] = {
-        { "Groove", { 0x28, 0x02, 0x03, 0x00, 0x47, 0x72, 0x6F, 0x6F, 0x76, 0x65 } },
-        { "", { 0x28, 0x02, 0x03, 0x00 } },
+        {"Groove", {0x28, 0x02, 0x03, 0x00, 0x47, 0x72, 0x6F, 0x6F, 0x76, 0x65}},
+        {"", {0x28, 0x02, 0x03, 0x00}},
     };
     for (const auto& [name, expected] : cases)
     {
@@ -37,7 +37,10 @@ TEST(TextNames, SetterAgainstTheSimulatedDevice)
     ASSERT_TRUE(harness.connect(5000));
     bool stored = false;
     auto* setter = new TextSetter(*harness.processor, 12, "Fill\nB");
-    setter->callback = [&] { stored = true; };
+    setter->callback = [&]
+    {
+        stored = true;
+    };
     setter->start();
     ASSERT_TRUE(pumpUntil([&] { return stored; }, 5000));
     EXPECT_EQ(harness.device->model().patternName(12), "Fill\r\nB");
@@ -54,12 +57,13 @@ TEST(TextNames, ReadsAllHundredNamesWithRisingProgress)
     juce::StringArray names;
     std::vector<float> progress;
     auto* read = new TextNamesRetriver(*harness.processor, 2, "READING NAMES");
-    read->callback = [&] {
+    read->callback = [&]
+    {
         names = read->getNames();
         done = true;
     };
     read->requestNext();
-    while (! done)
+    while (!done)
     {
         if (harness.processor->isBusy())
             progress.push_back(harness.processor->getBusyProgress());
@@ -82,14 +86,14 @@ TEST(TextNames, RefusedOrMismatchedRepliesAreSkipped)
     auto* read = new TextNamesRetriver(*harness.processor, 2, "NAMES");
     read->requestNext();
     for (int slot = 1; slot <= 4; ++slot)
-        harness.processor->dispatchSysEx(deviceFrame({ 0x00, 0x29, 0x02, slot, 0x00, 0x41 }));
+        harness.processor->dispatchSysEx(deviceFrame({0x00, 0x29, 0x02, slot, 0x00, 0x41}));
     // Slot 5: the documented example, then a refusal for slot 6.
-    harness.processor->dispatchSysEx(deviceFrame({ 0x00, 0x29, 0x02, 0x05, 0x00, 0x20, 0x41, 0x42, 0x20 }));
+    harness.processor->dispatchSysEx(deviceFrame({0x00, 0x29, 0x02, 0x05, 0x00, 0x20, 0x41, 0x42, 0x20}));
     EXPECT_EQ(read->getNames()[4], "AB");
-    harness.processor->dispatchSysEx(deviceFrame({ 0x01, 0x29, 0x02, 0x06, 0x00, 0x43 }));
+    harness.processor->dispatchSysEx(deviceFrame({0x01, 0x29, 0x02, 0x06, 0x00, 0x43}));
     EXPECT_TRUE(read->getNames()[5].isEmpty());
     const auto sent = harness.takeSentSysEx();
-    EXPECT_EQ(sentPayload(sent.back()), (std::vector<int>{ 0x29, 0x02, 0x07, 0x00 }));
+    EXPECT_EQ(sentPayload(sent.back()), (std::vector<int>{0x29, 0x02, 0x07, 0x00}));
 }
 
 TEST(TextNames, SixSilentTicksEndTheReadWithoutCallback)
@@ -97,10 +101,13 @@ TEST(TextNames, SixSilentTicksEndTheReadWithoutCallback)
     RoutingHarness harness;
     bool called = false;
     auto* read = new TextNamesRetriver(*harness.processor, 1, "NAMES");
-    read->callback = [&] { called = true; };
+    read->callback = [&]
+    {
+        called = true;
+    };
     read->requestNext();
     EXPECT_TRUE(harness.processor->isBusy());
-    ASSERT_TRUE(pumpUntil([&] { return ! harness.processor->isBusy(); }, 9000));
+    ASSERT_TRUE(pumpUntil([&] { return !harness.processor->isBusy(); }, 9000));
     EXPECT_FALSE(called);
     EXPECT_EQ(harness.processor->getNumSysExReceivers(), 0);
 }

@@ -28,7 +28,7 @@ public:
         receivedOnMessageThread |= juce::MessageManager::getInstance()->isThisTheMessageThread();
     }
 
-    void send(const Bytes& bytes) { output->sendMessageNow(juce::MidiMessage(bytes.data(), (int) bytes.size())); }
+    void send(const Bytes& bytes) { output->sendMessageNow(juce::MidiMessage(bytes.data(), (int)bytes.size())); }
 
     std::vector<Bytes> take()
     {
@@ -49,7 +49,7 @@ public:
     bool receivedOnMessageThread = false;
 };
 
-const Bytes probe{ 0xF0, 0x00, 0x21, 0x1A, 0x02, 0x02, 0x14, 0xF7 };
+const Bytes probe{0xF0, 0x00, 0x21, 0x1A, 0x02, 0x02, 0x14, 0xF7};
 
 } // namespace
 
@@ -62,7 +62,7 @@ TEST(SimulatedZephDrum, AnswersThroughTheVirtualPortsFromItsOwnThread)
     host.send(probe);
     ASSERT_TRUE(Kitrestore::Testing::pumpUntil([&] { return host.count() == 1; }));
     const auto replies = host.take();
-    EXPECT_EQ(replies[0], (Bytes{ 0xF0, 0x00, 0x21, 0x1A, 0x02, 0x02, 0x00, 0x14, 0x02, 0x00, 0x01, 0x00, 0x01, 0xF7 }));
+    EXPECT_EQ(replies[0], (Bytes{0xF0, 0x00, 0x21, 0x1A, 0x02, 0x02, 0x00, 0x14, 0x02, 0x00, 0x01, 0x00, 0x01, 0xF7}));
     EXPECT_FALSE(host.receivedOnMessageThread);
 
     const auto entries = device.trace().entries();
@@ -105,5 +105,5 @@ TEST(SimulatedZephDrum, UnpluggedDeviceNeitherListsNorAnswers)
     Host again(backend);
     device.sendUnsolicited(ZephDrumModel::tempoNotice(128));
     ASSERT_TRUE(Kitrestore::Testing::pumpUntil([&] { return again.count() == 1; }));
-    EXPECT_EQ(again.take()[0], (Bytes{ 0xF0, 0x00, 0x21, 0x1A, 0x02, 0x02, 0x27, 0x00, 0x18, 0x01, 0x00, 0xF7 }));
+    EXPECT_EQ(again.take()[0], (Bytes{0xF0, 0x00, 0x21, 0x1A, 0x02, 0x02, 0x27, 0x00, 0x18, 0x01, 0x00, 0xF7}));
 }

@@ -13,7 +13,7 @@ namespace
 
 Bytes frame(const Bytes& payload)
 {
-    Bytes message{ 0xF0, 0x00, 0x21, 0x1A, 0x02, 0x02 };
+    Bytes message{0xF0, 0x00, 0x21, 0x1A, 0x02, 0x02};
     message.insert(message.end(), payload.begin(), payload.end());
     message.push_back(0xF7);
     return message;
@@ -31,7 +31,7 @@ std::vector<Bytes> ask(ZephDrumModel& device, const Bytes& payload)
 Bytes askOne(ZephDrumModel& device, const Bytes& payload)
 {
     const auto replies = ask(device, payload);
-    return replies.size() == 1 ? replies.front() : Bytes{ 0xEE };
+    return replies.size() == 1 ? replies.front() : Bytes{0xEE};
 }
 
 Bytes concat(Bytes a, const Bytes& b)
@@ -46,16 +46,16 @@ TEST(ZephDrumModel, AnswersTheProbeWithItsIdentity)
 {
     ZephDrumModel device;
     device.setIdentity(true, 5, 7);
-    EXPECT_EQ(askOne(device, { 0x14 }), (Bytes{ 0x00, 0x14, 0x02, 0x01, 0x05, 0x00, 0x07 }));
+    EXPECT_EQ(askOne(device, {0x14}), (Bytes{0x00, 0x14, 0x02, 0x01, 0x05, 0x00, 0x07}));
 }
 
 TEST(ZephDrumModel, ProbeFaults)
 {
     const std::pair<ProbeAnswer, Bytes> cases[] = {
-        { ProbeAnswer::badStatus, { 0x01, 0x14, 0x02, 0x00, 0x01, 0x00, 0x01 } },
-        { ProbeAnswer::badMarker, { 0x00, 0x14, 0x03, 0x00, 0x01, 0x00, 0x01 } },
-        { ProbeAnswer::noIdentity, { 0x00, 0x14, 0x02 } },
-        { ProbeAnswer::fiveByteIdentity, { 0x00, 0x14, 0x02, 0x00, 0x01, 0x00, 0x01, 0x00 } },
+        {ProbeAnswer::badStatus, {0x01, 0x14, 0x02, 0x00, 0x01, 0x00, 0x01}},
+        {ProbeAnswer::badMarker, {0x00, 0x14, 0x03, 0x00, 0x01, 0x00, 0x01}},
+        {ProbeAnswer::noIdentity, {0x00, 0x14, 0x02}},
+        {ProbeAnswer::fiveByteIdentity, {0x00, 0x14, 0x02, 0x00, 0x01, 0x00, 0x01, 0x00}},
     };
     for (const auto& [answer, expected] : cases)
     {
@@ -63,7 +63,7 @@ TEST(ZephDrumModel, ProbeFaults)
         Faults faults;
         faults.probe = answer;
         device.setFaults(faults);
-        EXPECT_EQ(askOne(device, { 0x14 }), expected);
+        EXPECT_EQ(askOne(device, {0x14}), expected);
     }
 }
 
@@ -71,43 +71,43 @@ TEST(ZephDrumModel, StoresAKitOnlyAfterTheUploadModality)
 {
     ZephDrumModel device;
     const auto kit = ZephDrumModel::defaultKit(33);
-    const auto write = concat({ 0x28, 0x00, 0x07, 0x00 }, kit);
+    const auto write = concat({0x28, 0x00, 0x07, 0x00}, kit);
 
-    EXPECT_EQ(askOne(device, write), (Bytes{ 0x02, 0x28 }));
-    EXPECT_EQ(askOne(device, { 0x11, 0x01, 0x0A }), (Bytes{ 0x00, 0x11 }));
-    EXPECT_EQ(askOne(device, write), (Bytes{ 0x00, 0x28 }));
+    EXPECT_EQ(askOne(device, write), (Bytes{0x02, 0x28}));
+    EXPECT_EQ(askOne(device, {0x11, 0x01, 0x0A}), (Bytes{0x00, 0x11}));
+    EXPECT_EQ(askOne(device, write), (Bytes{0x00, 0x28}));
     EXPECT_EQ(device.kitSlot(7), kit);
 }
 
 TEST(ZephDrumModel, StoresAKitName)
 {
     ZephDrumModel device;
-    ask(device, { 0x11, 0x01, 0x0A });
-    ask(device, concat({ 0x28, 0x00, 0x07, 0x00 }, ZephDrumModel::defaultKit()));
-    EXPECT_EQ(askOne(device, { 0x28, 0x01, 0x07, 0x00, 0x4B, 0x69, 0x74, 0x0D, 0x0A, 0x41 }), (Bytes{ 0x00, 0x28 }));
+    ask(device, {0x11, 0x01, 0x0A});
+    ask(device, concat({0x28, 0x00, 0x07, 0x00}, ZephDrumModel::defaultKit()));
+    EXPECT_EQ(askOne(device, {0x28, 0x01, 0x07, 0x00, 0x4B, 0x69, 0x74, 0x0D, 0x0A, 0x41}), (Bytes{0x00, 0x28}));
     EXPECT_EQ(device.kitName(7), "Kit\r\nA");
-    EXPECT_EQ(askOne(device, { 0x29, 0x01, 0x07, 0x00 }),
-              (Bytes{ 0x00, 0x29, 0x01, 0x07, 0x00, 0x4B, 0x69, 0x74, 0x0D, 0x0A, 0x41 }));
+    EXPECT_EQ(askOne(device, {0x29, 0x01, 0x07, 0x00}),
+              (Bytes{0x00, 0x29, 0x01, 0x07, 0x00, 0x4B, 0x69, 0x74, 0x0D, 0x0A, 0x41}));
 }
 
 TEST(ZephDrumModel, StoresAPatternBlockByBlockHighestFirst)
 {
     ZephDrumModel device;
-    ask(device, { 0x11, 0x01, 0x0A });
+    ask(device, {0x11, 0x01, 0x0A});
 
     Pattern written;
     for (int block = 12; block >= 0; --block)
     {
-        written[static_cast<size_t>(block)] = block == 0 ? Bytes{ 0x20, 0x3C } : Bytes{ 0x01, 0x01, 0x00, 0x7F, 0x00 };
+        written[static_cast<size_t>(block)] = block == 0 ? Bytes{0x20, 0x3C} : Bytes{0x01, 0x01, 0x00, 0x7F, 0x00};
         const int flags = block == 12 ? 0x60 : 0x40;
-        const auto reply = askOne(device, concat({ 0x28, 0x03, 0x09, static_cast<std::uint8_t>(flags | block) },
-                                                  written[static_cast<size_t>(block)]));
-        EXPECT_EQ(reply, (Bytes{ 0x00, 0x28 })) << "block " << block;
+        const auto reply = askOne(device, concat({0x28, 0x03, 0x09, static_cast<std::uint8_t>(flags | block)},
+                                                 written[static_cast<size_t>(block)]));
+        EXPECT_EQ(reply, (Bytes{0x00, 0x28})) << "block " << block;
 
         // The slot changes only once block 0 has arrived.
         if (block > 0)
         {
-            EXPECT_EQ(device.patternSlot(9)[0], (Bytes{ 0x10, 0x32 }));
+            EXPECT_EQ(device.patternSlot(9)[0], (Bytes{0x10, 0x32}));
         }
     }
     EXPECT_EQ(device.patternSlot(9), written);
@@ -116,92 +116,92 @@ TEST(ZephDrumModel, StoresAPatternBlockByBlockHighestFirst)
 TEST(ZephDrumModel, EmptyTrackPlaceholderIsStoredAsNoData)
 {
     ZephDrumModel device;
-    ask(device, { 0x11, 0x01, 0x0A });
-    EXPECT_EQ(askOne(device, { 0x28, 0x03, 0x07, 0x6C, 0x00, 0x00, 0x00, 0x00 }), (Bytes{ 0x00, 0x28 }));
-    EXPECT_EQ(askOne(device, { 0x28, 0x03, 0x07, 0x40, 0x0C, 0x3C }), (Bytes{ 0x00, 0x28 }));
+    ask(device, {0x11, 0x01, 0x0A});
+    EXPECT_EQ(askOne(device, {0x28, 0x03, 0x07, 0x6C, 0x00, 0x00, 0x00, 0x00}), (Bytes{0x00, 0x28}));
+    EXPECT_EQ(askOne(device, {0x28, 0x03, 0x07, 0x40, 0x0C, 0x3C}), (Bytes{0x00, 0x28}));
     EXPECT_TRUE(device.patternSlot(7)[12].empty());
-    EXPECT_EQ(device.patternSlot(7)[0], (Bytes{ 0x0C, 0x3C }));
+    EXPECT_EQ(device.patternSlot(7)[0], (Bytes{0x0C, 0x3C}));
 }
 
 TEST(ZephDrumModel, ContinuationWithoutAStartIsRefused)
 {
     ZephDrumModel device;
-    ask(device, { 0x11, 0x01, 0x0A });
-    EXPECT_EQ(askOne(device, { 0x28, 0x03, 0x07, 0x4B, 0x00 }), (Bytes{ 0x03, 0x28 }));
+    ask(device, {0x11, 0x01, 0x0A});
+    EXPECT_EQ(askOne(device, {0x28, 0x03, 0x07, 0x4B, 0x00}), (Bytes{0x03, 0x28}));
 }
 
 TEST(ZephDrumModel, ReadsThePatternWithPresenceBytes)
 {
     ZephDrumModel device;
     auto pattern = ZephDrumModel::emptyPattern(16, 55);
-    pattern[1] = { 0x01, 0x01, 0x00, 0x7F, 0x00, 0x00, 0x00 };  // Tom 1
-    pattern[7] = { 0x0D, 0x11, 0x22, 0x00, 0x00, 0x7F, 0x7F }; // Kick 1
-    pattern[12] = { 0x00 };                                    // Clap
+    pattern[1] = {0x01, 0x01, 0x00, 0x7F, 0x00, 0x00, 0x00}; // Tom 1
+    pattern[7] = {0x0D, 0x11, 0x22, 0x00, 0x00, 0x7F, 0x7F}; // Kick 1
+    pattern[12] = {0x00};                                    // Clap
     device.setEditPattern(pattern);
 
-    EXPECT_EQ(askOne(device, { 0x37, 0x03, 0x00 }), (Bytes{ 0x00, 0x37, 0x03, 0x00, 0x21, 0x02, 0x10, 0x37 }));
-    EXPECT_EQ(askOne(device, { 0x37, 0x03, 0x07 }), concat({ 0x00, 0x37, 0x03, 0x07, 0x00, 0x00 }, pattern[7]));
-    EXPECT_EQ(askOne(device, { 0x37, 0x03, 0x02 }), (Bytes{ 0x00, 0x37, 0x03, 0x02, 0x00, 0x00 }));
+    EXPECT_EQ(askOne(device, {0x37, 0x03, 0x00}), (Bytes{0x00, 0x37, 0x03, 0x00, 0x21, 0x02, 0x10, 0x37}));
+    EXPECT_EQ(askOne(device, {0x37, 0x03, 0x07}), concat({0x00, 0x37, 0x03, 0x07, 0x00, 0x00}, pattern[7]));
+    EXPECT_EQ(askOne(device, {0x37, 0x03, 0x02}), (Bytes{0x00, 0x37, 0x03, 0x02, 0x00, 0x00}));
 }
 
 TEST(ZephDrumModel, LoadsPatternBlocksIntoTheEditBuffer)
 {
     ZephDrumModel device;
     const Bytes block(20, 0x05);
-    EXPECT_EQ(askOne(device, concat({ 0x36, 0x03, 0x14 }, block)), (Bytes{ 0x00, 0x36 }));
+    EXPECT_EQ(askOne(device, concat({0x36, 0x03, 0x14}, block)), (Bytes{0x00, 0x36}));
     EXPECT_EQ(device.editPattern()[4], block);
-    EXPECT_EQ(askOne(device, { 0x36, 0x03, 0x44, 0x01 }), (Bytes{ 0x01, 0x36 })); // store flags, not load flags
+    EXPECT_EQ(askOne(device, {0x36, 0x03, 0x44, 0x01}), (Bytes{0x01, 0x36})); // store flags, not load flags
 }
 
 TEST(ZephDrumModel, ReadsAndWritesTheSong)
 {
     ZephDrumModel device;
-    EXPECT_EQ(askOne(device, { 0x36, 0x04, 0x00, 0x03, 0x05, 0x04, 0x00, 0x02 }), (Bytes{ 0x00, 0x36 }));
-    EXPECT_EQ(askOne(device, { 0x37, 0x04, 0x00 }), (Bytes{ 0x00, 0x37, 0x04, 0x00, 0x03, 0x05, 0x04, 0x00, 0x02 }));
+    EXPECT_EQ(askOne(device, {0x36, 0x04, 0x00, 0x03, 0x05, 0x04, 0x00, 0x02}), (Bytes{0x00, 0x36}));
+    EXPECT_EQ(askOne(device, {0x37, 0x04, 0x00}), (Bytes{0x00, 0x37, 0x04, 0x00, 0x03, 0x05, 0x04, 0x00, 0x02}));
     // A record shorter than its count says is refused and leaves the song alone.
-    EXPECT_EQ(askOne(device, { 0x36, 0x04, 0x00, 0x09, 0x01, 0x01 }), (Bytes{ 0x01, 0x36 }));
-    EXPECT_EQ(device.song().record, (Bytes{ 0x03, 0x05, 0x04, 0x00, 0x02 }));
+    EXPECT_EQ(askOne(device, {0x36, 0x04, 0x00, 0x09, 0x01, 0x01}), (Bytes{0x01, 0x36}));
+    EXPECT_EQ(device.song().record, (Bytes{0x03, 0x05, 0x04, 0x00, 0x02}));
 }
 
 TEST(ZephDrumModel, ReadsTheEditBufferKitAndSelectsKitsSilently)
 {
     ZephDrumModel device;
     device.setKitSlot(4, ZephDrumModel::defaultKit(77));
-    EXPECT_TRUE(ask(device, { 0x33, 0x04 }).empty());
+    EXPECT_TRUE(ask(device, {0x33, 0x04}).empty());
     EXPECT_EQ(device.currentKit(), 4);
-    EXPECT_EQ(askOne(device, { 0x37, 0x00, 0x00 }), concat({ 0x00, 0x37, 0x00, 0x00 }, ZephDrumModel::defaultKit(77)));
+    EXPECT_EQ(askOne(device, {0x37, 0x00, 0x00}), concat({0x00, 0x37, 0x00, 0x00}, ZephDrumModel::defaultKit(77)));
 }
 
 TEST(ZephDrumModel, GlobalSettingsReadAndWrite)
 {
     ZephDrumModel device;
     device.setGlobalSetting(0x0C, 2);
-    EXPECT_EQ(askOne(device, { 0x22, 0x00, 0x0C }), (Bytes{ 0x00, 0x22, 0x00, 0x0C, 0x02 }));
+    EXPECT_EQ(askOne(device, {0x22, 0x00, 0x0C}), (Bytes{0x00, 0x22, 0x00, 0x0C, 0x02}));
 
-    EXPECT_EQ(askOne(device, { 0x21, 0x00, 0x08, 0x01 }), (Bytes{ 0x00, 0x21 }));
+    EXPECT_EQ(askOne(device, {0x21, 0x00, 0x08, 0x01}), (Bytes{0x00, 0x21}));
     EXPECT_EQ(device.globalSetting(0x08), 1);
-    EXPECT_EQ(askOne(device, { 0x21, 0x20, 0x0C, 0x01, 0x48 }), (Bytes{ 0x00, 0x21 }));
+    EXPECT_EQ(askOne(device, {0x21, 0x20, 0x0C, 0x01, 0x48}), (Bytes{0x00, 0x21}));
     EXPECT_EQ(device.globalSetting(0x0C), 200);
 
     Faults faults;
     faults.knobBehaviourNotReported = true;
     device.setFaults(faults);
-    EXPECT_EQ(askOne(device, { 0x22, 0x00, 0x01 }), (Bytes{ 0x00, 0x22, 0x00, 0x01 }));
+    EXPECT_EQ(askOne(device, {0x22, 0x00, 0x01}), (Bytes{0x00, 0x22, 0x00, 0x01}));
 }
 
 TEST(ZephDrumModel, RefusesMalformedAndUnknownRequests)
 {
     ZephDrumModel device;
     const std::vector<Bytes> refused = {
-        { 0x11, 0x02, 0x0A },             // modality without 01
-        { 0x22, 0x00, 0x7E },             // unknown setting
-        { 0x21, 0x00, 0x08 },             // write without a value
-        { 0x28, 0x00, 0x00, 0x00 },       // slot 0
-        { 0x28, 0x09, 0x01, 0x00 },       // unknown data kind
-        { 0x29, 0x03, 0x01, 0x00 },       // unknown name kind
-        { 0x37, 0x03, 0x0D },             // block 13
-        { 0x37, 0x05, 0x00 },             // unknown state
-        { 0x5A },                         // unknown command
+        {0x11, 0x02, 0x0A},       // modality without 01
+        {0x22, 0x00, 0x7E},       // unknown setting
+        {0x21, 0x00, 0x08},       // write without a value
+        {0x28, 0x00, 0x00, 0x00}, // slot 0
+        {0x28, 0x09, 0x01, 0x00}, // unknown data kind
+        {0x29, 0x03, 0x01, 0x00}, // unknown name kind
+        {0x37, 0x03, 0x0D},       // block 13
+        {0x37, 0x05, 0x00},       // unknown state
+        {0x5A},                   // unknown command
     };
     for (const auto& request : refused)
     {
@@ -217,21 +217,21 @@ TEST(ZephDrumModel, IgnoresOtherHeadersAndBrokenFrames)
     ZephDrumModel device;
     EXPECT_TRUE(device.handle(ZephDrumModel::wrongHeaderFrame()).empty());
     EXPECT_TRUE(device.handle(ZephDrumModel::truncatedFrame()).empty());
-    EXPECT_TRUE(device.handle({ 0xF0, 0x00, 0x21, 0x1A, 0x02, 0x02, 0x14 }).empty()); // no F7
+    EXPECT_TRUE(device.handle({0xF0, 0x00, 0x21, 0x1A, 0x02, 0x02, 0x14}).empty()); // no F7
     EXPECT_EQ(device.requestsReceived(), 0);
 }
 
 TEST(ZephDrumModel, FollowsTransportClockAndControlChanges)
 {
     ZephDrumModel device;
-    device.handle({ 0xFA });
+    device.handle({0xFA});
     EXPECT_TRUE(device.isRunning());
-    device.handle({ 0xF8 });
-    device.handle({ 0xB9, 0x14, 0x64 });
-    device.handle({ 0xFC });
+    device.handle({0xF8});
+    device.handle({0xB9, 0x14, 0x64});
+    device.handle({0xFC});
     EXPECT_FALSE(device.isRunning());
     EXPECT_EQ(device.clocksReceived(), 1);
-    EXPECT_EQ(device.controlChangesReceived(), (std::vector<std::pair<int, int>>{ { 0x14, 0x64 } }));
+    EXPECT_EQ(device.controlChangesReceived(), (std::vector<std::pair<int, int>>{{0x14, 0x64}}));
 }
 
 TEST(ZephDrumModel, FaultSwitches)
@@ -241,46 +241,46 @@ TEST(ZephDrumModel, FaultSwitches)
         Faults faults;
         faults.silentFromRequest = 3;
         device.setFaults(faults);
-        EXPECT_EQ(ask(device, { 0x14 }).size(), 1u);
-        EXPECT_EQ(ask(device, { 0x14 }).size(), 1u);
-        EXPECT_TRUE(ask(device, { 0x14 }).empty());
-        EXPECT_TRUE(ask(device, { 0x14 }).empty());
+        EXPECT_EQ(ask(device, {0x14}).size(), 1u);
+        EXPECT_EQ(ask(device, {0x14}).size(), 1u);
+        EXPECT_TRUE(ask(device, {0x14}).empty());
+        EXPECT_TRUE(ask(device, {0x14}).empty());
     }
     {
         ZephDrumModel device;
         Faults faults;
         faults.silentFromSlot = 37;
         device.setFaults(faults);
-        ask(device, { 0x11, 0x01, 0x0A });
-        EXPECT_EQ(ask(device, concat({ 0x28, 0x00, 0x24, 0x00 }, ZephDrumModel::defaultKit())).size(), 1u);
-        EXPECT_TRUE(ask(device, { 0x28, 0x03, 0x25, 0x6C, 0x00 }).empty());
-        EXPECT_TRUE(ask(device, { 0x14 }).empty()); // silent from then on
+        ask(device, {0x11, 0x01, 0x0A});
+        EXPECT_EQ(ask(device, concat({0x28, 0x00, 0x24, 0x00}, ZephDrumModel::defaultKit())).size(), 1u);
+        EXPECT_TRUE(ask(device, {0x28, 0x03, 0x25, 0x6C, 0x00}).empty());
+        EXPECT_TRUE(ask(device, {0x14}).empty()); // silent from then on
     }
     {
         ZephDrumModel device;
         Faults faults;
         faults.refusedCommands[0x11] = 0x05;
         device.setFaults(faults);
-        EXPECT_EQ(askOne(device, { 0x11, 0x01, 0x0A }), (Bytes{ 0x05, 0x11 }));
+        EXPECT_EQ(askOne(device, {0x11, 0x01, 0x0A}), (Bytes{0x05, 0x11}));
     }
     {
         ZephDrumModel device;
         Faults faults;
-        faults.refusedPatternBlock = { 4, 7 };
+        faults.refusedPatternBlock = {4, 7};
         device.setFaults(faults);
-        ask(device, { 0x11, 0x01, 0x0A });
-        EXPECT_EQ(askOne(device, { 0x28, 0x03, 0x04, 0x6C, 0x00 }), (Bytes{ 0x00, 0x28 }));
-        EXPECT_EQ(askOne(device, { 0x28, 0x03, 0x04, 0x47, 0x00 }), (Bytes{ 0x7F, 0x28 }));
+        ask(device, {0x11, 0x01, 0x0A});
+        EXPECT_EQ(askOne(device, {0x28, 0x03, 0x04, 0x6C, 0x00}), (Bytes{0x00, 0x28}));
+        EXPECT_EQ(askOne(device, {0x28, 0x03, 0x04, 0x47, 0x00}), (Bytes{0x7F, 0x28}));
     }
     {
         ZephDrumModel device;
         Faults faults;
         faults.dropFraction = 0.5;
-        faults.seed = 7;
+        faults.randomStart = 7;
         device.setFaults(faults);
         int answered = 0;
         for (int i = 0; i < 400; ++i)
-            answered += static_cast<int>(ask(device, { 0x14 }).size());
+            answered += static_cast<int>(ask(device, {0x14}).size());
         EXPECT_GT(answered, 120);
         EXPECT_LT(answered, 280);
     }

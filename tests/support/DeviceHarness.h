@@ -46,9 +46,10 @@ public:
     bool connect(int timeoutMs = 10000)
     {
         return pumpUntil(
-            [this] {
+            [this]
+            {
                 processor->pollDevice();
-                return processor->isDeviceIdentified() && ! processor->isAnnouncePending();
+                return processor->isDeviceIdentified() && !processor->isAnnouncePending();
             },
             timeoutMs);
     }
@@ -81,7 +82,7 @@ inline zephsim::Bytes payloadOf(const zephsim::Bytes& frame)
 inline juce::MidiMessage deviceFrame(std::initializer_list<int> payload)
 {
     juce::MemoryBlock body;
-    for (auto b : { 0x00, 0x21, 0x1A, 0x02, 0x02 })
+    for (auto b : {0x00, 0x21, 0x1A, 0x02, 0x02})
     {
         const auto byte = static_cast<juce::uint8>(b);
         body.append(&byte, 1);

@@ -11,7 +11,7 @@ namespace Kitrestore::Testing
 inline bool pumpUntil(const std::function<bool()>& condition, int timeoutMs = 10000)
 {
     const auto deadline = juce::Time::getMillisecondCounter() + static_cast<juce::uint32>(timeoutMs);
-    while (! condition())
+    while (!condition())
     {
         if (juce::Time::getMillisecondCounter() > deadline)
             return condition();

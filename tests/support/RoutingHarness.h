@@ -21,13 +21,15 @@ public:
     {
         recorded.reserve(4096); // the recording side must not allocate inside the audio callback under test
         backend.plugInput("ZEPH Drum");
-        backend.plugOutput("ZEPH Drum", [this](const juce::MidiMessage& message) {
-            const std::lock_guard<std::mutex> guard(lock);
-            if (! message.isSysEx())
-                recorded.push_back(message);
-            else
-                recordedSysEx.push_back(message);
-        });
+        backend.plugOutput("ZEPH Drum",
+                           [this](const juce::MidiMessage& message)
+                           {
+                               const std::lock_guard<std::mutex> guard(lock);
+                               if (!message.isSysEx())
+                                   recorded.push_back(message);
+                               else
+                                   recordedSysEx.push_back(message);
+                           });
         processor = std::make_unique<Quorvel::Products::ZEPH::ZEPHDrum>(backend);
         processor->prepareToPlay(48000.0, 512);
         processor->openOutputPort(0);

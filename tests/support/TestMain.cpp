@@ -9,8 +9,8 @@
 int main(int argc, char** argv)
 {
     const auto home = juce::File::getSpecialLocation(juce::File::tempDirectory)
-                          .getChildFile("kitrestore-test-home-" + juce::String(juce::Time::currentTimeMillis()) + "-"
-                                        + juce::String(juce::Random::getSystemRandom().nextInt()));
+                          .getChildFile("kitrestore-test-home-" + juce::String(juce::Time::currentTimeMillis()) + "-" +
+                                        juce::String(juce::Random::getSystemRandom().nextInt()));
     home.createDirectory();
     setenv("HOME", home.getFullPathName().toRawUTF8(), 1);
     unsetenv("XDG_CONFIG_HOME");

@@ -14,16 +14,21 @@ namespace Kitrestore::Testing
 class UploadRun
 {
 public:
-    explicit UploadRun(DeviceHarness& h) : harness(h) {}
+    explicit UploadRun(DeviceHarness& h)
+        : harness(h)
+    {
+    }
 
     bool start()
     {
         return harness.processor->startUpload(
-            [this](float value) {
+            [this](float value)
+            {
                 const std::lock_guard<std::mutex> guard(lock);
                 progress.push_back(value);
             },
-            [this](bool success) {
+            [this](bool success)
+            {
                 result = success ? 1 : 0;
                 completions++;
             });
@@ -32,7 +37,7 @@ public:
     /** Waits until the upload has reported its result and its thread object is gone. */
     bool waitForEnd(int timeoutMs = 180000)
     {
-        return pumpUntil([this] { return result.load() >= 0 && ! harness.processor->isUploading(); }, timeoutMs);
+        return pumpUntil([this] { return result.load() >= 0 && !harness.processor->isUploading(); }, timeoutMs);
     }
 
     std::vector<float> progressValues()
@@ -42,8 +47,8 @@ public:
     }
 
     DeviceHarness& harness;
-    std::atomic<int> result{ -1 };
-    std::atomic<int> completions{ 0 };
+    std::atomic<int> result{-1};
+    std::atomic<int> completions{0};
 
 private:
     std::mutex lock;

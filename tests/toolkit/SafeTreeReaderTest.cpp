@@ -60,26 +60,26 @@ TEST(SafeTreeReader, RejectsTrailingBytesAndTextFiles)
 TEST(SafeTreeReader, RejectsCountsLargerThanTheData)
 {
     // Type "T", then a property count of 0x7FFFFFFF: JUCE's reader would try to loop that often.
-    const juce::uint8 hugeProperties[] = { 'T', 0, 4, 0xFF, 0xFF, 0xFF, 0x7F, 0 };
+    const juce::uint8 hugeProperties[] = {'T', 0, 4, 0xFF, 0xFF, 0xFF, 0x7F, 0};
     EXPECT_FALSE(SafeTreeReader::isWellFormed(hugeProperties, sizeof(hugeProperties)));
 
     // No properties, then 2^30 children: JUCE's reader would reserve room for all of them first.
-    const juce::uint8 hugeChildren[] = { 'T', 0, 0, 4, 0x00, 0x00, 0x00, 0x40 };
+    const juce::uint8 hugeChildren[] = {'T', 0, 0, 4, 0x00, 0x00, 0x00, 0x40};
     EXPECT_FALSE(SafeTreeReader::isWellFormed(hugeChildren, sizeof(hugeChildren)));
 
     // A string value that claims more bytes than there are.
-    const juce::uint8 longString[] = { 'T', 0, 1, 1, 'p', 0, 2, 0x10, 0x00, 5, 'a', 0, 0 };
+    const juce::uint8 longString[] = {'T', 0, 1, 1, 'p', 0, 2, 0x10, 0x00, 5, 'a', 0, 0};
     EXPECT_FALSE(SafeTreeReader::isWellFormed(longString, sizeof(longString)));
 }
 
 TEST(SafeTreeReader, RejectsValuesWhoseSizeDisagreesWithTheirMarker)
 {
     // Property "p" holding an int whose length says 3 instead of 5.
-    const juce::uint8 shortInt[] = { 'T', 0, 1, 1, 'p', 0, 1, 3, 1, 0, 0, 0 };
+    const juce::uint8 shortInt[] = {'T', 0, 1, 1, 'p', 0, 1, 3, 1, 0, 0, 0};
     EXPECT_FALSE(SafeTreeReader::isWellFormed(shortInt, sizeof(shortInt)));
 
     // A string with a terminator inside its text.
-    const juce::uint8 earlyTerminator[] = { 'T', 0, 1, 1, 'p', 0, 1, 4, 5, 'a', 0, 0, 0 };
+    const juce::uint8 earlyTerminator[] = {'T', 0, 1, 1, 'p', 0, 1, 4, 5, 'a', 0, 0, 0};
     EXPECT_FALSE(SafeTreeReader::isWellFormed(earlyTerminator, sizeof(earlyTerminator)));
 }
 

@@ -17,10 +17,10 @@ struct FitCase
 TEST(ScaleManager, FitsTheContentToTheArea)
 {
     const FitCase cases[] = {
-        { 800, 400, 2.0f, 2.0f, 0.0f, 0.0f },
-        { 800, 380, 1.9f, 1.9f, 20.0f, 0.0f },
-        { 800, 420, 2.0f, 2.1f, 0.0f, 0.0f },
-        { 800, 600, 2.0f, 2.0f, 0.0f, 100.0f },
+        {800, 400, 2.0f, 2.0f, 0.0f, 0.0f},
+        {800, 380, 1.9f, 1.9f, 20.0f, 0.0f},
+        {800, 420, 2.0f, 2.1f, 0.0f, 0.0f},
+        {800, 600, 2.0f, 2.0f, 0.0f, 100.0f},
     };
     for (const auto& c : cases)
     {

@@ -29,8 +29,8 @@ bool isBlank(const juce::Image& image)
 juce::MouseEvent mouseEvent(juce::Component& c, juce::ModifierKeys mods)
 {
     auto source = juce::Desktop::getInstance().getMainMouseSource();
-    return juce::MouseEvent(source, { 5.0f, 5.0f }, mods, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, &c, &c, juce::Time::getCurrentTime(),
-                            { 5.0f, 5.0f }, juce::Time::getCurrentTime(), 1, false);
+    return juce::MouseEvent(source, {5.0f, 5.0f}, mods, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, &c, &c,
+                            juce::Time::getCurrentTime(), {5.0f, 5.0f}, juce::Time::getCurrentTime(), 1, false);
 }
 
 /** Records the rectangle and text the bordered painter draws, by painting into an image and reading it back. */
@@ -44,7 +44,7 @@ Painted paintButton(LambdaButton& button)
 {
     Painted result;
     const auto image = render(button);
-    result.anything = ! isBlank(image);
+    result.anything = !isBlank(image);
     result.outline = image.getPixelAt(button.getWidth() / 2, 1);
     return result;
 }
@@ -70,12 +70,19 @@ TEST(LambdaWidgets, CallablesReceiveTheWidget)
     LambdaComponent component;
     component.setSize(10, 10);
     LambdaComponent* seen = nullptr;
-    component.paintFunction = [&](LambdaComponent* c, juce::Graphics& g) {
+    component.paintFunction = [&](LambdaComponent* c, juce::Graphics& g)
+    {
         seen = c;
         g.fillAll(juce::Colours::red);
     };
-    component.hitTestFunction = [](LambdaComponent*, int x, int) { return x < 5; };
-    component.keyPressedFunction = [](LambdaComponent*, const juce::KeyPress&) { return true; };
+    component.hitTestFunction = [](LambdaComponent*, int x, int)
+    {
+        return x < 5;
+    };
+    component.keyPressedFunction = [](LambdaComponent*, const juce::KeyPress&)
+    {
+        return true;
+    };
     EXPECT_FALSE(isBlank(render(component)));
     EXPECT_EQ(seen, &component);
     EXPECT_TRUE(component.hitTest(2, 2));
@@ -85,7 +92,7 @@ TEST(LambdaWidgets, CallablesReceiveTheWidget)
 
 TEST(LambdaWidgets, RightClicksCanBeIgnored)
 {
-    for (const bool enabled : { true, false })
+    for (const bool enabled : {true, false})
     {
         LambdaButton button("b");
         button.setSize(20, 20);
@@ -125,9 +132,9 @@ TEST(BorderedButton, PainterColours)
         juce::uint32 expected;
     };
     const Case cases[] = {
-        { true, false, 0xff5e5e5d },
-        { true, true, 0xffec6e25 },
-        { false, false, 0x805e5e5d },
+        {true, false, 0xff5e5e5d},
+        {true, true, 0xffec6e25},
+        {false, false, 0x805e5e5d},
     };
     for (const auto& c : cases)
     {
@@ -161,7 +168,8 @@ TEST(BorderedButton, TabButtonDrawsABlackOutlineAndAnUnderlineWhenOn)
 
 TEST(BorderedButton, TextOffsetShiftsTheTextRight)
 {
-    auto textCentre = [](int offset) {
+    auto textCentre = [](int offset)
+    {
         LambdaButton button("b");
         Quorvel::Brisk::configureBorderedButton(button, "b", "I");
         button.getProperties().set("BorderThickness", 0);

@@ -9,12 +9,12 @@ TEST(PresetGenerator, RegeneratingReproducesTheCommittedPresets)
     ASSERT_TRUE(output.createDirectory());
 
     juce::ChildProcess process;
-    ASSERT_TRUE(process.start(juce::StringArray{ generator.getFullPathName(), output.getFullPathName() }));
+    ASSERT_TRUE(process.start(juce::StringArray{generator.getFullPathName(), output.getFullPathName()}));
     ASSERT_TRUE(process.waitForProcessToFinish(60000));
     ASSERT_EQ(process.getExitCode(), 0u);
 
     for (int n = 1; n <= 100; ++n)
-        for (const auto* extension : { ".zephdrp", ".zephdrpt" })
+        for (const auto* extension : {".zephdrp", ".zephdrpt"})
         {
             const auto name = "factory/" + juce::String(n) + extension;
             EXPECT_TRUE(output.getChildFile(name).hasIdenticalContentTo(committed.getChildFile(name))) << name;

@@ -8,7 +8,7 @@ namespace
 bool parseNumber(const juce::String& text, int low, int high, int& result, bool hex = false)
 {
     const auto trimmed = text.trim();
-    if (trimmed.isEmpty() || ! trimmed.containsOnly(hex ? "0123456789abcdefABCDEFx" : "0123456789"))
+    if (trimmed.isEmpty() || !trimmed.containsOnly(hex ? "0123456789abcdefABCDEFx" : "0123456789"))
         return false;
     const auto digits = trimmed.startsWithIgnoreCase("0x") ? trimmed.substring(2) : trimmed;
     if (digits.isEmpty() || digits.containsAnyOf("xX"))
@@ -28,7 +28,8 @@ CommandLine CommandLine::parse(int argc, const char* const* argv)
     for (int i = 1; i < argc; ++i)
     {
         const juce::String argument(argv[i]);
-        auto value = [&](juce::String& target) {
+        auto value = [&](juce::String& target)
+        {
             if (i + 1 >= argc)
             {
                 options.error = argument + " needs a value.";
@@ -55,18 +56,18 @@ CommandLine CommandLine::parse(int argc, const char* const* argv)
             value(options.tracePath);
         else if (argument == "--sim-latency")
         {
-            if (value(text) && ! parseNumber(text, 0, 10000, options.simulatorLatencyMs))
+            if (value(text) && !parseNumber(text, 0, 10000, options.simulatorLatencyMs))
                 options.error = "--sim-latency takes a number of milliseconds from 0 to 10000.";
         }
         else if (argument == "--sim-fail-at")
         {
-            if (value(text) && ! parseNumber(text, 1, 100, options.simulatorFailAt))
+            if (value(text) && !parseNumber(text, 1, 100, options.simulatorFailAt))
                 options.error = "--sim-fail-at takes a preset number from 1 to 100.";
         }
         else if (argument == "--sim-refuse")
         {
             int command = 0;
-            if (value(text) && ! parseNumber(text, 0, 0x7F, command, true))
+            if (value(text) && !parseNumber(text, 0, 0x7F, command, true))
                 options.error = "--sim-refuse takes a command byte in hexadecimal, such as 11 or 28.";
             options.simulatorRefused.add(command);
         }
@@ -77,10 +78,10 @@ CommandLine CommandLine::parse(int argc, const char* const* argv)
             return options;
     }
 
-    const bool simulatorOption = options.simulatorLatencyMs != 0 || options.simulatorFailAt != 0
-                                 || ! options.simulatorRefused.isEmpty() || options.verify
-                                 || options.tracePath.isNotEmpty();
-    if (simulatorOption && ! options.simulate)
+    const bool simulatorOption = options.simulatorLatencyMs != 0 || options.simulatorFailAt != 0 ||
+                                 !options.simulatorRefused.isEmpty() || options.verify ||
+                                 options.tracePath.isNotEmpty();
+    if (simulatorOption && !options.simulate)
         options.error = "--verify, --trace and the --sim- options work only with --simulate.";
     if (options.inputName.isEmpty() || options.outputName.isEmpty())
         options.error = "Port names must not be empty.";

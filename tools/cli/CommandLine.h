@@ -8,8 +8,8 @@ namespace Kitrestore
 /** The options of kitrestore-cli. */
 struct CommandLine
 {
-    juce::String inputName{ "ZEPH Drum" };
-    juce::String outputName{ "ZEPH Drum" };
+    juce::String inputName{"ZEPH Drum"};
+    juce::String outputName{"ZEPH Drum"};
     bool listPorts = false;
     bool simulate = false;
     int simulatorLatencyMs = 0;

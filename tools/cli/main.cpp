@@ -35,7 +35,7 @@ enum ExitCode
 bool runUntil(const std::function<bool()>& done, int timeoutMs)
 {
     const auto deadline = juce::Time::getMillisecondCounter() + static_cast<juce::uint32>(timeoutMs);
-    while (! done())
+    while (!done())
     {
         if (juce::Time::getMillisecondCounter() > deadline)
             return done();
@@ -48,7 +48,10 @@ bool runUntil(const std::function<bool()>& done, int timeoutMs)
 class ProgressPrinter
 {
 public:
-    ProgressPrinter() : terminal(isatty(fileno(stdout)) != 0) {}
+    ProgressPrinter()
+        : terminal(isatty(fileno(stdout)) != 0)
+    {
+    }
 
     void show(float progress)
     {
@@ -143,11 +146,12 @@ int restore(const Kitrestore::CommandLine& options)
     processor.startDevicePoll();
 
     std::cout << "Looking for ZEPH Drum..." << std::endl;
-    auto portsPresent = [&] {
-        return processor.findMidiDeviceIndex(options.inputName, true) >= 0
-               && processor.findMidiDeviceIndex(options.outputName, false) >= 0;
+    auto portsPresent = [&]
+    {
+        return processor.findMidiDeviceIndex(options.inputName, true) >= 0 &&
+               processor.findMidiDeviceIndex(options.outputName, false) >= 0;
     };
-    if (! runUntil(portsPresent, 10000))
+    if (!runUntil(portsPresent, 10000))
     {
         std::cerr << "No MIDI ports named \"" << options.inputName << "\" were found." << std::endl;
         return notFound;
@@ -156,11 +160,12 @@ int restore(const Kitrestore::CommandLine& options)
     // One full round of probes: the device counts as absent once a probe has given up unanswered.
     bool probing = false, roundFailed = false;
     runUntil(
-        [&] {
+        [&]
+        {
             const bool probeRunning = processor.getConnectionDetector() != nullptr;
-            roundFailed = probing && ! probeRunning && ! processor.isDeviceIdentified();
+            roundFailed = probing && !probeRunning && !processor.isDeviceIdentified();
             probing = probing || probeRunning;
-            return roundFailed || (processor.isDeviceIdentified() && ! processor.isAnnouncePending());
+            return roundFailed || (processor.isDeviceIdentified() && !processor.isAnnouncePending());
         },
         60000);
     if (roundFailed || processor.isAnnouncePending())
@@ -171,16 +176,16 @@ int restore(const Kitrestore::CommandLine& options)
     std::cout << "ZEPH Drum found" << std::endl;
 
     ProgressPrinter printer;
-    std::atomic<int> result{ -1 };
-    std::atomic<float> latestProgress{ 0.0f };
-    processor.startUpload([&](float progress) { latestProgress = progress; },
-                          [&](bool ok) { result = ok ? 1 : 0; });
+    std::atomic<int> result{-1};
+    std::atomic<float> latestProgress{0.0f};
+    processor.startUpload([&](float progress) { latestProgress = progress; }, [&](bool ok) { result = ok ? 1 : 0; });
     float shown = -1.0f;
     runUntil(
-        [&] {
+        [&]
+        {
             if (latestProgress.load() != shown)
                 printer.show(shown = latestProgress.load());
-            return result.load() >= 0 && ! processor.isUploading();
+            return result.load() >= 0 && !processor.isUploading();
         },
         24 * 60 * 60 * 1000);
     printer.end();
@@ -195,7 +200,7 @@ int restore(const Kitrestore::CommandLine& options)
     {
         std::ofstream trace(options.tracePath.toStdString());
         trace << device->trace().dump();
-        if (! trace)
+        if (!trace)
             std::cerr << "The wire trace could not be written to " << options.tracePath << "." << std::endl;
     }
 
@@ -203,7 +208,7 @@ int restore(const Kitrestore::CommandLine& options)
     {
         for (int n = 1; n <= Uploader::numPresets; ++n)
         {
-            if (! slotHoldsFactoryPreset(device->model(), n))
+            if (!slotHoldsFactoryPreset(device->model(), n))
             {
                 std::cout << "Verification failed: slot " << n << " does not hold factory preset " << n << "."
                           << std::endl;
@@ -227,7 +232,8 @@ int main(int argc, char** argv)
     }
     if (options.error.isNotEmpty())
     {
-        std::cerr << options.error << "\n" << "Try kitrestore-cli --help." << std::endl;
+        std::cerr << options.error << "\n"
+                  << "Try kitrestore-cli --help." << std::endl;
         return notFound;
     }
 

@@ -14,7 +14,11 @@ namespace
 class DemoPorts final : public Quorvel::Platform::CompositeMidiPortBackend
 {
 public:
-    DemoPorts() : CompositeMidiPortBackend(real, simulated), device(simulated) {}
+    DemoPorts()
+        : CompositeMidiPortBackend(real, simulated)
+        , device(simulated)
+    {
+    }
 
 private:
     Quorvel::Platform::JuceMidiPortBackend real;

@@ -13,7 +13,10 @@ using Bytes = std::vector<std::uint8_t>;
 class Dice
 {
 public:
-    explicit Dice(std::uint32_t seed) : state(seed * 2654435761u + 0x9E3779B9u) {}
+    explicit Dice(std::uint32_t start)
+        : state(start * 2654435761u + 0x9E3779B9u)
+    {
+    }
 
     std::uint32_t next()
     {
@@ -24,7 +27,10 @@ public:
     }
 
     /** A whole number from low to high, both included. */
-    int between(int low, int high) { return low + static_cast<int>(next() % static_cast<std::uint32_t>(high - low + 1)); }
+    int between(int low, int high)
+    {
+        return low + static_cast<int>(next() % static_cast<std::uint32_t>(high - low + 1));
+    }
 
     bool chance(int percent) { return between(1, 100) <= percent; }
 

@@ -32,17 +32,32 @@ int streamCost(int size)
 
 enum Block
 {
-    tom1 = 1, tom2, rim, cowbell, ride, cymbal, kick1, kick2, snare, closedHat, openHat, clap
+    tom1 = 1,
+    tom2,
+    rim,
+    cowbell,
+    ride,
+    cymbal,
+    kick1,
+    kick2,
+    snare,
+    closedHat,
+    openHat,
+    clap
 };
 
 int laneCount(int block)
 {
     switch (block)
     {
-        case kick1: return 7;
-        case kick2: return 4;
-        case snare: return 5;
-        default: return 3;
+    case kick1:
+        return 7;
+    case kick2:
+        return 4;
+    case snare:
+        return 5;
+    default:
+        return 3;
     }
 }
 
@@ -133,7 +148,7 @@ bool buildLane(int extra, const Track& track, Dice& dice, Bytes& lane)
             continue;
 
         // The lane's last step, then the track's own steps, then any others below it.
-        std::vector<int> chosen{ m - 1 };
+        std::vector<int> chosen{m - 1};
         for (int step : track.fillerSteps)
             if (static_cast<int>(chosen.size()) < count && step < m - 1)
                 chosen.push_back(step);
@@ -146,7 +161,7 @@ bool buildLane(int extra, const Track& track, Dice& dice, Bytes& lane)
         for (size_t i = 0; i < chosen.size(); ++i)
             (i % 3 == 2 ? b : a).push_back(chosen[i]);
 
-        lane = { static_cast<std::uint8_t>(m) };
+        lane = {static_cast<std::uint8_t>(m)};
         const auto maskA = mask(a, m), maskB = mask(b, m);
         lane.insert(lane.end(), maskA.begin(), maskA.end());
         lane.insert(lane.end(), maskB.begin(), maskB.end());
@@ -174,7 +189,7 @@ bool buildLanes(int extra, const Track& track, Dice& dice, Bytes& lanes)
         Bytes bytes;
         bool placed = false;
         // Take as much as one lane can hold while leaving a remainder the other lanes can still carry.
-        for (int take = remaining; take >= 3 && ! placed; --take)
+        for (int take = remaining; take >= 3 && !placed; --take)
         {
             const int rest = remaining - take;
             if (rest != 0 && (lanesLeft == 1 || rest < 3))
@@ -186,7 +201,7 @@ bool buildLanes(int extra, const Track& track, Dice& dice, Bytes& lanes)
                 placed = true;
             }
         }
-        if (! placed)
+        if (!placed)
             return false;
     }
     return remaining == 0;
@@ -196,7 +211,7 @@ Bytes encodeTrack(const Track& track, const Bytes& lanes)
 {
     if (track.steps.empty())
         return {};
-    Bytes block{ static_cast<std::uint8_t>(track.covered) };
+    Bytes block{static_cast<std::uint8_t>(track.covered)};
     const auto played = mask(track.steps, track.covered);
     std::vector<int> valueSteps;
     for (const auto& [step, value] : track.values)
@@ -233,9 +248,15 @@ Track makeTrack(int block, const std::string& line, int length, Dice& dice)
         track.steps.push_back(step);
         switch (symbol)
         {
-            case 'X': track.velocities.push_back(127); break;
-            case 'g': track.velocities.push_back(dice.between(40, 60)); break;
-            default: track.velocities.push_back(dice.between(88, 110)); break;
+        case 'X':
+            track.velocities.push_back(127);
+            break;
+        case 'g':
+            track.velocities.push_back(dice.between(40, 60));
+            break;
+        default:
+            track.velocities.push_back(dice.between(88, 110));
+            break;
         }
         if (symbol == 'r' || symbol == 'R')
             track.values[step] = symbol == 'r' ? 3 : 5;
@@ -249,10 +270,24 @@ int lengthOf(int number)
 {
     switch (number)
     {
-        case 16: case 30: case 35: case 44: return 64;
-        case 6: case 9: case 10: case 18: case 24: case 34: case 37: case 54: return 32;
-        case 53: return 12;
-        default: return 16;
+    case 16:
+    case 30:
+    case 35:
+    case 44:
+        return 64;
+    case 6:
+    case 9:
+    case 10:
+    case 18:
+    case 24:
+    case 34:
+    case 37:
+    case 54:
+        return 32;
+    case 53:
+        return 12;
+    default:
+        return 16;
     }
 }
 
@@ -272,7 +307,7 @@ bool fit(std::vector<Track>& tracks, int target, Dice& dice, std::array<Bytes, 1
         Bytes lanes;
         for (int extra = 0; extra <= most; ++extra)
             if (extra == 0 || buildLanes(extra, tracks[i], probe, lanes))
-                options[i].push_back({ extra, streamCost(base + extra) });
+                options[i].push_back({extra, streamCost(base + extra)});
     }
 
     // Reachable text totals, track by track, remembering the first (smallest) extra that reached each.
@@ -293,7 +328,7 @@ bool fit(std::vector<Track>& tracks, int target, Dice& dice, std::array<Bytes, 1
     {
         const int extra = choice[i + 1][static_cast<size_t>(sum)] - 1;
         Bytes lanes;
-        if (! buildLanes(extra, tracks[i], dice, lanes) && extra != 0)
+        if (!buildLanes(extra, tracks[i], dice, lanes) && extra != 0)
             throw std::logic_error("lane plan cannot be built");
         if (extra == 0)
             lanes.assign(static_cast<size_t>(laneCount(tracks[i].block)), 0);
@@ -304,9 +339,9 @@ bool fit(std::vector<Track>& tracks, int target, Dice& dice, std::array<Bytes, 1
 }
 
 // The least essential parts go first when a pattern must be smaller, and come in when it must be larger.
-const int dropOrder[] = { cymbal, tom2, ride, cowbell, tom1, kick2, openHat, rim, clap, closedHat, snare };
-const int addOrder[] = { ride, rim, openHat, tom1, tom2, cowbell, kick2, clap, cymbal, snare, closedHat };
-const char* const extraLines[] = { "x.x.x.x.x.x.x.x.", "..x...x...x...x.", "x..x..x..x..x..x", "x...x...x...x..." };
+const int dropOrder[] = {cymbal, tom2, ride, cowbell, tom1, kick2, openHat, rim, clap, closedHat, snare};
+const int addOrder[] = {ride, rim, openHat, tom1, tom2, cowbell, kick2, clap, cymbal, snare, closedHat};
+const char* const extraLines[] = {"x.x.x.x.x.x.x.x.", "..x...x...x...x.", "x..x..x..x..x..x", "x...x...x...x..."};
 
 } // namespace
 
@@ -326,33 +361,33 @@ FactoryPattern factoryPattern(int number)
     Dice dice(static_cast<std::uint32_t>(number) * 104729u);
 
     const int length = lengthOf(number);
-    const Style& style = length == 12 ? waltz
-                         : number == 1 ? styles[2]                   // House
-                         : number == 78 ? styles[6]                  // Latin
+    const Style& style = length == 12   ? waltz
+                         : number == 1  ? styles[2] // House
+                         : number == 78 ? styles[6] // Latin
                                         : styles[static_cast<size_t>(number - 1) % std::size(styles)];
-    pattern.info = { style.name, length, number == 1 ? 50 : std::clamp(style.swing + dice.between(-2, 2), 50, 70) };
-    pattern.blocks[0] = { static_cast<std::uint8_t>(length), static_cast<std::uint8_t>(pattern.info.swing) };
+    pattern.info = {style.name, length, number == 1 ? 50 : std::clamp(style.swing + dice.between(-2, 2), 50, 70)};
+    pattern.blocks[0] = {static_cast<std::uint8_t>(length), static_cast<std::uint8_t>(pattern.info.swing)};
 
     std::array<bool, 13> fixed{};
     if (number == 1)
     {
-        pattern.blocks[kick1] = { 0x0D, 0x11, 0x22, 0x00, 0x00, 0x7F, 0x7F, 0x7F, 0x7F, 0, 0, 0, 0, 0, 0, 0 };
-        pattern.blocks[closedHat] = { 0x0F, 0x44, 0x08, 0x01, 0x00, 0x00, 0x00, 0x7F, 0x7F, 0x7F, 0x7F, 0, 0, 0 };
-        for (int block : { cowbell, ride, cymbal, kick2, snare, kick1, closedHat })
+        pattern.blocks[kick1] = {0x0D, 0x11, 0x22, 0x00, 0x00, 0x7F, 0x7F, 0x7F, 0x7F, 0, 0, 0, 0, 0, 0, 0};
+        pattern.blocks[closedHat] = {0x0F, 0x44, 0x08, 0x01, 0x00, 0x00, 0x00, 0x7F, 0x7F, 0x7F, 0x7F, 0, 0, 0};
+        for (int block : {cowbell, ride, cymbal, kick2, snare, kick1, closedHat})
             fixed[static_cast<size_t>(block)] = true;
     }
     if (number == 78)
     {
         // The one factory track whose value mask names steps its step mask does not: its velocities follow
         // the union of both masks.
-        pattern.blocks[cowbell] = { 0x0E, 0x01, 0x00, 0x22, 0x44, 0x03, 0x03, 0x03, 0x03,
-                                    0x64, 0x50, 0x50, 0x50, 0x50, 0x00, 0x00, 0x00 };
+        pattern.blocks[cowbell] = {0x0E, 0x01, 0x00, 0x22, 0x44, 0x03, 0x03, 0x03, 0x03,
+                                   0x64, 0x50, 0x50, 0x50, 0x50, 0x00, 0x00, 0x00};
         fixed[cowbell] = true;
     }
 
     std::vector<Track> tracks;
     for (const auto& [block, line] : style.lines)
-        if (! fixed[static_cast<size_t>(block)])
+        if (!fixed[static_cast<size_t>(block)])
             tracks.push_back(makeTrack(block, line, length, dice));
     if (number == 1)
         tracks.push_back(makeTrack(tom1, "..............x.", length, dice));
@@ -362,10 +397,11 @@ FactoryPattern factoryPattern(int number)
         if (block == 0 || fixed[block])
             fixedText += streamCost(static_cast<int>(pattern.blocks[block].size()));
 
-    const auto emptyText = [&] {
+    const auto emptyText = [&]
+    {
         int free = 0;
         for (int block = 1; block <= 12; ++block)
-            if (! fixed[static_cast<size_t>(block)])
+            if (!fixed[static_cast<size_t>(block)])
                 free += 1;
         return (free - static_cast<int>(tracks.size())) * streamCost(0);
     };
@@ -390,7 +426,8 @@ FactoryPattern factoryPattern(int number)
         {
             for (int block : dropOrder)
             {
-                const auto found = std::find_if(tracks.begin(), tracks.end(), [&](const Track& t) { return t.block == block; });
+                const auto found =
+                    std::find_if(tracks.begin(), tracks.end(), [&](const Track& t) { return t.block == block; });
                 if (found != tracks.end())
                 {
                     tracks.erase(found);
@@ -402,9 +439,10 @@ FactoryPattern factoryPattern(int number)
         {
             for (int block : addOrder)
             {
-                const bool used = fixed[static_cast<size_t>(block)]
-                                  || std::any_of(tracks.begin(), tracks.end(), [&](const Track& t) { return t.block == block; });
-                if (! used)
+                const bool used =
+                    fixed[static_cast<size_t>(block)] ||
+                    std::any_of(tracks.begin(), tracks.end(), [&](const Track& t) { return t.block == block; });
+                if (!used)
                 {
                     tracks.push_back(makeTrack(block, extraLines[nextExtra++ % std::size(extraLines)], length, dice));
                     break;

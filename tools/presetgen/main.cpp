@@ -20,7 +20,7 @@ int main(int argc, char** argv)
 
     const juce::File output = juce::File::getCurrentWorkingDirectory().getChildFile(argv[1]);
     const auto factory = output.getChildFile("factory");
-    if (! factory.createDirectory())
+    if (!factory.createDirectory())
     {
         std::cerr << "cannot create " << factory.getFullPathName() << "\n";
         return 1;
@@ -37,7 +37,7 @@ int main(int argc, char** argv)
         for (int n = 1; n <= 100; ++n)
         {
             const auto kit = presetgen::factoryKit(n);
-            if (! factory.getChildFile(juce::String(n) + ".zephdrp").replaceWithData(kit.data(), kit.size()))
+            if (!factory.getChildFile(juce::String(n) + ".zephdrp").replaceWithData(kit.data(), kit.size()))
                 throw std::runtime_error("cannot write kit " + std::to_string(n));
 
             const auto pattern = presetgen::factoryPattern(n);
@@ -46,9 +46,10 @@ int main(int argc, char** argv)
                 blocks.add(juce::MemoryBlock(block.data(), block.size()));
             const auto stream = Quorvel::ZEPH::PatternPreset::toStream(blocks);
             if (static_cast<int>(stream.getSize()) != presetgen::patternStreamSize(n))
-                throw std::runtime_error("pattern " + std::to_string(n) + " has " + std::to_string(stream.getSize())
-                                         + " bytes instead of " + std::to_string(presetgen::patternStreamSize(n)));
-            if (! factory.getChildFile(juce::String(n) + ".zephdrpt").replaceWithData(stream.getData(), stream.getSize()))
+                throw std::runtime_error("pattern " + std::to_string(n) + " has " + std::to_string(stream.getSize()) +
+                                         " bytes instead of " + std::to_string(presetgen::patternStreamSize(n)));
+            if (!factory.getChildFile(juce::String(n) + ".zephdrpt")
+                     .replaceWithData(stream.getData(), stream.getSize()))
                 throw std::runtime_error("cannot write pattern " + std::to_string(n));
 
             list << "| " << n << " | " << presetgen::kitStyle(n) << " | " << pattern.info.style << " | "
