@@ -103,8 +103,9 @@ for _ in $(seq 1 120); do
 done
 check "upload finished" test $finished -eq 0
 import -window "$window" "$shots/demo-done.png" 2>/dev/null
-"$closer" "$window"
-check "demo closes" wait_for_exit $demo_pid 30
+eval "$(xdotool getwindowgeometry --shell "$window")"
+xdotool mousemove $((X + 200)) $((Y + 162)) click 1
+check "the Close button quits" wait_for_exit $demo_pid 30
 
 echo "$passed passed, $failures failed"
 [ "$failures" -eq 0 ]
