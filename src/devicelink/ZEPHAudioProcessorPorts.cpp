@@ -1,0 +1,177 @@
+// The device ports: the once-a-second poll that finds, opens, probes and announces the device, and the port calls.
+
+#include "../app/ZEPHAudioEngine.h"
+#include "ConnectionDetector.h"
+#include "ZEPHAudioProcessor.h"
+
+namespace Quorvel::ZEPH
+{
+
+void ZEPHAudioProcessor::pollDevice()
+{
+    if (!prepared)
+        return;
+
+    if (getEditor() != nullptr)
+    {
+        if (auto* engine = Standalone::ZEPHAudioEngine::findRunning())
+        {
+            if (findMidiDeviceIndex(controllerInputDeviceName, true) < 0)
+            {
+                engine->setControllerMidiInput({});
+                panelFlags.portsChanged = true;
+            }
+            else if (!engine->isControllerInputEnabled(controllerInputDeviceName))
+            {
+                engine->setControllerMidiInput(controllerInputDeviceName);
+                panelFlags.portsChanged = true;
+            }
+        }
+    }
+
+    const auto outputIndex = findMidiDeviceIndex(midiOutputDeviceName, false);
+    if (outputIndex < 0)
+        post([this] { closeOutputPort(); });
+    else if (!isOutputOpen())
+        post([this, outputIndex] { openOutputPort(outputIndex); });
+
+    const auto inputIndex = findMidiDeviceIndex(midiInputDeviceName, true);
+    if (inputIndex < 0)
+        post([this] { closeInputPort(); });
+    else if (!isInputOpen())
+        post([this, inputIndex] { openInputPort(inputIndex); });
+
+    if (isOutputOpen() && isInputOpen())
+    {
+        if (!deviceIdentifiedFlag && connectionDetector.load() == nullptr)
+        {
+            auto* probe = new ConnectionDetector(*this);
+            connectionDetector = probe;
+            probe->start();
+            return;
+        }
+
+        if (deviceIdentifiedFlag && announcePending && !busy)
+        {
+            announceDeviceFound();
+            post([this] { connectionNoticed(true); });
+            announcePending = false;
+            panelFlags.portsChanged = true;
+        }
+        return;
+    }
+
+    if (auto* probe = connectionDetector.load())
+        probe->finish();
+    deviceIdentifiedFlag = false;
+}
+
+void ZEPHAudioProcessor::openOutputPort(int index)
+{
+    auto port = backend.openOutput(index);
+    {
+        const juce::ScopedLock sl(outputLock);
+        midiOutput = std::move(port);
+        if (midiOutput != nullptr)
+            midiOutputDeviceName = midiOutput->getName();
+    }
+    panelFlags.portsChanged = true;
+}
+
+void ZEPHAudioProcessor::closeOutputPort()
+{
+    {
+        const juce::ScopedLock sl(outputLock);
+        if (midiOutput == nullptr)
+            return;
+        midiOutput.reset();
+    }
+    panelFlags.portsChanged = true;
+    post([this] { connectionNoticed(false); });
+}
+
+void ZEPHAudioProcessor::openInputPort(int index)
+{
+    {
+        const juce::ScopedLock sl(outputLock);
+        if (midiInput != nullptr)
+            midiInput->stop();
+    }
+
+    auto port = backend.openInput(index, deviceMidiCollector);
+    {
+        const juce::ScopedLock sl(outputLock);
+        midiInput = std::move(port);
+        if (midiInput != nullptr)
+        {
+            midiInputDeviceName = midiInput->getName();
+            midiInput->start();
+        }
+    }
+    panelFlags.portsChanged = true;
+}
+
+void ZEPHAudioProcessor::closeInputPort()
+{
+    {
+        const juce::ScopedLock sl(outputLock);
+        if (midiInput == nullptr)
+            return;
+        midiInput->stop();
+        midiInput.reset();
+    }
+    announcePending = true;
+    panelFlags.portsChanged = true;
+    post([this] { connectionNoticed(false); });
+}
+
+void ZEPHAudioProcessor::connectionNoticed(bool isConnected)
+{
+    panelFlags.connected = isConnected;
+}
+
+bool ZEPHAudioProcessor::isOutputOpen() const
+{
+    const juce::ScopedLock sl(outputLock);
+    return midiOutput != nullptr;
+}
+
+bool ZEPHAudioProcessor::isInputOpen() const
+{
+    const juce::ScopedLock sl(outputLock);
+    return midiInput != nullptr;
+}
+
+int ZEPHAudioProcessor::findMidiDeviceIndex(const juce::String& name, bool isInput) const
+{
+    if (name.isEmpty())
+        return -1;
+
+    const auto names = isInput ? backend.getInputNames() : backend.getOutputNames();
+    for (int i = 0; i < names.size(); ++i)
+        if (names[i].equalsIgnoreCase(name))
+            return i;
+    return -1;
+}
+
+void ZEPHAudioProcessor::setControllerInputByIndex(int index)
+{
+    auto* engine = Standalone::ZEPHAudioEngine::findRunning();
+
+    if (index < 0)
+    {
+        if (engine != nullptr)
+            engine->setControllerMidiInput({});
+        controllerInputDeviceName = {};
+    }
+    else
+    {
+        const auto name = backend.getInputNames()[index];
+        if (engine != nullptr)
+            engine->setControllerMidiInput(name);
+        controllerInputDeviceName = name;
+    }
+    panelFlags.portsChanged = true;
+}
+
+} // namespace Quorvel::ZEPH
