@@ -21,6 +21,18 @@ void setFaults(DeviceHarness& harness, zephsim::ProbeAnswer probe)
     harness.device->model().setFaults(faults);
 }
 
+/** Makes the device answer nothing, starts the engine and lets the poll start a probe. */
+bool startProbingASilentDevice(DeviceHarness& harness)
+{
+    zephsim::Faults faults;
+    faults.silentFromRequest = 1;
+    harness.device->model().setFaults(faults);
+    if (! harness.startEngine())
+        return false;
+    harness.processor->pollDevice();
+    return harness.processor->getConnectionDetector() != nullptr;
+}
+
 } // namespace
 
 TEST(ConnectionDetection, IdentifiesReadsSettingsAndAnnounces)
@@ -62,13 +74,7 @@ TEST(ConnectionDetection, IdentifiesReadsSettingsAndAnnounces)
 TEST(ConnectionDetection, SilentDeviceGets36ProbesThenAFreshProbeOnTheNextPoll)
 {
     DeviceHarness harness;
-    zephsim::Faults faults;
-    faults.silentFromRequest = 1;
-    harness.device->model().setFaults(faults);
-    ASSERT_TRUE(harness.startEngine());
-
-    harness.processor->pollDevice();
-    ASSERT_NE(harness.processor->getConnectionDetector(), nullptr);
+    ASSERT_TRUE(startProbingASilentDevice(harness));
     ASSERT_TRUE(pumpUntil([&] { return harness.processor->getConnectionDetector() == nullptr; }, 45000));
     harness.device->waitUntilIdle();
     EXPECT_EQ(countProbes(harness), 36);
@@ -116,13 +122,7 @@ TEST(ConnectionDetection, FiveByteIdentityIdentifiesButKeepsTheMirror)
 TEST(ConnectionDetection, UnplugDuringProbingFailsTheProbeReplugAnnouncesAgain)
 {
     DeviceHarness harness;
-    zephsim::Faults faults;
-    faults.silentFromRequest = 1;
-    harness.device->model().setFaults(faults);
-    ASSERT_TRUE(harness.startEngine());
-
-    harness.processor->pollDevice();
-    ASSERT_NE(harness.processor->getConnectionDetector(), nullptr);
+    ASSERT_TRUE(startProbingASilentDevice(harness));
 
     harness.device->unplug();
     harness.processor->pollDevice();
