@@ -211,26 +211,26 @@ void ZEPHDrum::applyKitRecord(const void* record, size_t size)
     getPanelFlags().kitChanged = true;
 }
 
-void ZEPHDrum::applyPatternBlocks(const juce::Array<juce::MemoryBlock>& original, int trackMask)
+void ZEPHDrum::applyPatternBlocks(const juce::Array<juce::MemoryBlock>& blocks, int trackMask)
 {
-    const auto blocks = original; // parsed from a copy: the caller's blocks stay as they are
-
     applyingDeviceState = true;
     {
         const juce::ScopedLock sl(patternLock);
+        // Kept as the held pattern and parsed from this copy: the caller's blocks stay as they are.
         heldPatternBlocks = blocks;
+        const auto& held = heldPatternBlocks;
 
-        if (!blocks.isEmpty() && blocks.getReference(0).getSize() >= 2)
+        if (!held.isEmpty() && held.getReference(0).getSize() >= 2)
         {
-            const auto& settings = blocks.getReference(0);
+            const auto& settings = held.getReference(0);
             applyDeviceValue("Pattern Length", static_cast<float>(dataByte(settings, 0) - 1) / 63.0f);
             applyDeviceValue("Swing", static_cast<float>(dataByte(settings, 1) - 50) / 20.0f);
         }
 
-        for (int k = 1; k < juce::jmin(blocks.size(), 13); ++k)
+        for (int k = 1; k < juce::jmin(held.size(), 13); ++k)
             if ((trackMask >> (k - 1)) & 1)
                 Quorvel::ZEPH::PatternModel::readTrackBlock(
-                    blocks.getReference(k),
+                    held.getReference(k),
                     patternModel.tracks[static_cast<size_t>(Quorvel::ZEPH::PatternModel::trackForBlock(k))]);
     }
     patternUpdaterReady = true;

@@ -41,11 +41,6 @@ void KitStateSaver::sendModality()
     processor.sendMidiMessage(modalityMessage(ModalityEnabler::uploadMode));
 }
 
-void KitStateSaver::timerCallback()
-{
-    finish();
-}
-
 void KitStateSaver::sysExReceived(const juce::MemoryBlock& payload)
 {
     if (isDone() || payload.getSize() < 2)

@@ -34,7 +34,6 @@ public:
     [[nodiscard]] static juce::MemoryBlock nameText(const juce::String& name);
 
 private:
-    void timerCallback() override;
     void sendModality();
 
     bool succeeded = false;

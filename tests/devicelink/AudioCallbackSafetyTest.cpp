@@ -146,13 +146,7 @@ TEST(AudioCallbackSafety, RandomInputNeitherCrashesNorWedgesTheLink)
             payload.push_back(juce::Array<int>{0x00, 0x01, 0x27, 0x32, 0x34, 0x14}[random.nextInt(6)]);
             for (int i = 0; i < n; ++i)
                 payload.push_back(random.nextInt(128));
-            juce::MemoryBlock body("\x00\x21\x1A\x02\x02", 5);
-            for (auto b : payload)
-            {
-                const auto byte = static_cast<juce::uint8>(b);
-                body.append(&byte, 1);
-            }
-            return juce::MidiMessage::createSysExMessage(body.getData(), (int)body.getSize());
+            return deviceFrame(payload);
         }
         case 2: // oversized
         {

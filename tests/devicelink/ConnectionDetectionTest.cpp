@@ -27,7 +27,7 @@ bool startProbingASilentDevice(DeviceHarness& harness)
     zephsim::Faults faults;
     faults.silentFromRequest = 1;
     harness.device->model().setFaults(faults);
-    if (! harness.startEngine())
+    if (!harness.startEngine())
         return false;
     harness.processor->pollDevice();
     return harness.processor->getConnectionDetector() != nullptr;

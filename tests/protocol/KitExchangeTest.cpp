@@ -17,13 +17,7 @@ namespace
 
 juce::MidiMessage reply(const std::vector<int>& payload)
 {
-    juce::MemoryBlock body("\x00\x21\x1A\x02\x02", 5);
-    for (auto b : payload)
-    {
-        const auto byte = static_cast<juce::uint8>(b);
-        body.append(&byte, 1);
-    }
-    return juce::MidiMessage::createSysExMessage(body.getData(), (int)body.getSize());
+    return deviceFrame(payload);
 }
 
 std::vector<int> kitBytes()

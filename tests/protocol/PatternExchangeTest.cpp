@@ -15,15 +15,9 @@ using Quorvel::ZEPH::PatternStateSetter;
 namespace
 {
 
-void answer(RoutingHarness& harness, std::vector<int> payload)
+void answer(RoutingHarness& harness, const std::vector<int>& payload)
 {
-    juce::MemoryBlock body("\x00\x21\x1A\x02\x02", 5);
-    for (auto b : payload)
-    {
-        const auto byte = static_cast<juce::uint8>(b);
-        body.append(&byte, 1);
-    }
-    harness.processor->dispatchSysEx(juce::MidiMessage::createSysExMessage(body.getData(), (int)body.getSize()));
+    harness.processor->dispatchSysEx(deviceFrame(payload));
 }
 
 std::vector<int> requestedBlocks(RoutingHarness& harness)

@@ -3,6 +3,7 @@
 #include "MessagePump.h"
 
 #include <app/ZEPHAudioEngine.h>
+#include <devicelink/SysExReceiver.h>
 #include <devicelink/ZEPHDrum.h>
 #include <platform/VirtualMidiPortBackend.h>
 
@@ -79,20 +80,18 @@ inline zephsim::Bytes payloadOf(const zephsim::Bytes& frame)
 }
 
 /** A SysEx frame from the device with the given payload. */
+inline juce::MidiMessage deviceFrame(const std::vector<int>& payload)
+{
+    auto body = Quorvel::ZEPH::sysExBytes({0x00, 0x21, 0x1A, 0x02, 0x02});
+    for (auto b : payload)
+        body.append(Quorvel::ZEPH::sysExBytes({b}).getData(), 1);
+    return juce::MidiMessage::createSysExMessage(body.getData(), static_cast<int>(body.getSize()));
+}
+
+/** A SysEx frame from the device with the given payload. */
 inline juce::MidiMessage deviceFrame(std::initializer_list<int> payload)
 {
-    juce::MemoryBlock body;
-    for (auto b : {0x00, 0x21, 0x1A, 0x02, 0x02})
-    {
-        const auto byte = static_cast<juce::uint8>(b);
-        body.append(&byte, 1);
-    }
-    for (auto b : payload)
-    {
-        const auto byte = static_cast<juce::uint8>(b);
-        body.append(&byte, 1);
-    }
-    return juce::MidiMessage::createSysExMessage(body.getData(), static_cast<int>(body.getSize()));
+    return deviceFrame(std::vector<int>(payload));
 }
 
 } // namespace Kitrestore::Testing

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_events/juce_events.h>
+#include <toolkit/MessageLoop.h>
 
 #include <functional>
 
@@ -10,14 +10,7 @@ namespace Kitrestore::Testing
 /** Runs the message loop until condition holds or timeoutMs passes; returns whether the condition held. */
 inline bool pumpUntil(const std::function<bool()>& condition, int timeoutMs = 10000)
 {
-    const auto deadline = juce::Time::getMillisecondCounter() + static_cast<juce::uint32>(timeoutMs);
-    while (!condition())
-    {
-        if (juce::Time::getMillisecondCounter() > deadline)
-            return condition();
-        juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
-    }
-    return true;
+    return Quorvel::Brisk::runMessageLoopUntil(condition, timeoutMs);
 }
 
 /** Runs the message loop for about ms milliseconds. */

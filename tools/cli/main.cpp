@@ -9,6 +9,7 @@
 #include <platform/JuceMidiPortBackend.h>
 #include <platform/VirtualMidiPortBackend.h>
 #include <presets/PresetUploaderThread.h>
+#include <toolkit/MessageLoop.h>
 
 #include <SimulatedZephDrum.h>
 #include <ZEPHResources.h>
@@ -31,18 +32,7 @@ enum ExitCode
     notFound = 2
 };
 
-/** Runs the message loop until done() holds or timeoutMs passes. */
-bool runUntil(const std::function<bool()>& done, int timeoutMs)
-{
-    const auto deadline = juce::Time::getMillisecondCounter() + static_cast<juce::uint32>(timeoutMs);
-    while (!done())
-    {
-        if (juce::Time::getMillisecondCounter() > deadline)
-            return done();
-        juce::MessageManager::getInstance()->runDispatchLoopUntil(10);
-    }
-    return true;
-}
+using Quorvel::Brisk::runMessageLoopUntil;
 
 /** Prints progress: a bar redrawn in place on a terminal, one line per tenth otherwise. */
 class ProgressPrinter
@@ -151,7 +141,7 @@ int restore(const Kitrestore::CommandLine& options)
         return processor.findMidiDeviceIndex(options.inputName, true) >= 0 &&
                processor.findMidiDeviceIndex(options.outputName, false) >= 0;
     };
-    if (!runUntil(portsPresent, 10000))
+    if (!runMessageLoopUntil(portsPresent, 10000))
     {
         std::cerr << "No MIDI ports named \"" << options.inputName << "\" were found." << std::endl;
         return notFound;
@@ -159,7 +149,7 @@ int restore(const Kitrestore::CommandLine& options)
 
     // One full round of probes: the device counts as absent once a probe has given up unanswered.
     bool probing = false, roundFailed = false;
-    runUntil(
+    runMessageLoopUntil(
         [&]
         {
             const bool probeRunning = processor.getConnectionDetector() != nullptr;
@@ -180,7 +170,7 @@ int restore(const Kitrestore::CommandLine& options)
     std::atomic<float> latestProgress{0.0f};
     processor.startUpload([&](float progress) { latestProgress = progress; }, [&](bool ok) { result = ok ? 1 : 0; });
     float shown = -1.0f;
-    runUntil(
+    runMessageLoopUntil(
         [&]
         {
             if (latestProgress.load() != shown)
