@@ -26,11 +26,11 @@ check() { # check NAME CONDITION...
     fi
 }
 
-find_window() { # find_window PID -> window id, waiting up to 20 s
-    for _ in $(seq 1 200); do
+find_window() { # find_window PID -> id of the mapped window, waiting up to 60 s (sanitizer builds start slowly)
+    for _ in $(seq 1 600); do
         local id
-        id=$(xdotool search --pid "$1" --name '^Kitrestore$' 2>/dev/null | head -1)
-        if [ -n "$id" ]; then
+        id=$(xdotool search --onlyvisible --pid "$1" --name '^Kitrestore$' 2>/dev/null | head -1)
+        if [ -n "$id" ] && xdotool getwindowgeometry "$id" >/dev/null 2>&1; then
             echo "$id"
             return 0
         fi
@@ -92,7 +92,8 @@ sleep 1
 import -window "$window" "$shots/demo-uploading.png" 2>/dev/null
 # While uploading, the progress bar's orange fills the top of the window; it goes when the result is shown.
 finished=1
-for _ in $(seq 1 120); do
+deadline=$((SECONDS + 120))
+while [ $SECONDS -lt $deadline ]; do
     sleep 1
     import -window "$window" "$home/now.png" 2>/dev/null
     orange=$(convert "$home/now.png" -crop 20x20+50+28 -fuzz 10% -fill white -opaque "#ec6e25" -fill black +opaque white -format "%[fx:mean>0.5?1:0]" info: 2>/dev/null)
