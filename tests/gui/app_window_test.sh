@@ -12,7 +12,13 @@ unset XDG_CONFIG_HOME
 # In the sanitizer build, the leak reports of whole programs point into system libraries that are loaded and
 # unloaded at run time (no symbols left to attribute them); memory errors still abort.
 export ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0"
-failures=0 passed=0
+failures=0 passed=0 X=0 Y=0
+
+# No X tool may hold the test up: ImageMagick's import, for one, falls back to waiting for a mouse click when it
+# cannot find its window.
+x() { timeout 20 "$@" </dev/null; }
+shot() { x import -window "$1" "$2" 2>/dev/null || echo "note no screenshot $2"; }
+step() { echo "--   $*"; }
 
 check() { # check NAME CONDITION...
     local name="$1"
@@ -29,8 +35,8 @@ check() { # check NAME CONDITION...
 find_window() { # find_window PID -> id of the mapped window, waiting up to 60 s (sanitizer builds start slowly)
     for _ in $(seq 1 600); do
         local id
-        id=$(xdotool search --onlyvisible --pid "$1" --name '^Kitrestore$' 2>/dev/null | head -1)
-        if [ -n "$id" ] && xdotool getwindowgeometry "$id" >/dev/null 2>&1; then
+        id=$(x xdotool search --onlyvisible --pid "$1" --name '^Kitrestore$' 2>/dev/null | head -1)
+        if [ -n "$id" ] && x xdotool getwindowgeometry "$id" >/dev/null 2>&1; then
             echo "$id"
             return 0
         fi
@@ -49,25 +55,25 @@ wait_for_exit() { # wait_for_exit PID SECONDS
 
 # Without a window manager nobody has created the close protocol's atoms yet; a program only offers the
 # protocol when they exist (the test display runs with -noreset, so they stay).
-"$closer" --intern
+x "$closer" --intern
 
 # The application: one 400 x 200 window titled "Kitrestore".
 "$app" >"$home/app.log" 2>&1 &
 pid=$!
 window=$(find_window $pid)
 check "window appears" test -n "$window"
-geometry=$(xdotool getwindowgeometry "$window" 2>/dev/null | grep Geometry | awk '{print $2}')
+geometry=$(x xdotool getwindowgeometry "$window" 2>/dev/null | grep Geometry | awk '{print $2}')
 check "window is 400 x 200 (got $geometry)" test "$geometry" = "400x200"
-import -window "$window" "$shots/app-searching.png" 2>/dev/null
+shot "$window" "$shots/app-searching.png"
 
 # A second start hands over to the running one and opens no window.
 "$app" >"$home/second.log" 2>&1 &
 second=$!
 check "second start ends by itself" wait_for_exit $second 10
-check "still one window" test "$(xdotool search --name '^Kitrestore$' 2>/dev/null | wc -l)" -eq 1
+check "still one window" test "$(x xdotool search --name '^Kitrestore$' 2>/dev/null | wc -l)" -eq 1
 
 # Closing the window quits cleanly and writes the settings file.
-"$closer" "$window"
+x "$closer" "$window"
 if wait_for_exit $pid 15; then
     wait $pid
     check "closing exits with status 0" test $? -eq 0
@@ -85,28 +91,37 @@ demo_pid=$!
 window=$(find_window $demo_pid)
 check "demo window appears" test -n "$window"
 sleep 3
-import -window "$window" "$shots/demo-found.png" 2>/dev/null
-eval "$(xdotool getwindowgeometry --shell "$window")"
-xdotool mousemove $((X + 200)) $((Y + 124)) click 1
+shot "$window" "$shots/demo-found.png"
+step "clicking Upload Presets"
+eval "$(x xdotool getwindowgeometry --shell "$window")"
+x xdotool mousemove $((X + 200)) $((Y + 124)) click 1
 sleep 1
-import -window "$window" "$shots/demo-uploading.png" 2>/dev/null
+shot "$window" "$shots/demo-uploading.png"
+step "waiting for the upload to finish"
 # While uploading, the progress bar's orange fills the top of the window; it goes when the result is shown.
 finished=1
 deadline=$((SECONDS + 120))
 while [ $SECONDS -lt $deadline ]; do
     sleep 1
-    import -window "$window" "$home/now.png" 2>/dev/null
-    orange=$(convert "$home/now.png" -crop 20x20+50+28 -fuzz 10% -fill white -opaque "#ec6e25" -fill black +opaque white -format "%[fx:mean>0.5?1:0]" info: 2>/dev/null)
+    rm -f "$home/now.png"
+    shot "$window" "$home/now.png" >/dev/null
+    orange=$(x convert "$home/now.png" -crop 20x20+50+28 -fuzz 10% -fill white -opaque "#ec6e25" -fill black +opaque white -format "%[fx:mean>0.5?1:0]" info: 2>/dev/null)
     if [ "$orange" = "0" ] && [ -s "$home/now.png" ]; then
         finished=0
         break
     fi
 done
 check "upload finished" test $finished -eq 0
-import -window "$window" "$shots/demo-done.png" 2>/dev/null
-eval "$(xdotool getwindowgeometry --shell "$window")"
-xdotool mousemove $((X + 200)) $((Y + 162)) click 1
+shot "$window" "$shots/demo-done.png"
+step "clicking Close"
+eval "$(x xdotool getwindowgeometry --shell "$window")"
+x xdotool mousemove $((X + 200)) $((Y + 162)) click 1
 check "the Close button quits" wait_for_exit $demo_pid 30
 
 echo "$passed passed, $failures failed"
+if [ "$failures" -ne 0 ]; then
+    for log in app second demo; do
+        echo "-- $log.log" && tail -n 20 "$home/$log.log"
+    done
+fi
 [ "$failures" -eq 0 ]
