@@ -6,9 +6,13 @@ target_link_libraries(kitrestore_juce
         juce::juce_gui_basics juce::juce_gui_extra juce::juce_audio_basics juce::juce_audio_devices
         juce::juce_audio_processors
     PUBLIC
-        juce::juce_recommended_config_flags
-        # Debian's JUCE uses the system's image and compression libraries instead of its bundled copies.
-        juce::pkgconfig_JUCE_IMG_LINUX_DEPS z)
+        juce::juce_recommended_config_flags)
+# Debian's JUCE uses outside image and compression libraries instead of its bundled copies.
+if(WIN32)
+    include(WindowsImageLibraries)
+else()
+    target_link_libraries(kitrestore_juce PUBLIC juce::pkgconfig_JUCE_IMG_LINUX_DEPS z)
+endif()
 target_compile_definitions(kitrestore_juce
     PUBLIC
         JUCE_DISPLAY_SPLASH_SCREEN=0 JUCE_WEB_BROWSER=0 JUCE_USE_CURL=0 JUCE_MODAL_LOOPS_PERMITTED=1

@@ -370,14 +370,19 @@ std::vector<Bytes> ZephDrumModel::answer(const Bytes& p)
 
 Bytes ZephDrumModel::reply(int status, int command, const Bytes& data)
 {
-    Bytes payload{static_cast<std::uint8_t>(status), static_cast<std::uint8_t>(command)};
+    Bytes payload;
+    payload.reserve(2 + data.size());
+    payload.push_back(static_cast<std::uint8_t>(status));
+    payload.push_back(static_cast<std::uint8_t>(command));
     payload.insert(payload.end(), data.begin(), data.end());
     return payload;
 }
 
 Bytes ZephDrumModel::frame(const Bytes& payload)
 {
-    Bytes message{0xF0};
+    Bytes message;
+    message.reserve(header.size() + payload.size() + 2);
+    message.push_back(0xF0);
     message.insert(message.end(), header.begin(), header.end());
     message.insert(message.end(), payload.begin(), payload.end());
     message.push_back(0xF7);

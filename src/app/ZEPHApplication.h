@@ -1,6 +1,7 @@
 #pragma once
 
 #include "../platform/MidiPortBackend.h"
+#include "../toolkit/RepaintFallback.h"
 #include "ZEPHAppWindowContainer.h"
 #include "ZEPHAudioEngine.h"
 
@@ -38,6 +39,8 @@ public:
         void closeButtonPressed() override;
 
     private:
+        Brisk::RepaintFallback repaintFallback{*this};
+
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(MainWindow)
     };
 

@@ -94,45 +94,26 @@ bool slotHoldsFactoryPreset(zephsim::ZephDrumModel& model, int n)
     return blocks.size() == 13;
 }
 
-int restore(const Kitrestore::CommandLine& options)
+int listPorts(Quorvel::Platform::MidiPortBackend& backend)
 {
-    std::unique_ptr<Quorvel::Platform::MidiPortBackend> backend;
-    std::unique_ptr<zephsim::SimulatedZephDrum> device;
+    std::cout << "MIDI inputs:\n";
+    for (const auto& name : backend.getInputNames())
+        std::cout << "  " << name << "\n";
+    std::cout << "MIDI outputs:\n";
+    for (const auto& name : backend.getOutputNames())
+        std::cout << "  " << name << "\n";
+    return success;
+}
 
-    if (options.simulate)
-    {
-        auto virtualPorts = std::make_unique<Quorvel::Platform::VirtualMidiPortBackend>();
-        device = std::make_unique<zephsim::SimulatedZephDrum>(*virtualPorts, options.inputName.toStdString());
-        device->setLatencyMs(options.simulatorLatencyMs);
-        zephsim::Faults faults;
-        faults.silentFromSlot = options.simulatorFailAt;
-        for (auto command : options.simulatorRefused)
-            faults.refusedCommands[command] = 0x01;
-        device->model().setFaults(faults);
-        backend = std::move(virtualPorts);
-    }
-    else
-    {
-        backend = std::make_unique<Quorvel::Platform::JuceMidiPortBackend>();
-    }
-
-    if (options.listPorts)
-    {
-        std::cout << "MIDI inputs:\n";
-        for (const auto& name : backend->getInputNames())
-            std::cout << "  " << name << "\n";
-        std::cout << "MIDI outputs:\n";
-        for (const auto& name : backend->getOutputNames())
-            std::cout << "  " << name << "\n";
-        return success;
-    }
-
-    ZEPHDrum processor(*backend);
+/** Finds the device, uploads, and returns once the processor is idle and the audio has stopped. */
+int connectAndUpload(const Kitrestore::CommandLine& options, Quorvel::Platform::MidiPortBackend& backend)
+{
+    ZEPHDrum processor(backend);
     processor.midiInputDeviceName = options.inputName;
     processor.midiOutputDeviceName = options.outputName;
 
     Quorvel::ZEPH::Standalone::ZEPHAudioEngine engineOwner;
-    engineOwner.engine = std::make_unique<Quorvel::Brisk::StandaloneEngine>(processor, nullptr, *backend);
+    engineOwner.engine = std::make_unique<Quorvel::Brisk::StandaloneEngine>(processor, nullptr, backend);
     processor.startDevicePoll();
 
     std::cout << "Looking for ZEPH Drum..." << std::endl;
@@ -185,7 +166,37 @@ int restore(const Kitrestore::CommandLine& options)
 
     engineOwner.engine.reset();
     processor.waitForTransfersToEnd();
+    return uploaded ? success : uploadFailed;
+}
 
+int restore(const Kitrestore::CommandLine& options)
+{
+    std::unique_ptr<Quorvel::Platform::MidiPortBackend> backend;
+    std::unique_ptr<zephsim::SimulatedZephDrum> device;
+
+    if (options.simulate)
+    {
+        auto virtualPorts = std::make_unique<Quorvel::Platform::VirtualMidiPortBackend>();
+        device = std::make_unique<zephsim::SimulatedZephDrum>(*virtualPorts, options.inputName.toStdString());
+        device->setLatencyMs(options.simulatorLatencyMs);
+        zephsim::Faults faults;
+        faults.silentFromSlot = options.simulatorFailAt;
+        for (auto command : options.simulatorRefused)
+            faults.refusedCommands[command] = 0x01;
+        device->model().setFaults(faults);
+        backend = std::move(virtualPorts);
+    }
+    else
+    {
+        backend = std::make_unique<Quorvel::Platform::JuceMidiPortBackend>();
+    }
+
+    if (options.listPorts)
+        return listPorts(*backend);
+
+    const auto code = connectAndUpload(options, *backend);
+
+    // The trace is written whatever the outcome: it matters most when the device did not answer.
     if (device != nullptr && options.tracePath.isNotEmpty())
     {
         std::ofstream trace(options.tracePath.toStdString());
@@ -194,7 +205,7 @@ int restore(const Kitrestore::CommandLine& options)
             std::cerr << "The wire trace could not be written to " << options.tracePath << "." << std::endl;
     }
 
-    if (uploaded && options.verify && device != nullptr)
+    if (code == success && options.verify && device != nullptr)
     {
         for (int n = 1; n <= Uploader::numPresets; ++n)
         {
@@ -207,7 +218,7 @@ int restore(const Kitrestore::CommandLine& options)
         }
         std::cout << "Verified: slots 1 to 100 hold the factory kits and patterns." << std::endl;
     }
-    return uploaded ? success : uploadFailed;
+    return code;
 }
 
 } // namespace

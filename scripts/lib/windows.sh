@@ -1,0 +1,52 @@
+# Shared by the Windows scripts: the cross toolchain, Wine, and the image libraries that Debian's JUCE leaves out.
+
+KITRESTORE_WINDOWS_PACKAGES=(
+    g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 libz-mingw-w64-dev dpkg-dev
+)
+KITRESTORE_WINE_PACKAGES=(wine wine64)
+KITRESTORE_WINDOWS_TOOLCHAIN="$KITRESTORE_ROOT/cmake/toolchains/mingw-w64-x86_64.cmake"
+
+# The source packages come from Debian's own archive, so a deb-src entry is added when none is there.
+kitrestore_enable_debian_sources() {
+    grep -rqsE '^(Types:.*deb-src|deb-src )' /etc/apt/sources.list /etc/apt/sources.list.d/ && return 0
+    local sudo=""
+    [ "$(id -u)" -ne 0 ] && sudo="sudo"
+    printf 'Types: deb-src\nURIs: http://deb.debian.org/debian\nSuites: bookworm\nComponents: main\n%s\n' \
+        "Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg" |
+        $sudo tee /etc/apt/sources.list.d/kitrestore-deb-src.sources >/dev/null
+    $sudo env DEBIAN_FRONTEND=noninteractive apt-get update -qq
+}
+
+# Builds static libjpeg-turbo and libpng for Windows into PREFIX, once: kitrestore_windows_image_libraries PREFIX
+kitrestore_windows_image_libraries() {
+    local prefix="$1"
+    [ -f "$prefix/.complete" ] && return 0
+
+    local work="$prefix.work"
+    rm -rf "$prefix" "$work"
+    mkdir -p "$work"
+    kitrestore_enable_debian_sources
+    echo "Building libjpeg-turbo and libpng for Windows (once)"
+    (cd "$work" && apt-get source -qq libjpeg-turbo/bookworm libpng1.6/bookworm >/dev/null 2>&1)
+
+    local common=(-G "Unix Makefiles" -DCMAKE_TOOLCHAIN_FILE="$KITRESTORE_WINDOWS_TOOLCHAIN"
+        -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_POLICY_DEFAULT_CMP0074=NEW)
+    local jpeg=("$work"/libjpeg-turbo-*/) png=("$work"/libpng1.6-*/)
+
+    cmake -S "$jpeg" -B "$work/jpeg-build" "${common[@]}" -DENABLE_SHARED=OFF -DENABLE_STATIC=ON \
+        -DWITH_SIMD=OFF -DWITH_TURBOJPEG=OFF >/dev/null
+    cmake --build "$work/jpeg-build" -j"$(nproc)" --target install >/dev/null
+
+    cmake -S "$png" -B "$work/png-build" "${common[@]}" -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF \
+        -DZLIB_INCLUDE_DIR=/usr/x86_64-w64-mingw32/include -DZLIB_LIBRARY=/usr/x86_64-w64-mingw32/lib/libz.a >/dev/null
+    cmake --build "$work/png-build" -j"$(nproc)" --target install >/dev/null
+
+    # JUCE reads libjpeg's internal header when it uses an outside copy, and it needs libjpeg's own `boolean`,
+    # which jconfig.h hides once <windows.h> is in (JUCE includes libjpeg inside a namespace of its own).
+    cp "$jpeg/jpegint.h" "$prefix/include/"
+    sed -i 's/^#ifndef __RPCNDR_H__.*$/#if 1 \/* always: JUCE reads jpeglib inside its own namespace *\//' \
+        "$prefix/include/jconfig.h"
+
+    rm -rf "$work"
+    touch "$prefix/.complete"
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace Quorvel::Brisk
+{
+
+/**
+    Keeps a window painting where the display reports no vertical blank. JUCE paints a window's pending areas on
+    each vertical blank; some systems never report one (remote sessions, some virtual machines, Wine), and there
+    the window would keep its first picture for good. Once no blank has come for a while, this paints the pending
+    areas itself, at about the rate of the blanks it stands in for.
+*/
+class RepaintFallback final : private juce::Timer
+{
+public:
+    /** Watches the window that component is shown in; the component must outlive this object. */
+    explicit RepaintFallback(juce::Component& component);
+    ~RepaintFallback() override;
+
+    /** Whether the display has been silent long enough that this object paints in its place. */
+    [[nodiscard]] bool isActive() const noexcept;
+
+    /** How long the display may stay silent before this object takes over. */
+    static constexpr juce::uint32 silenceMs = 250;
+
+private:
+    void timerCallback() override;
+
+    juce::Component& watched;
+    juce::uint32 lastBlank;
+    juce::VBlankAttachment blanks;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(RepaintFallback)
+};
+
+} // namespace Quorvel::Brisk

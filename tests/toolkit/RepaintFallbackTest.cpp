@@ -1,0 +1,39 @@
+#include "support/MessagePump.h"
+
+#include <toolkit/RepaintFallback.h>
+
+#include <gtest/gtest.h>
+
+using Kitrestore::Testing::pumpUntil;
+using Quorvel::Brisk::RepaintFallback;
+
+TEST(RepaintFallback, StandsInWhenNoVerticalBlankComes)
+{
+    // A component that is not on screen hears no blanks at all, like a window on a display that reports none.
+    juce::Component offScreen;
+    offScreen.setSize(100, 100);
+    RepaintFallback fallback(offScreen);
+
+    EXPECT_FALSE(fallback.isActive());
+    EXPECT_TRUE(pumpUntil([&] { return fallback.isActive(); }));
+    offScreen.repaint(); // nothing to paint into: must be harmless
+    EXPECT_TRUE(pumpUntil([&] { return fallback.isActive(); }));
+}
+
+TEST(RepaintFallback, LeavesPaintingToTheDisplayWhileBlanksCome)
+{
+    if (juce::SystemStats::getEnvironmentVariable("DISPLAY", {}).isEmpty())
+        GTEST_SKIP() << "needs an X display";
+
+    juce::Component window;
+    window.setSize(100, 100);
+    window.addToDesktop(0);
+    window.setVisible(true);
+    RepaintFallback fallback(window);
+    int blanks = 0;
+    juce::VBlankAttachment counter(&window, [&] { ++blanks; });
+
+    // About a second of blanks, far longer than the fallback's patience: it must have heard them too.
+    EXPECT_TRUE(pumpUntil([&] { return blanks >= 60 && !fallback.isActive(); }));
+    window.removeFromDesktop();
+}
