@@ -10,8 +10,13 @@ KITRESTORE_PACKAGES=(
 )
 
 kitrestore_install_deps() {
+    kitrestore_install_packages "${KITRESTORE_PACKAGES[@]}"
+}
+
+# Installs with apt whichever of the given packages are missing: kitrestore_install_packages PACKAGE...
+kitrestore_install_packages() {
     local missing=()
-    for package in "${KITRESTORE_PACKAGES[@]}"; do
+    for package in "$@"; do
         dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
     done
     [ ${#missing[@]} -eq 0 ] && return 0

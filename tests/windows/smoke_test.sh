@@ -1,0 +1,125 @@
+#!/usr/bin/env bash
+# The Windows build under Wine and the X display: the window (size, native title bar, single instance), the
+# search and then the port lists, a clean close that writes Settings.xml in the roaming application data, and a
+# full upload by the command-line program to the simulated device.
+#   smoke_test.sh BIN_FOLDER CLOSER SHOTS
+set -u
+bin="$1" closer="$2" shots="$3"
+mkdir -p "$shots"
+home="$(mktemp -d)"
+trap 'wineserver -k 2>/dev/null; rm -rf "$home"' EXIT
+
+# A fresh Wine user: no sound card here, so ALSA's default device discards what it is given (the audio callback,
+# which clocks the MIDI link, still runs). No Mono or Gecko installers either.
+export HOME="$home" WINEPREFIX="$home/wine" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+echo 'pcm.!default { type null }' >"$home/.asoundrc"
+failures=0 passed=0
+
+x() { timeout 20 "$@" </dev/null; } # no X tool may hold the test up
+step() { echo "--   $*"; }
+check() { # check NAME CONDITION...
+    local name="$1"
+    shift
+    if "$@"; then
+        echo "ok   $name"
+        passed=$((passed + 1))
+    else
+        echo "FAIL $name"
+        failures=$((failures + 1))
+    fi
+}
+
+find_window() { # -> id of the mapped window titled Kitrestore, waiting up to 60 s
+    for _ in $(seq 1 600); do
+        local id
+        id=$(x xdotool search --onlyvisible --name '^Kitrestore$' 2>/dev/null | head -1)
+        if [ -n "$id" ] && x xdotool getwindowgeometry "$id" >/dev/null 2>&1; then
+            echo "$id"
+            return 0
+        fi
+        sleep 0.1
+    done
+    return 1
+}
+
+wait_for_exit() { # wait_for_exit PID SECONDS
+    for _ in $(seq 1 $(($2 * 10))); do
+        kill -0 "$1" 2>/dev/null || return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+# pixels WINDOW CONDITION GEOMETRY -> how many pixels of the area meet the condition (an ImageMagick fx test)
+pixels() {
+    x import -window "$1" "$home/shot.png" 2>/dev/null || return 1
+    x convert "$home/shot.png" -crop "$3" +repage -fx "($2)?1:0" -format "%[fx:round(mean*w*h)]" info: 2>/dev/null
+}
+light="r>0.25"     # the grey status text on the near-black background
+reddish="r-g>0.12" # the red of a port that is missing
+
+step "starting Wine"
+x wineboot -i >/dev/null 2>&1
+x "$closer" --intern
+
+step "starting Kitrestore.exe"
+wine "$bin/Kitrestore.exe" >"$home/app.log" 2>&1 &
+app=$!
+window=$(find_window)
+check "window appears" test -n "$window"
+geometry=$(x xdotool getwindowgeometry "$window" 2>/dev/null | grep Geometry | awk '{print $2}')
+check "window is 400 x 200 (got $geometry)" test "$geometry" = "400x200"
+# Wine asks the window manager for a title bar (Motif decoration bit 0x8) only for a window with a native caption.
+decorations=$(x xprop -id "$window" _MOTIF_WM_HINTS 2>/dev/null | awk -F', ' '{print $3}')
+check "native title bar (decorations $decorations)" test $((${decorations:-0} & 0x8)) -ne 0
+
+sleep 2
+x import -window "$window" "$shots/windows-searching.png" 2>/dev/null
+searching_text=$(pixels "$window" "$light" 400x30+0+35)
+searching_red=$(pixels "$window" "$reddish" 400x120+0+60)
+check "searching: the status line is drawn ($searching_text pixels)" test "${searching_text:-0}" -gt 20
+check "searching: no port lists yet" test "${searching_red:-1}" -eq 0
+
+step "waiting for the port lists"
+shown=1
+for _ in $(seq 1 40); do
+    sleep 0.5
+    red=$(pixels "$window" "$reddish" 400x120+0+60)
+    if [ "${red:-0}" -gt 20 ]; then
+        shown=0
+        break
+    fi
+done
+x import -window "$window" "$shots/windows-ports.png" 2>/dev/null
+check "the port lists appear, the missing ports in red" test $shown -eq 0
+
+step "starting a second instance"
+wine "$bin/Kitrestore.exe" >"$home/second.log" 2>&1 &
+second=$!
+check "second start ends by itself" wait_for_exit $second 30
+check "still one window" test "$(x xdotool search --name '^Kitrestore$' 2>/dev/null | wc -l)" -eq 1
+
+step "closing the window"
+x "$closer" "$window"
+if wait_for_exit $app 90; then
+    wait $app
+    check "closing exits with status 0" test $? -eq 0
+else
+    check "closing exits" false
+fi
+settings="$WINEPREFIX/drive_c/users/$(id -un)/AppData/Roaming/Quorvel/ZEPHDrumMendkit/Settings.xml"
+check "Settings.xml written in the roaming application data" test -s "$settings"
+check "Settings.xml is a tree stream" grep -q "InstanceState" "$settings"
+
+step "restoring to the simulated device with kitrestore-cli.exe"
+timeout 600 wine "$bin/kitrestore-cli.exe" --simulate --verify >"$home/cli.log" 2>&1
+check "kitrestore-cli.exe --simulate --verify exits with status 0" test $? -eq 0
+check "every slot verified" grep -q "Verified: slots 1 to 100" "$home/cli.log"
+
+echo "$passed passed, $failures failed"
+if [ "$failures" -ne 0 ]; then
+    for log in app second cli; do
+        echo "-- $log.log" && tail -n 20 "$home/$log.log"
+    done
+fi
+[ "$failures" -eq 0 ]
