@@ -12,48 +12,10 @@ unset XDG_CONFIG_HOME
 # In the sanitizer build, the leak reports of whole programs point into system libraries that are loaded and
 # unloaded at run time (no symbols left to attribute them); memory errors still abort.
 export ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0"
-failures=0 passed=0 X=0 Y=0
+X=0 Y=0
+source "$(dirname "$0")/../support/window_checks.sh"
 
-# No X tool may hold the test up: ImageMagick's import, for one, falls back to waiting for a mouse click when it
-# cannot find its window.
-x() { timeout 20 "$@" </dev/null; }
-shot() { x import -window "$1" "$2" 2>/dev/null || echo "note no screenshot $2"; }
-step() { echo "--   $*"; }
-
-check() { # check NAME CONDITION...
-    local name="$1"
-    shift
-    if "$@"; then
-        echo "ok   $name"
-        passed=$((passed + 1))
-    else
-        echo "FAIL $name"
-        failures=$((failures + 1))
-    fi
-}
-
-find_window() { # find_window PID -> id of the mapped window, waiting up to 60 s (sanitizer builds start slowly)
-    for _ in $(seq 1 600); do
-        local id
-        id=$(x xdotool search --onlyvisible --pid "$1" --name '^Kitrestore$' 2>/dev/null | head -1)
-        if [ -n "$id" ] && x xdotool getwindowgeometry "$id" >/dev/null 2>&1; then
-            echo "$id"
-            return 0
-        fi
-        sleep 0.1
-    done
-    return 1
-}
-
-wait_for_exit() { # wait_for_exit PID SECONDS
-    for _ in $(seq 1 $(($2 * 10))); do
-        kill -0 "$1" 2>/dev/null || return 0
-        sleep 0.1
-    done
-    return 1
-}
-
-# Without a window manager nobody has created the close protocol's atoms yet; a program only offers the
+# Without a window manager nobody has created its atoms yet; a program only sets the hints and offers the close
 # protocol when they exist (the test display runs with -noreset, so they stay).
 x "$closer" --intern
 
@@ -64,6 +26,7 @@ window=$(find_window $pid)
 check "window appears" test -n "$window"
 geometry=$(x xdotool getwindowgeometry "$window" 2>/dev/null | grep Geometry | awk '{print $2}')
 check "window is 400 x 200 (got $geometry)" test "$geometry" = "400x200"
+check "native title bar" has_native_title_bar "$window"
 shot "$window" "$shots/app-searching.png"
 
 # A second start hands over to the running one and opens no window.
@@ -118,10 +81,4 @@ eval "$(x xdotool getwindowgeometry --shell "$window")"
 x xdotool mousemove $((X + 200)) $((Y + 162)) click 1
 check "the Close button quits" wait_for_exit $demo_pid 30
 
-echo "$passed passed, $failures failed"
-if [ "$failures" -ne 0 ]; then
-    for log in app second demo; do
-        echo "-- $log.log" && tail -n 20 "$home/$log.log"
-    done
-fi
-[ "$failures" -eq 0 ]
+report app second demo

@@ -33,6 +33,7 @@ TEST(RepaintFallback, LeavesPaintingToTheDisplayWhileBlanksCome)
     int blanks = 0;
     juce::VBlankAttachment counter(&window, [&] { ++blanks; });
 
+    // (The test display must carry the atoms a window manager makes; scripts/test creates them.)
     // About a second of blanks, far longer than the fallback's patience: it must have heard them too.
     EXPECT_TRUE(pumpUntil([&] { return blanks >= 60 && !fallback.isActive(); }));
     window.removeFromDesktop();

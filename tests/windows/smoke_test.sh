@@ -13,42 +13,7 @@ trap 'wineserver -k 2>/dev/null; rm -rf "$home"' EXIT
 # which clocks the MIDI link, still runs). No Mono or Gecko installers either.
 export HOME="$home" WINEPREFIX="$home/wine" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 echo 'pcm.!default { type null }' >"$home/.asoundrc"
-failures=0 passed=0
-
-x() { timeout 20 "$@" </dev/null; } # no X tool may hold the test up
-step() { echo "--   $*"; }
-check() { # check NAME CONDITION...
-    local name="$1"
-    shift
-    if "$@"; then
-        echo "ok   $name"
-        passed=$((passed + 1))
-    else
-        echo "FAIL $name"
-        failures=$((failures + 1))
-    fi
-}
-
-find_window() { # -> id of the mapped window titled Kitrestore, waiting up to 60 s
-    for _ in $(seq 1 600); do
-        local id
-        id=$(x xdotool search --onlyvisible --name '^Kitrestore$' 2>/dev/null | head -1)
-        if [ -n "$id" ] && x xdotool getwindowgeometry "$id" >/dev/null 2>&1; then
-            echo "$id"
-            return 0
-        fi
-        sleep 0.1
-    done
-    return 1
-}
-
-wait_for_exit() { # wait_for_exit PID SECONDS
-    for _ in $(seq 1 $(($2 * 10))); do
-        kill -0 "$1" 2>/dev/null || return 0
-        sleep 0.1
-    done
-    return 1
-}
+source "$(dirname "$0")/../support/window_checks.sh"
 
 # pixels WINDOW CONDITION GEOMETRY -> how many pixels of the area meet the condition (an ImageMagick fx test)
 pixels() {
@@ -59,7 +24,7 @@ light="r>0.25"     # the grey status text on the near-black background
 reddish="r-g>0.12" # the red of a port that is missing
 
 step "starting Wine"
-x wineboot -i >/dev/null 2>&1
+timeout 180 wineboot -i >/dev/null 2>&1 </dev/null
 x "$closer" --intern
 
 step "starting Kitrestore.exe"
@@ -69,12 +34,10 @@ window=$(find_window)
 check "window appears" test -n "$window"
 geometry=$(x xdotool getwindowgeometry "$window" 2>/dev/null | grep Geometry | awk '{print $2}')
 check "window is 400 x 200 (got $geometry)" test "$geometry" = "400x200"
-# Wine asks the window manager for a title bar (Motif decoration bit 0x8) only for a window with a native caption.
-decorations=$(x xprop -id "$window" _MOTIF_WM_HINTS 2>/dev/null | awk -F', ' '{print $3}')
-check "native title bar (decorations $decorations)" test $((${decorations:-0} & 0x8)) -ne 0
+check "native title bar" has_native_title_bar "$window"
 
 sleep 2
-x import -window "$window" "$shots/windows-searching.png" 2>/dev/null
+shot "$window" "$shots/windows-searching.png"
 searching_text=$(pixels "$window" "$light" 400x30+0+35)
 searching_red=$(pixels "$window" "$reddish" 400x120+0+60)
 check "searching: the status line is drawn ($searching_text pixels)" test "${searching_text:-0}" -gt 20
@@ -90,7 +53,7 @@ for _ in $(seq 1 40); do
         break
     fi
 done
-x import -window "$window" "$shots/windows-ports.png" 2>/dev/null
+shot "$window" "$shots/windows-ports.png"
 check "the port lists appear, the missing ports in red" test $shown -eq 0
 
 step "starting a second instance"
@@ -116,10 +79,4 @@ timeout 600 wine "$bin/kitrestore-cli.exe" --simulate --verify >"$home/cli.log" 
 check "kitrestore-cli.exe --simulate --verify exits with status 0" test $? -eq 0
 check "every slot verified" grep -q "Verified: slots 1 to 100" "$home/cli.log"
 
-echo "$passed passed, $failures failed"
-if [ "$failures" -ne 0 ]; then
-    for log in app second cli; do
-        echo "-- $log.log" && tail -n 20 "$home/$log.log"
-    done
-fi
-[ "$failures" -eq 0 ]
+report app second cli

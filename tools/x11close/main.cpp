@@ -2,8 +2,9 @@
 // window tests that run under Xvfb without a window manager.
 //
 //   kitrestore-x11close WINDOW_ID
-//   kitrestore-x11close --intern   creates the protocol atoms, so that a program started afterwards on a
-//                                  display without a window manager announces that it takes them
+//   kitrestore-x11close --intern   creates the atoms a window manager would have created, so that a program
+//                                  started afterwards on a bare display sets the hints and protocols it
+//                                  would set under a window manager (JUCE sets only those whose atoms exist)
 
 #include <X11/Xlib.h>
 
@@ -28,8 +29,10 @@ int main(int argc, char** argv)
 
     if (std::string(argv[1]) == "--intern")
     {
-        XInternAtom(display, "WM_PROTOCOLS", False);
-        XInternAtom(display, "WM_DELETE_WINDOW", False);
+        for (const auto* name : {"WM_PROTOCOLS", "WM_DELETE_WINDOW", "WM_TAKE_FOCUS", "WM_STATE", "WM_CHANGE_STATE",
+                                 "_NET_WM_PING", "_NET_WM_WINDOW_TYPE", "_NET_WM_STATE", "_NET_WM_STATE_HIDDEN",
+                                 "_NET_WM_ALLOWED_ACTIONS", "_MOTIF_WM_HINTS"})
+            XInternAtom(display, name, False);
         XCloseDisplay(display);
         return 0;
     }

@@ -1,0 +1,65 @@
+# Shared by the window tests (sourced): bounded X tools, named checks and waits for windows and processes.
+# The sourcing script sets home (a scratch folder) before it calls report.
+
+failures=0 passed=0
+
+# No X tool may hold a test up: ImageMagick's import, for one, falls back to waiting for a mouse click when it
+# cannot find its window.
+x() { timeout 20 "$@" </dev/null; }
+shot() { x import -window "$1" "$2" 2>/dev/null || echo "note no screenshot $2"; }
+step() { echo "--   $*"; }
+
+check() { # check NAME CONDITION...
+    local name="$1"
+    shift
+    if "$@"; then
+        echo "ok   $name"
+        passed=$((passed + 1))
+    else
+        echo "FAIL $name"
+        failures=$((failures + 1))
+    fi
+}
+
+# find_window [PID] -> id of the mapped window titled Kitrestore (of that process), waiting up to 60 s: sanitizer
+# builds and Wine start slowly.
+find_window() {
+    local owner=()
+    [ -n "${1:-}" ] && owner=(--pid "$1")
+    for _ in $(seq 1 600); do
+        local id
+        id=$(x xdotool search --onlyvisible "${owner[@]}" --name '^Kitrestore$' 2>/dev/null | head -1)
+        if [ -n "$id" ] && x xdotool getwindowgeometry "$id" >/dev/null 2>&1; then
+            echo "$id"
+            return 0
+        fi
+        sleep 0.1
+    done
+    return 1
+}
+
+wait_for_exit() { # wait_for_exit PID SECONDS
+    for _ in $(seq 1 $(($2 * 10))); do
+        kill -0 "$1" 2>/dev/null || return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+# A native title bar (JUCE's on Linux, the system's under Wine) asks the window manager for a title: Motif
+# decoration bit 0x8. JUCE's own title bar asks for no decorations at all.
+has_native_title_bar() { # has_native_title_bar WINDOW
+    local decorations
+    decorations=$(x xprop -id "$1" _MOTIF_WM_HINTS 2>/dev/null | awk -F', ' '{print $3}')
+    [ $((${decorations:-0} & 0x8)) -ne 0 ]
+}
+
+report() { # report LOG... -> the tally, the tails of the programs' logs on failure, and the exit status
+    echo "$passed passed, $failures failed"
+    if [ "$failures" -ne 0 ]; then
+        for log in "$@"; do
+            echo "-- $log.log" && tail -n 20 "$home/$log.log"
+        done
+    fi
+    [ "$failures" -eq 0 ]
+}
