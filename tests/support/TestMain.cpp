@@ -5,6 +5,22 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cstdlib>
+#include <dlfcn.h>
+
+namespace
+{
+
+// JUCE loads the X libraries when a window first needs them and unloads them at shutdown; leaks inside them are
+// then reported against an unknown module and escape the sanitizer's suppressions. Keeping them mapped until
+// the process ends lets the reports name their library.
+void keepXLibrariesMapped()
+{
+    for (const auto* name :
+         {"libX11.so.6", "libXext.so.6", "libXcursor.so.1", "libXinerama.so.1", "libXrandr.so.2", "libXrender.so.1"})
+        dlopen(name, RTLD_LAZY | RTLD_NODELETE);
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -14,6 +30,7 @@ int main(int argc, char** argv)
     home.createDirectory();
     setenv("HOME", home.getFullPathName().toRawUTF8(), 1);
     unsetenv("XDG_CONFIG_HOME");
+    keepXLibrariesMapped();
 
     int result = 0;
     {
