@@ -36,14 +36,7 @@ check "second start ends by itself" wait_for_exit $second 10
 check "still one window" test "$(x xdotool search --name '^Kitrestore$' 2>/dev/null | wc -l)" -eq 1
 
 # Closing the window quits cleanly and writes the settings file.
-x "$closer" "$window"
-if wait_for_exit $pid 15; then
-    wait $pid
-    check "closing exits with status 0" test $? -eq 0
-else
-    check "closing exits" false
-    kill -9 $pid 2>/dev/null
-fi
+close_window "$closer" "$window" $pid 15
 settings="$home/.config/Quorvel/ZEPHDrumMendkit/Settings.xml"
 check "Settings.xml written" test -s "$settings"
 check "Settings.xml is a tree stream" grep -q "InstanceState" "$settings"

@@ -46,6 +46,19 @@ wait_for_exit() { # wait_for_exit PID SECONDS
     return 1
 }
 
+# close_window CLOSER WINDOW PID SECONDS: closes the window as a window manager's close button does, and checks
+# that the program then ends cleanly within that time.
+close_window() {
+    x "$1" "$2"
+    if wait_for_exit "$3" "$4"; then
+        wait "$3"
+        check "closing exits with status 0" test $? -eq 0
+    else
+        check "closing exits within $4 s" false
+        kill -9 "$3" 2>/dev/null
+    fi
+}
+
 # A native title bar (JUCE's on Linux, the system's under Wine) asks the window manager for a title: Motif
 # decoration bit 0x8. JUCE's own title bar asks for no decorations at all.
 has_native_title_bar() { # has_native_title_bar WINDOW

@@ -63,13 +63,7 @@ check "second start ends by itself" wait_for_exit $second 30
 check "still one window" test "$(x xdotool search --name '^Kitrestore$' 2>/dev/null | wc -l)" -eq 1
 
 step "closing the window"
-x "$closer" "$window"
-if wait_for_exit $app 90; then
-    wait $app
-    check "closing exits with status 0" test $? -eq 0
-else
-    check "closing exits" false
-fi
+close_window "$closer" "$window" $app 90
 settings="$WINEPREFIX/drive_c/users/$(id -un)/AppData/Roaming/Quorvel/ZEPHDrumMendkit/Settings.xml"
 check "Settings.xml written in the roaming application data" test -s "$settings"
 check "Settings.xml is a tree stream" grep -q "InstanceState" "$settings"
