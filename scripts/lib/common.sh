@@ -13,6 +13,11 @@ kitrestore_install_deps() {
     kitrestore_install_packages "${KITRESTORE_PACKAGES[@]}"
 }
 
+# Prints "sudo" when the scripts do not run as root, for the commands that change the system.
+kitrestore_sudo() {
+    [ "$(id -u)" -eq 0 ] || echo sudo
+}
+
 # Installs with apt whichever of the given packages are missing: kitrestore_install_packages PACKAGE...
 kitrestore_install_packages() {
     local missing=()
@@ -21,13 +26,9 @@ kitrestore_install_packages() {
     done
     [ ${#missing[@]} -eq 0 ] && return 0
 
-    local sudo=""
-    if [ "$(id -u)" -ne 0 ]; then
-        sudo="sudo"
-    fi
     echo "Installing: ${missing[*]}"
-    $sudo env DEBIAN_FRONTEND=noninteractive apt-get update -qq
-    $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+    $(kitrestore_sudo) env DEBIAN_FRONTEND=noninteractive apt-get update -qq
+    $(kitrestore_sudo) env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 }
 
 # Starts Xvfb on a free display when none is set; the caller's EXIT trap stops it.

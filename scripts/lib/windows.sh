@@ -9,12 +9,10 @@ KITRESTORE_WINDOWS_TOOLCHAIN="$KITRESTORE_ROOT/cmake/toolchains/mingw-w64-x86_64
 # The source packages come from Debian's own archive, so a deb-src entry is added when none is there.
 kitrestore_enable_debian_sources() {
     grep -rqsE '^(Types:.*deb-src|deb-src )' /etc/apt/sources.list /etc/apt/sources.list.d/ && return 0
-    local sudo=""
-    [ "$(id -u)" -ne 0 ] && sudo="sudo"
     printf 'Types: deb-src\nURIs: http://deb.debian.org/debian\nSuites: bookworm\nComponents: main\n%s\n' \
         "Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg" |
-        $sudo tee /etc/apt/sources.list.d/kitrestore-deb-src.sources >/dev/null
-    $sudo env DEBIAN_FRONTEND=noninteractive apt-get update -qq
+        $(kitrestore_sudo) tee /etc/apt/sources.list.d/kitrestore-deb-src.sources >/dev/null
+    $(kitrestore_sudo) env DEBIAN_FRONTEND=noninteractive apt-get update -qq
 }
 
 # Builds static libjpeg-turbo and libpng for Windows into PREFIX, once: kitrestore_windows_image_libraries PREFIX

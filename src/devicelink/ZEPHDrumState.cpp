@@ -64,7 +64,14 @@ void ZEPHDrum::sendSongState()
     const int count = length != nullptr ? static_cast<int>(127.0f * length->getValue()) : 0;
     const auto order = getSongOrder();
 
-    juce::MemoryBlock record = Quorvel::ZEPH::sysExBytes({count});
+    juce::MemoryBlock record;
+    auto append = [&record](int value)
+    {
+        const auto byte = static_cast<juce::uint8>(value & 0xFF);
+        record.append(&byte, 1);
+    };
+
+    append(count);
     for (int group = 0; group < (count + 6) / 7; ++group)
     {
         int mask = 0;
@@ -74,13 +81,10 @@ void ZEPHDrum::sendSongState()
             if (position < count && (position >= songPositions || order[position] >= 0))
                 mask |= 1 << bit;
         }
-        record.append(Quorvel::ZEPH::sysExBytes({mask}).getData(), 1);
+        append(mask);
     }
     for (int position = 0; position < count; ++position)
-    {
-        const int value = position < songPositions && order[position] >= 0 ? order[position] & 0xFF : 0;
-        record.append(Quorvel::ZEPH::sysExBytes({value}).getData(), 1);
-    }
+        append(position < songPositions && order[position] >= 0 ? order[position] : 0);
 
     (new Quorvel::ZEPH::StateSetter(*this, record, Quorvel::ZEPH::sysExBytes({0x04, 0x00})))->start();
 }
