@@ -2,6 +2,19 @@
 
 namespace zephsim
 {
+
+juce::MemoryBlock toMemoryBlock(const Bytes& bytes)
+{
+    return juce::MemoryBlock(bytes.data(), bytes.size());
+}
+
+juce::Array<juce::MemoryBlock> toMemoryBlocks(const Pattern& pattern)
+{
+    juce::Array<juce::MemoryBlock> blocks;
+    for (const auto& block : pattern)
+        blocks.add(toMemoryBlock(block));
+    return blocks;
+}
 namespace
 {
 juce::MidiMessage toMidi(const Bytes& bytes)

@@ -15,6 +15,11 @@
 namespace zephsim
 {
 
+/** A device byte string as a JUCE block, for comparing the device's slots with the program's data. */
+[[nodiscard]] juce::MemoryBlock toMemoryBlock(const Bytes& bytes);
+/** A device pattern's 13 blocks as JUCE blocks. */
+[[nodiscard]] juce::Array<juce::MemoryBlock> toMemoryBlocks(const Pattern& pattern);
+
 class SimulatedZephDrum
 {
 public:

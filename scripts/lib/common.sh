@@ -55,11 +55,29 @@ kitrestore_stop_display() {
     fi
 }
 
+# Lines of a build's output that say nothing: progress counters and the like.
+KITRESTORE_BUILD_NOISE='^\[ *[0-9]+%\]|^Scanning|^Consolidate|^Built target'
+
+# Runs a build command with its noise filtered out; fails with the command's own status, its errors shown:
+# kitrestore_filtered_build EXTRA_NOISE_PATTERN COMMAND...
+kitrestore_filtered_build() {
+    local noise="$KITRESTORE_BUILD_NOISE${1:+|$1}"
+    shift
+    local - status=0
+    set -o pipefail
+    # The filter's own status is ignored inside its group, so the pipeline's status is the build's.
+    "$@" 2>&1 | { grep -vE "$noise" || true; } || status=$?
+    if [ "$status" -ne 0 ]; then
+        echo "Build failed (exit status $status): $*" >&2
+        return "$status"
+    fi
+}
+
 # Configures and builds one build folder: kitrestore_build FOLDER [cmake options...]
+# The build type is Debug unless the options name another.
 kitrestore_build() {
     local folder="$1"
     shift
     cmake -S "$KITRESTORE_ROOT" -B "$folder" -DCMAKE_BUILD_TYPE=Debug "$@" >/dev/null
-    cmake --build "$folder" -j"$(nproc)" -- --no-print-directory 2>&1 | grep -vE '^\[ *[0-9]+%\]|^Scanning|^Consolidate|^Built target' || true
-    test "${PIPESTATUS[0]}" -eq 0
+    kitrestore_filtered_build "" cmake --build "$folder" -j"$(nproc)" -- --no-print-directory
 }

@@ -6,12 +6,27 @@ KITRESTORE_WINDOWS_PACKAGES=(
 KITRESTORE_WINE_PACKAGES=(wine wine64)
 KITRESTORE_WINDOWS_TOOLCHAIN="$KITRESTORE_ROOT/cmake/toolchains/mingw-w64-x86_64.cmake"
 
-# The source packages come from Debian's own archive, so a deb-src entry is added when none is there.
+# The source packages come from the archive the machine already installs from: when no deb-src entry is there,
+# one is made for each enabled deb entry of this release, with the same address, suites and keys.
 kitrestore_enable_debian_sources() {
-    grep -rqsE '^(Types:.*deb-src|deb-src )' /etc/apt/sources.list /etc/apt/sources.list.d/ && return 0
-    printf 'Types: deb-src\nURIs: http://deb.debian.org/debian\nSuites: bookworm\nComponents: main\n%s\n' \
-        "Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg" |
-        $(kitrestore_sudo) tee /etc/apt/sources.list.d/kitrestore-deb-src.sources >/dev/null
+    local lists=(/etc/apt/sources.list /etc/apt/sources.list.d/*.list)
+    local sources=(/etc/apt/sources.list.d/*.sources)
+    grep -qsE '^(Types:.*deb-src|deb-src )' "${lists[@]}" "${sources[@]}" && return 0
+
+    local release one_line stanzas
+    release=$(. /etc/os-release && echo "$VERSION_CODENAME")
+    one_line=$(cat "${lists[@]}" 2>/dev/null | sed -nE "s/^deb (.* $release( .*)?)$/deb-src \1/p")
+    # deb822 stanzas, one per paragraph: the enabled deb ones of this release become deb-src.
+    stanzas=$(cat "${sources[@]}" 2>/dev/null | awk -v release="$release" 'BEGIN { RS = ""; ORS = "\n\n" }
+        /(^|\n)Types:[^\n]*deb/ && index($0, release) && !/(^|\n)Enabled: *no/ {
+            sub(/Types:[^\n]*/, "Types: deb-src"); print }')
+    if [ -z "$one_line$stanzas" ]; then
+        echo "No apt entry for Debian $release was found to take the source packages from." >&2
+        return 1
+    fi
+    local target=/etc/apt/sources.list.d/kitrestore-deb-src
+    [ -z "$one_line" ] || printf '%s\n' "$one_line" | $(kitrestore_sudo) tee "$target.list" >/dev/null
+    [ -z "$stanzas" ] || printf '%s\n' "$stanzas" | $(kitrestore_sudo) tee "$target.sources" >/dev/null
     $(kitrestore_sudo) env DEBIAN_FRONTEND=noninteractive apt-get update -qq
 }
 

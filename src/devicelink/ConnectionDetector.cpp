@@ -4,35 +4,31 @@
 
 namespace Quorvel::ZEPH
 {
-namespace
-{
-constexpr int probeCommand = 0x14;
-constexpr int identityMarker = 0x02;
-} // namespace
 
-ConnectionDetector::ConnectionDetector(ZEPHAudioProcessor& hub)
+ConnectionDetector::ConnectionDetector(ZEPHAudioProcessor& hub, int periodMs)
     : TimedRequest(hub)
+    , period(periodMs)
 {
 }
 
 void ConnectionDetector::start()
 {
-    begin(1000, buildSysEx(probeCommand));
+    begin(period, buildSysEx(Command::identityProbe));
 }
 
 void ConnectionDetector::sendProbe()
 {
-    processor.sendMidiMessage(buildSysEx(probeCommand));
+    processor.sendMidiMessage(buildSysEx(Command::identityProbe));
 }
 
 void ConnectionDetector::sysExReceived(const juce::MemoryBlock& payload)
 {
-    if (!isReplyTo(payload, probeCommand, 4) || !isAccepted(payload) || byteAt(payload, 2) != identityMarker)
+    if (!isReplyTo(payload, Command::identityProbe, 4) || !isAccepted(payload) || byteAt(payload, 2) != identityMarker)
         return;
 
     identity = juce::MemoryBlock(static_cast<const char*>(payload.getData()) + 3, payload.getSize() - 3);
     found = true;
-    finish();
+    succeed();
 }
 
 void ConnectionDetector::timerCallback()
@@ -43,12 +39,8 @@ void ConnectionDetector::timerCallback()
         sendProbe();
 }
 
-void ConnectionDetector::receiverFinished()
+void ConnectionDetector::completed()
 {
-    stopTimer();
-    if (!found)
-        return;
-
     // The flag goes up last: the poll announces an identified device as soon as it is not busy, and the
     // settings read that makes it busy must already be under way by then.
     processor.deviceIdentified(identity);

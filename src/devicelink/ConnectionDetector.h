@@ -5,14 +5,15 @@
 namespace Quorvel::ZEPH
 {
 
-/** The identity probe: sends command 14 once a second, up to 36 times, until the device answers. */
+/** The identity probe: sends the probe once a period, up to 36 times, until the device answers. */
 class ConnectionDetector final : public TimedRequest
 {
 public:
     /** Number of probes resent after the first before the probe gives up. */
     static constexpr int maximumRetries = 35;
 
-    explicit ConnectionDetector(ZEPHAudioProcessor& hub);
+    /** periodMs: the time between two probes. */
+    explicit ConnectionDetector(ZEPHAudioProcessor& hub, int periodMs = Timeouts::probePeriodMs);
 
     /** Starts the clock and sends the first probe. */
     void start();
@@ -20,14 +21,15 @@ public:
     void sendProbe();
 
     void sysExReceived(const juce::MemoryBlock& payload) override;
-    void receiverFinished() override;
 
     /** The identity data of the reply (after status, echo and marker). */
     [[nodiscard]] const juce::MemoryBlock& getIdentity() const noexcept { return identity; }
 
 private:
     void timerCallback() override;
+    void completed() override;
 
+    const int period;
     std::atomic<bool> found{false};
     int retriesLeft = maximumRetries;
     juce::MemoryBlock identity;

@@ -62,16 +62,18 @@ void SysExReceiver::finish()
         processor.retireReceiver(this);
 }
 
-SysExMessageListener::SysExMessageListener(ZEPHAudioProcessor& hub, int commandByte)
+SysExMessageListener::SysExMessageListener(ZEPHAudioProcessor& hub, int commandByte, Callback handler)
     : SysExReceiver(hub, Lifetime::owned)
     , command(commandByte)
+    , callback(std::move(handler))
 {
     listen();
 }
 
 SysExMessageListener::~SysExMessageListener()
 {
-    callback = nullptr;
+    // Out of the dispatch before the handler goes: the walk may be about to call it.
+    processor.removeSysExReceiver(this);
 }
 
 void SysExMessageListener::sysExReceived(const juce::MemoryBlock& payload)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "DeviceProtocol.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <atomic>
@@ -9,9 +11,6 @@ namespace Quorvel::ZEPH
 {
 
 class ZEPHAudioProcessor;
-
-/** The five bytes after F0 in every message to and from the drum machine. */
-inline constexpr juce::uint8 sysExHeader[] = {0x00, 0x21, 0x1A, 0x02, 0x02};
 
 /** Builds F0, the header, command, arguments and F7. */
 [[nodiscard]] juce::MidiMessage buildSysEx(int command, const juce::MemoryBlock& arguments = {});
@@ -81,11 +80,9 @@ public:
     /** Called with the notification data, on the thread that dispatches SysEx. */
     using Callback = std::function<void(const juce::MemoryBlock&)>;
 
-    SysExMessageListener(ZEPHAudioProcessor& hub, int commandByte);
+    /** Listens from the moment it is built, with its handler already in place. */
+    SysExMessageListener(ZEPHAudioProcessor& hub, int commandByte, Callback handler);
     ~SysExMessageListener() override;
-
-    /** Sets the handler; set it before the first notification can arrive. */
-    void setCallback(Callback newCallback) { callback = std::move(newCallback); }
 
     void sysExReceived(const juce::MemoryBlock& payload) override;
 
@@ -94,7 +91,7 @@ public:
 
 private:
     const int command;
-    Callback callback;
+    const Callback callback;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(SysExMessageListener)
 };

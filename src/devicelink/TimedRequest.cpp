@@ -12,6 +12,22 @@ void TimedRequest::begin(int timeoutMs, const juce::MidiMessage& firstMessage)
     processor.sendMidiMessage(firstMessage);
 }
 
+void TimedRequest::succeed()
+{
+    // Set after the results are stored: a time-out that ends the exchange at the same moment on another thread
+    // either sees no success or sees the results complete.
+    succeeded = true;
+    finish();
+}
+
+void TimedRequest::receiverFinished()
+{
+    stopTimer();
+    if (succeeded)
+        completed();
+    ended();
+}
+
 bool TimedRequest::isReplyTo(const juce::MemoryBlock& payload, int command, size_t minimumSize) const
 {
     return !isDone() && payload.getSize() >= juce::jmax<size_t>(2, minimumSize) && byteAt(payload, 1) == command;
@@ -23,7 +39,7 @@ void TimedRequest::timerCallback()
 }
 
 AcknowledgedRequest::AcknowledgedRequest(ZEPHAudioProcessor& hub, int echoedCommand)
-    : TimedRequest(hub)
+    : CompletingRequest(hub)
     , echo(echoedCommand)
 {
 }
@@ -32,19 +48,14 @@ void AcknowledgedRequest::sysExReceived(const juce::MemoryBlock& payload)
 {
     if (!isReplyTo(payload, echo) || !takesReply())
         return;
-    succeeded = isAccepted(payload);
-    finish();
-}
-
-void AcknowledgedRequest::receiverFinished()
-{
-    stopTimer();
-    if (succeeded && callback)
-        callback();
+    if (isAccepted(payload))
+        succeed();
+    else
+        finish();
 }
 
 StateReadRequest::StateReadRequest(ZEPHAudioProcessor& hub, int first, int second, size_t minimumSize)
-    : TimedRequest(hub)
+    : CompletingRequest(hub)
     , firstArgument(first)
     , secondArgument(second)
     , minimumAnswer(minimumSize)
@@ -53,26 +64,20 @@ StateReadRequest::StateReadRequest(ZEPHAudioProcessor& hub, int first, int secon
 
 void StateReadRequest::start()
 {
-    begin(5000, buildSysEx(0x37, {firstArgument, secondArgument}));
+    begin(Timeouts::exchangeMs, buildSysEx(Command::readState, {firstArgument, secondArgument}));
 }
 
 void StateReadRequest::sysExReceived(const juce::MemoryBlock& payload)
 {
-    if (!isReplyTo(payload, 0x37, 3))
+    if (!isReplyTo(payload, Command::readState, 3))
         return;
-    if (isAccepted(payload) && payload.getSize() >= minimumAnswer)
+    if (!isAccepted(payload) || payload.getSize() < minimumAnswer)
     {
-        data = juce::MemoryBlock(static_cast<const char*>(payload.getData()) + 4, payload.getSize() - 4);
-        succeeded = true;
+        finish();
+        return;
     }
-    finish();
-}
-
-void StateReadRequest::receiverFinished()
-{
-    stopTimer();
-    if (succeeded && callback)
-        callback(data);
+    data = juce::MemoryBlock(static_cast<const char*>(payload.getData()) + 4, payload.getSize() - 4);
+    succeed();
 }
 
 } // namespace Quorvel::ZEPH

@@ -7,9 +7,16 @@
 namespace Quorvel::ZEPH
 {
 
-/** A request with a time-out clock: when the clock runs out before the exchange ends, it finishes unanswered. */
+/**
+    A request with a time-out clock: when the clock runs out before the exchange ends, it finishes unanswered.
+    It ends once, as a success (succeed()) or not (finish()); on every end the clock stops, on a success the
+    completed() hook runs, and then the ended() hook.
+*/
 class TimedRequest : public SysExReceiver, protected juce::Timer
 {
+public:
+    void receiverFinished() final;
+
 protected:
     using SysExReceiver::SysExReceiver;
 
@@ -17,58 +24,102 @@ protected:
         after this returns on a thread other than the reply's: the reply can finish and delete it at once. */
     void begin(int timeoutMs, const juce::MidiMessage& firstMessage);
 
+    /** Ends the exchange as a success; store the results before calling it. */
+    void succeed();
+
+    /** Runs when the exchange succeeded, on the thread that ended it: hands the results on. */
+    virtual void completed() {}
+
+    /** Runs after every end, success or not. */
+    virtual void ended() {}
+
     /** True when the payload is not for a finished object, has at least minimumSize bytes and echoes command. */
     [[nodiscard]] bool isReplyTo(const juce::MemoryBlock& payload, int command, size_t minimumSize = 2) const;
 
     /** True when the reply's status byte says the device accepted the request. */
-    [[nodiscard]] static bool isAccepted(const juce::MemoryBlock& payload) { return byteAt(payload, 0) == 0x00; }
+    [[nodiscard]] static bool isAccepted(const juce::MemoryBlock& payload)
+    {
+        return byteAt(payload, 0) == Status::accepted;
+    }
 
     void timerCallback() override;
+
+private:
+    std::atomic<bool> succeeded{false};
 };
 
-/** A request that one acknowledgement answers: status and the echoed command. */
-class AcknowledgedRequest : public TimedRequest
+/** A timed request that reports its success, with results of the given types, to one callback. */
+template <typename... Results>
+class CompletingRequest : public TimedRequest
 {
 public:
-    /** Called once when the device accepted the request; set before the start. */
-    std::function<void()> callback;
+    /** Called once, with the results, when the exchange succeeded; never when it failed. */
+    using Callback = std::function<void(Results...)>;
 
+    /** Sets the callback; startRequest() does so before the request starts. */
+    void setCallback(Callback newCallback) { callback = std::move(newCallback); }
+
+protected:
+    using TimedRequest::TimedRequest;
+
+    /** Hands the results to the callback, if there is one; for completed(). */
+    void deliver(Results... results) const
+    {
+        if (callback)
+            callback(results...);
+    }
+
+private:
+    Callback callback;
+};
+
+/**
+    Creates a request, hands it its callback and starts it, in that order, so that a reply can never find a request
+    without its callback. The request owns itself from then on: nothing may use it after this returns.
+*/
+template <typename Request, typename... Arguments>
+void startRequest(ZEPHAudioProcessor& hub, typename Request::Callback callback, Arguments&&... arguments)
+{
+    auto* request = new Request(hub, std::forward<Arguments>(arguments)...);
+    request->setCallback(std::move(callback));
+    request->start();
+}
+
+/** A request that one acknowledgement answers: status and the echoed command. */
+class AcknowledgedRequest : public CompletingRequest<>
+{
+public:
     void sysExReceived(const juce::MemoryBlock& payload) override;
-    void receiverFinished() override;
 
 protected:
     AcknowledgedRequest(ZEPHAudioProcessor& hub, int echoedCommand);
+
+    void completed() override { deliver(); }
 
     /** Whether this object may take the current reply; lets writes in flight share replies out in order. */
     virtual bool takesReply() { return true; }
 
     const int echo;
-
-private:
-    bool succeeded = false;
 };
 
-/** A read of device state (command 37 with two argument bytes) whose answer carries the data from byte 4 on. */
-class StateReadRequest : public TimedRequest
+/** A read of device state (read state with two argument bytes) whose answer carries the data from byte 4 on. */
+class StateReadRequest : public CompletingRequest<const juce::MemoryBlock&>
 {
 public:
-    /** Called once with the data when the device answered; set before start(). */
-    std::function<void(const juce::MemoryBlock&)> callback;
-
-    /** Starts the 5000 ms clock and sends the read. */
+    /** Starts the exchange clock and sends the read. */
     void start();
 
     void sysExReceived(const juce::MemoryBlock& payload) override;
-    void receiverFinished() override;
 
 protected:
     /** minimumSize: the shortest accepted answer that counts as carrying data. */
     StateReadRequest(ZEPHAudioProcessor& hub, int first, int second, size_t minimumSize);
 
+    void completed() override { deliver(data); }
+
 private:
     const int firstArgument, secondArgument;
     const size_t minimumAnswer;
-    bool succeeded = false;
     juce::MemoryBlock data;
 };
 

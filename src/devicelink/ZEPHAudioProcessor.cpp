@@ -108,7 +108,7 @@ void ZEPHAudioProcessor::dispatchSysEx(const juce::MidiMessage& message)
     if (size < 1 || data[0] != 0xF0)
         return;
 
-    const auto headerSize = static_cast<int>(sizeof(sysExHeader));
+    constexpr auto headerSize = static_cast<int>(sizeof(sysExHeader));
     const auto bodySize = size - 2; // without F0 and the final byte
     if (bodySize <= headerSize || std::memcmp(data + 1, sysExHeader, sizeof(sysExHeader)) != 0)
         return;
@@ -188,7 +188,7 @@ void ZEPHAudioProcessor::startDevicePoll()
     scaleManager.updateConstraints();
     scaleManager.setMaxScale(10.0f);
     scaleManager.updateConstraints();
-    devicePoller->startTimer(1000);
+    devicePoller->startTimer(devicePollPeriodMs);
 }
 
 void ZEPHAudioProcessor::setBusy(bool isBusy, const juce::String& text, float progress)
@@ -210,14 +210,13 @@ juce::String ZEPHAudioProcessor::getBusyText() const
 //==============================================================================
 void ZEPHAudioProcessor::readGlobalSettings()
 {
-    auto* reader = new GlobalSettingsReceiver(*this);
     setBusy(true, "GETTING CONFIG", 0.0f);
-    reader->start();
+    startRequest<GlobalSettingsReceiver>(*this, nullptr);
 }
 
 void ZEPHAudioProcessor::saveGlobalSetting(int setting, int value, bool wide)
 {
-    (new GlobalSettingsSaver(*this, setting, value, wide))->start();
+    startRequest<GlobalSettingsSaver>(*this, nullptr, setting, value, wide);
 }
 
 //==============================================================================

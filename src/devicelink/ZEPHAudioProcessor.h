@@ -2,6 +2,7 @@
 
 #include "../platform/MidiPortBackend.h"
 #include "../toolkit/ScaleManager.h"
+#include "DeviceProtocol.h"
 #include "PanelFlags.h"
 #include "QueueAsyncUpdater.h"
 
@@ -95,8 +96,12 @@ public:
     [[nodiscard]] int getNumSysExReceivers() const;
 
     //==============================================================================
+    /** The device poll's period. */
+    static constexpr int devicePollPeriodMs = 1000;
     /** Starts the once-a-second device poll. */
     void startDevicePoll();
+    /** Sets the time between two identity probes for the probes started from now on; tests shorten it. */
+    void setProbePeriod(int periodMs) noexcept { probePeriodMs = periodMs; }
     /** One device poll: opens and closes ports, starts the probe, announces the device. */
     void pollDevice();
     /** Opens device output index of the current list (message thread). */
@@ -164,9 +169,11 @@ public:
     /** Writes one global setting to the device, after switching it to the settings modality. */
     void saveGlobalSetting(int setting, int value, bool wide);
 
+    /** The configured device ports and the controller keyboard's port; message thread. */
     juce::String midiInputDeviceName{"ZEPH Drum"};
     juce::String midiOutputDeviceName{"ZEPH Drum"};
     juce::String controllerInputDeviceName;
+    /** Channels: read by the audio thread, written by the message thread. */
     std::atomic<int> midiInputChannel{0};
     std::atomic<int> midiOutputChannel{9};
 
@@ -178,12 +185,16 @@ protected:
     /** Forwards, maps or follows one MIDI message; fromDevice tells its source. */
     void routeMidiMessage(const juce::MidiMessage& message, bool fromDevice);
 
+    // Set by whichever thread applies device state (mostly the audio thread), read by all.
     std::atomic<bool> applyingDeviceState{false};
     std::atomic<bool> uiRefreshPending{false};
+    // The device's mirror: written by the audio thread's notification handlers, read by all.
     std::atomic<bool> deviceRunning{false};
-    std::atomic<bool> announcePending{true};
-    std::atomic<juce::int64> clockSampleCounter{0};
     std::atomic<int> tempo{120};
+    // Message thread (the poll) and the probe's completion.
+    std::atomic<bool> announcePending{true};
+    // Audio thread only, apart from the reset at identification.
+    std::atomic<juce::int64> clockSampleCounter{0};
 
 private:
     class ZEPHDevicePoller;
@@ -195,38 +206,45 @@ private:
     void sendClockIfDue(int numSamples);
 
     Platform::MidiPortBackend& backend;
-    Brisk::ScaleManager scaleManager;
-    PanelFlags panelFlags;
-    GlobalSettings globalSettings;
-    juce::MidiMessageCollector deviceMidiCollector;
-    juce::MidiBuffer deviceMidi;
+    Brisk::ScaleManager scaleManager;               // message thread
+    PanelFlags panelFlags;                          // atomics: set by any thread, taken by the panel's timer
+    GlobalSettings globalSettings;                  // atomics: written by the settings requests and the settings page
+    juce::MidiMessageCollector deviceMidiCollector; // filled by the MIDI input thread, drained by the audio thread
+    juce::MidiBuffer deviceMidi;                    // audio thread only
 
+    // The ports: replaced on the message thread, used by any thread that sends; all under outputLock.
     juce::CriticalSection outputLock;
     std::unique_ptr<Platform::MidiOutputPort> midiOutput;
     std::unique_ptr<Platform::MidiInputPort> midiInput;
-    std::unique_ptr<ZEPHDevicePoller> devicePoller;
+    std::unique_ptr<ZEPHDevicePoller> devicePoller; // message thread
     std::atomic<juce::AudioProcessorEditor*> editor{nullptr};
 
+    // The receivers that see each dispatched payload: the list is walked by the audio thread under
+    // receiversLock, which every change and every deletion of a receiver also takes.
     juce::CriticalSection receiversLock;
     juce::Array<SysExReceiver*> receivers;
+    // Every request alive, for the deletion at shutdown; under requestsLock.
     juce::CriticalSection requestsLock;
     juce::Array<SysExReceiver*> requests;
     std::atomic<SysExReceiver*> currentTransfer{nullptr};
     std::atomic<juce::uint64> dispatchCount{0};
     std::atomic<ConnectionDetector*> connectionDetector{nullptr};
+    std::atomic<int> probePeriodMs{Timeouts::probePeriodMs};
 
+    // Built in the constructor, read-only afterwards.
     std::map<juce::String, ZEPHProcessorParameter*> parametersById;
     std::map<int, ZEPHProcessorParameter*> parametersByController;
 
     std::atomic<bool> deviceIdentifiedFlag{false};
     std::atomic<bool> prepared{false};
-    int samplesSinceDrain = 0;
+    int samplesSinceDrain = 0; // audio thread only
+    // The busy state: set by the thread that runs a long transfer, read by any; the text under busyTextLock.
     std::atomic<bool> busy{false};
     juce::SpinLock busyTextLock;
     juce::String busyText;
     std::atomic<float> busyProgress{0.0f};
     std::atomic<double> sampleRate{0.0};
-    bool shutDown = false;
+    bool shutDown = false; // message thread
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(ZEPHAudioProcessor)
 };

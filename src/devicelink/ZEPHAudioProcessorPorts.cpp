@@ -45,7 +45,7 @@ void ZEPHAudioProcessor::pollDevice()
     {
         if (!deviceIdentifiedFlag && connectionDetector.load() == nullptr)
         {
-            auto* probe = new ConnectionDetector(*this);
+            auto* probe = new ConnectionDetector(*this, probePeriodMs.load());
             connectionDetector = probe;
             probe->start();
             return;

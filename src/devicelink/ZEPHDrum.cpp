@@ -14,6 +14,8 @@ namespace Quorvel::Products::ZEPH
 {
 using Quorvel::ZEPH::SysExMessageListener;
 using Quorvel::ZEPH::ZEPHProcessorParameter;
+namespace Command = Quorvel::ZEPH::Command;
+namespace Notice = Quorvel::ZEPH::Notice;
 
 namespace
 {
@@ -109,18 +111,17 @@ void ZEPHDrum::deviceIdentified(const juce::MemoryBlock& identity)
 
     auto makeListener = [this](int command, void (ZEPHDrum::*handler)(const juce::MemoryBlock&))
     {
-        auto listener = std::make_unique<SysExMessageListener>(*this, command);
-        listener->setCallback([this, handler](const juce::MemoryBlock& data) { (this->*handler)(data); });
-        return listener;
+        return std::make_unique<SysExMessageListener>(
+            *this, command, [this, handler](const juce::MemoryBlock& data) { (this->*handler)(data); });
     };
 
     // The probe's reply runs on the audio thread; the listeners are created once and then stay.
     if (kitListener == nullptr)
-        kitListener = makeListener(0x32, &ZEPHDrum::kitNotification);
+        kitListener = makeListener(Command::kitChanged, &ZEPHDrum::kitNotification);
     if (patternListener == nullptr)
-        patternListener = makeListener(0x34, &ZEPHDrum::patternNotification);
+        patternListener = makeListener(Command::patternChanged, &ZEPHDrum::patternNotification);
     if (globalListener == nullptr)
-        globalListener = makeListener(0x27, &ZEPHDrum::globalNotification);
+        globalListener = makeListener(Command::globalChanged, &ZEPHDrum::globalNotification);
 }
 
 void ZEPHDrum::announceDeviceFound()
@@ -143,7 +144,7 @@ void ZEPHDrum::patternNotification(const juce::MemoryBlock& data)
 {
     const auto size = data.getSize();
 
-    if (size == 2 && dataByte(data, 0) == 0x02)
+    if (size == 2 && dataByte(data, 0) == Notice::songChanged)
     {
         retrieveSongState();
         return;
@@ -169,11 +170,11 @@ void ZEPHDrum::patternNotification(const juce::MemoryBlock& data)
 
 void ZEPHDrum::globalNotification(const juce::MemoryBlock& data)
 {
-    if (data.getSize() == 3 && dataByte(data, 1) == 0x15)
+    if (data.getSize() == 3 && dataByte(data, 1) == Notice::songMode)
     {
         songModeFlag = dataByte(data, 2) != 0;
     }
-    else if (data.getSize() == 4 && dataByte(data, 1) == 0x18)
+    else if (data.getSize() == 4 && dataByte(data, 1) == Notice::tempo)
     {
         tempo = dataByte(data, 2) * 128 + dataByte(data, 3);
         getPanelFlags().tempoChanged = true;
@@ -245,22 +246,17 @@ Quorvel::ZEPH::PatternModel ZEPHDrum::getPatternModel() const
 
 void ZEPHDrum::retrieveKitState()
 {
-    auto* read = new Quorvel::ZEPH::KitStateRetriver(*this);
-    read->callback = [this](const juce::MemoryBlock& kit)
-    {
-        applyKitRecord(kit.getData(), kit.getSize());
-    };
-    read->start();
+    Quorvel::ZEPH::startRequest<Quorvel::ZEPH::KitStateRetriver>(*this, [this](const juce::MemoryBlock& kit)
+                                                                 { applyKitRecord(kit.getData(), kit.getSize()); });
 }
 
 void ZEPHDrum::retrievePatternState(int trackMask)
 {
-    auto* read = new Quorvel::ZEPH::PatternStateRetriver(*this, trackMask);
-    read->callback = [this](juce::Array<juce::MemoryBlock> blocks, const std::bitset<12>& mask)
-    {
-        applyPatternBlocks(blocks, static_cast<int>(mask.to_ulong()));
-    };
-    read->start();
+    Quorvel::ZEPH::startRequest<Quorvel::ZEPH::PatternStateRetriver>(
+        *this,
+        [this](juce::Array<juce::MemoryBlock> blocks, const std::bitset<12>& mask)
+        { applyPatternBlocks(blocks, static_cast<int>(mask.to_ulong())); },
+        trackMask);
 }
 
 void ZEPHDrum::selectKit(int kitNumber)
@@ -272,7 +268,7 @@ void ZEPHDrum::selectKit(int kitNumber)
     }
     currentKit = kitNumber;
     getPanelFlags().kitChanged = true;
-    sendMidiMessage(Quorvel::ZEPH::buildSysEx(0x33, {kitNumber & 0xFF}));
+    sendMidiMessage(Quorvel::ZEPH::buildSysEx(Command::selectKit, {kitNumber & 0xFF}));
 }
 
 void ZEPHDrum::patternTracksChanged()

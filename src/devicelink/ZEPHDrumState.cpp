@@ -1,27 +1,20 @@
 // The drum processor's song and its saved state.
 
 #include "../devicedata/PatternPreset.h"
+#include "../devicedata/SongRecord.h"
 #include "../devicedata/ZEPHProcessorParameter.h"
 #include "../protocol/SongStateRetriver.h"
+#include "../protocol/StateSetter.h"
 #include "../toolkit/SafeTreeReader.h"
 #include "ZEPHDrum.h"
 
 namespace Quorvel::Products::ZEPH
 {
-namespace
-{
-constexpr int songPositions = 64;
-} // namespace
-
 //==============================================================================
 void ZEPHDrum::retrieveSongState()
 {
-    auto* read = new Quorvel::ZEPH::SongStateRetriver(*this);
-    read->callback = [this](const juce::MemoryBlock& record)
-    {
-        applySongState(record);
-    };
-    read->start();
+    Quorvel::ZEPH::startRequest<Quorvel::ZEPH::SongStateRetriver>(*this, [this](const juce::MemoryBlock& record)
+                                                                  { applySongState(record); });
 }
 
 void ZEPHDrum::applySongState(const juce::MemoryBlock& record)
@@ -29,10 +22,7 @@ void ZEPHDrum::applySongState(const juce::MemoryBlock& record)
     if (record.isEmpty())
         return;
 
-    const auto* bytes = static_cast<const juce::uint8*>(record.getData());
-    const int size = static_cast<int>(record.getSize());
-    const int count = bytes[0];
-
+    const int count = static_cast<juce::uint8>(record[0]);
     applyingDeviceState = true;
     if (auto* length = findParameter("Song Length"))
     {
@@ -41,19 +31,7 @@ void ZEPHDrum::applySongState(const juce::MemoryBlock& record)
     }
     applyingDeviceState = false;
 
-    // Positions beyond the 64 the order holds, and bytes beyond the record's end, are never touched.
-    const int maskBytes = (count + 6) / 7;
-    juce::Array<int> order;
-    order.insertMultiple(0, -1, songPositions);
-    for (int i = 0; i < juce::jmin(count, songPositions); ++i)
-    {
-        const int maskIndex = 1 + i / 7, valueIndex = 1 + maskBytes + i;
-        if (maskIndex >= size || valueIndex >= size)
-            break;
-        if ((bytes[maskIndex] >> (i % 7)) & 1)
-            order.set(i, static_cast<int>(static_cast<juce::int8>(bytes[valueIndex])));
-    }
-
+    const auto order = Quorvel::ZEPH::SongRecord::orderFrom(record);
     const juce::SpinLock::ScopedLockType sl(songLock);
     songOrder = order;
 }
@@ -62,31 +40,9 @@ void ZEPHDrum::sendSongState()
 {
     const auto* length = findParameter("Song Length");
     const int count = length != nullptr ? static_cast<int>(127.0f * length->getValue()) : 0;
-    const auto order = getSongOrder();
-
-    juce::MemoryBlock record;
-    auto append = [&record](int value)
-    {
-        const auto byte = static_cast<juce::uint8>(value & 0xFF);
-        record.append(&byte, 1);
-    };
-
-    append(count);
-    for (int group = 0; group < (count + 6) / 7; ++group)
-    {
-        int mask = 0;
-        for (int bit = 0; bit < 7; ++bit)
-        {
-            const int position = group * 7 + bit;
-            if (position < count && (position >= songPositions || order[position] >= 0))
-                mask |= 1 << bit;
-        }
-        append(mask);
-    }
-    for (int position = 0; position < count; ++position)
-        append(position < songPositions && order[position] >= 0 ? order[position] : 0);
-
-    (new Quorvel::ZEPH::StateSetter(*this, record, Quorvel::ZEPH::sysExBytes({0x04, 0x00})))->start();
+    const auto record = Quorvel::ZEPH::SongRecord::build(count, getSongOrder());
+    Quorvel::ZEPH::startRequest<Quorvel::ZEPH::StateSetter>(
+        *this, nullptr, record, Quorvel::ZEPH::sysExBytes({Quorvel::ZEPH::DataKind::song, 0x00}));
 }
 
 juce::Array<int> ZEPHDrum::getSongOrder() const
@@ -98,7 +54,7 @@ juce::Array<int> ZEPHDrum::getSongOrder() const
 void ZEPHDrum::setSongOrder(const juce::Array<int>& order)
 {
     juce::Array<int> fitted;
-    for (int i = 0; i < songPositions; ++i)
+    for (int i = 0; i < Quorvel::ZEPH::SongRecord::positions; ++i)
         fitted.add(i < order.size() ? order[i] : -1);
     const juce::SpinLock::ScopedLockType sl(songLock);
     songOrder = fitted;

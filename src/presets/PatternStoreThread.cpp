@@ -36,10 +36,8 @@ void ZEPHDrum::PatternStoreThread::run()
         processor.setBusy(true, "STORING PATTERN", static_cast<float>(n - i) / static_cast<float>(n));
 
         const int flags = i == n - 1 ? PatternStateSetter::firstStoreBlock : PatternStateSetter::nextStoreBlock;
-        auto* setter = new PatternStateSetter(processor, i, blocks.getReference(i), flags, slot);
-        setter->callback = acknowledged.completion();
-        setter->takeRepliesInOrder(order, n - 1 - i);
-        setter->start();
+        Quorvel::ZEPH::startRequest<PatternStateSetter>(processor, acknowledged.completion(), i, blocks.getReference(i),
+                                                        flags, slot, order, n - 1 - i);
 
         // Each wait takes the oldest acknowledgement not yet consumed: at most two blocks are in flight.
         if (i < n - 1 && !acknowledged.waitForTotal(n - 1 - i, acknowledgementTimeoutMs))

@@ -1,27 +1,14 @@
 #include "PresetUploaderThread.h"
 
-#include "../devicedata/PatternPreset.h"
 #include "../devicelink/ExchangeSignal.h"
 #include "../protocol/KitStateSaver.h"
 #include "../protocol/ModalityEnabler.h"
+#include "FactoryCatalogue.h"
 #include "PatternStoreThread.h"
-
-#include <ZEPHResources.h>
 
 namespace Quorvel::Products::ZEPH
 {
-namespace
-{
-
-juce::MemoryBlock resource(const juce::String& name)
-{
-    int size = 0;
-    if (const auto* data = ZEPHResources::getNamedResource(name.toRawUTF8(), size))
-        return juce::MemoryBlock(data, static_cast<size_t>(size));
-    return {};
-}
-
-} // namespace
+using Quorvel::ZEPH::startRequest;
 
 ZEPHDrum::PresetUploaderThread::PresetUploaderThread(ZEPHDrum& owner)
     : juce::Thread("PresetUploaderThread")
@@ -38,7 +25,7 @@ ZEPHDrum::PresetUploaderThread::~PresetUploaderThread()
 void ZEPHDrum::PresetUploaderThread::run()
 {
     float uploadProgress = 0.0f;
-    for (int n = 1; n <= numPresets; ++n)
+    for (int n = 1; n <= FactoryCatalogue::numPresets; ++n)
     {
         uploadProgress += 0.01f;
         currentPreset = n;
@@ -56,16 +43,13 @@ void ZEPHDrum::PresetUploaderThread::run()
 
 bool ZEPHDrum::PresetUploaderThread::storePreset(int n)
 {
-    const auto kit = resource("_" + juce::String(n) + "_zephdrp");
-    const auto stream = resource("_" + juce::String(n) + "_zephdrpt");
-    const auto blocks = Quorvel::ZEPH::PatternPreset::toBlocks(stream.getData(), stream.getSize());
+    const auto kit = FactoryCatalogue::kit(n);
+    const auto blocks = FactoryCatalogue::patternBlocks(n);
 
     // Modality for the upload.
     {
         const Quorvel::ZEPH::ExchangeSignal confirmed;
-        auto* modality = new Quorvel::ZEPH::ModalityEnabler(processor);
-        modality->callback = confirmed.completion();
-        modality->start();
+        startRequest<Quorvel::ZEPH::ModalityEnabler>(processor, confirmed.completion());
         if (!confirmed.waitForTotal(1, exchangeTimeoutMs))
             return false;
     }
@@ -94,10 +78,8 @@ bool ZEPHDrum::PresetUploaderThread::storePreset(int n)
 
     // Kit n into kit slot n.
     const Quorvel::ZEPH::ExchangeSignal stored;
-    auto* saver = new Quorvel::ZEPH::KitStateSaver(processor, n, {});
-    const auto abandoned = saver->abandoned;
-    saver->callback = stored.completion();
-    saver->startWithKit(kit);
+    const auto abandoned = std::make_shared<std::atomic<bool>>(false);
+    startRequest<Quorvel::ZEPH::KitStateSaver>(processor, stored.completion(), n, juce::String(), kit, abandoned);
     if (stored.waitForTotal(1, exchangeTimeoutMs))
         return true;
 

@@ -13,8 +13,6 @@ namespace Quorvel::Products::ZEPH
 class ZEPHDrum::PresetUploaderThread final : public juce::Thread
 {
 public:
-    /** Number of factory presets. */
-    static constexpr int numPresets = 100;
     /** Waits for the modality and the kit store. */
     static constexpr int exchangeTimeoutMs = 1000;
     /** Limit for one whole pattern store. */

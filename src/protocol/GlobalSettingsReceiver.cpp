@@ -4,30 +4,25 @@
 
 namespace Quorvel::ZEPH
 {
-namespace
-{
-constexpr int readCommand = 0x22;
-} // namespace
-
 GlobalSettingsReceiver::GlobalSettingsReceiver(ZEPHAudioProcessor& hub)
-    : TimedRequest(hub)
+    : CompletingRequest(hub)
 {
 }
 
 void GlobalSettingsReceiver::start()
 {
-    begin(5000, nextRequest());
+    begin(Timeouts::exchangeMs, nextRequest());
 }
 
 juce::MidiMessage GlobalSettingsReceiver::nextRequest()
 {
     const auto setting = readOrder[static_cast<size_t>(step++)];
-    return buildSysEx(readCommand, {(setting >> 8) & 0xFF, setting & 0xFF});
+    return buildSysEx(Command::readGlobalSetting, {(setting >> 8) & 0xFF, setting & 0xFF});
 }
 
 void GlobalSettingsReceiver::sysExReceived(const juce::MemoryBlock& payload)
 {
-    if (!isReplyTo(payload, readCommand) || step < 1 || step > 7)
+    if (!isReplyTo(payload, Command::readGlobalSetting) || step < 1 || step > 7)
         return;
 
     if (!isAccepted(payload))
@@ -58,29 +53,29 @@ void GlobalSettingsReceiver::sysExReceived(const juce::MemoryBlock& payload)
 
     if (step == 7)
     {
-        succeeded = true;
-        finish();
+        succeed();
         return;
     }
 
     processor.sendMidiMessage(nextRequest());
 }
 
-void GlobalSettingsReceiver::receiverFinished()
+void GlobalSettingsReceiver::completed()
 {
-    stopTimer();
-    if (succeeded)
-    {
-        auto& settings = processor.getGlobalSettings();
-        settings.knobBehaviour = values[0];
-        settings.globalSetting5 = values[1] != 0;
-        settings.sendProgramChange = values[2] != 0;
-        settings.receiveProgramChange = values[3] != 0;
-        settings.midiInterface = values[4] != 0;
-        settings.midiSoftThru = values[5] != 0;
-        settings.midiSync = values[6];
-        processor.getPanelFlags().portsChanged = true;
-    }
+    auto& settings = processor.getGlobalSettings();
+    settings.knobBehaviour = values[0];
+    settings.globalSetting5 = values[1] != 0;
+    settings.sendProgramChange = values[2] != 0;
+    settings.receiveProgramChange = values[3] != 0;
+    settings.midiInterface = values[4] != 0;
+    settings.midiSoftThru = values[5] != 0;
+    settings.midiSync = values[6];
+    processor.getPanelFlags().portsChanged = true;
+    deliver();
+}
+
+void GlobalSettingsReceiver::ended()
+{
     processor.setBusy(false, {}, 0.0f);
 }
 

@@ -7,8 +7,8 @@
 namespace Quorvel::ZEPH
 {
 
-/** Reads the seven global settings in a chain of command 22 requests and copies them to the processor. */
-class GlobalSettingsReceiver final : public TimedRequest
+/** Reads the seven global settings in a chain of read-setting requests and copies them to the processor. */
+class GlobalSettingsReceiver final : public CompletingRequest<>
 {
 public:
     /** The settings in the order they are read. */
@@ -16,16 +16,16 @@ public:
 
     explicit GlobalSettingsReceiver(ZEPHAudioProcessor& hub);
 
-    /** Starts the 5000 ms clock for the whole chain and sends the first request. */
+    /** Starts the exchange clock for the whole chain and sends the first request. */
     void start();
 
     void sysExReceived(const juce::MemoryBlock& payload) override;
-    void receiverFinished() override;
 
 private:
+    void completed() override;
+    void ended() override;
     juce::MidiMessage nextRequest();
 
-    bool succeeded = false;
     int step = 0;
     std::array<int, 7> values{};
 

@@ -5,14 +5,8 @@
 
 namespace Quorvel::ZEPH
 {
-namespace
-{
-constexpr int modalityCommand = 0x11;
-constexpr int writeCommand = 0x21;
-} // namespace
-
 GlobalSettingsSaver::GlobalSettingsSaver(ZEPHAudioProcessor& hub, int settingNumber, int newValue, bool wideValue)
-    : TimedRequest(hub)
+    : CompletingRequest(hub)
     , setting(settingNumber)
     , value(newValue)
     , wide(wideValue)
@@ -21,7 +15,7 @@ GlobalSettingsSaver::GlobalSettingsSaver(ZEPHAudioProcessor& hub, int settingNum
 
 void GlobalSettingsSaver::start()
 {
-    begin(5000, modalityMessage(ModalityEnabler::settingsMode));
+    begin(Timeouts::exchangeMs, modalityMessage(Modality::settings));
 }
 
 juce::MidiMessage GlobalSettingsSaver::writeMessage(int setting, int value, bool wide)
@@ -29,15 +23,15 @@ juce::MidiMessage GlobalSettingsSaver::writeMessage(int setting, int value, bool
     const int hi = (setting >> 8) & 0xFF;
     const int lo = setting & 0xFF;
     if (wide)
-        return buildSysEx(writeCommand, {hi | 0x20, lo, (value >> 7) & 0x7F, value & 0x7F});
-    return buildSysEx(writeCommand, {hi, lo, value & 0xFF});
+        return buildSysEx(Command::writeGlobalSetting, {hi | 0x20, lo, (value >> 7) & 0x7F, value & 0x7F});
+    return buildSysEx(Command::writeGlobalSetting, {hi, lo, value & 0xFF});
 }
 
 void GlobalSettingsSaver::sysExReceived(const juce::MemoryBlock& payload)
 {
     // Each reply is taken only in the step that awaits it: with several savers alive, the answer to another
     // saver's write must not end this one before its own write has gone out.
-    if (!writeSent && isReplyTo(payload, modalityCommand))
+    if (!writeSent && isReplyTo(payload, Command::setModality))
     {
         if (isAccepted(payload))
         {
@@ -49,15 +43,13 @@ void GlobalSettingsSaver::sysExReceived(const juce::MemoryBlock& payload)
             finish();
         }
     }
-    else if (writeSent && isReplyTo(payload, writeCommand))
+    else if (writeSent && isReplyTo(payload, Command::writeGlobalSetting))
     {
-        finish();
+        if (isAccepted(payload))
+            succeed();
+        else
+            finish();
     }
-}
-
-void GlobalSettingsSaver::receiverFinished()
-{
-    stopTimer();
 }
 
 } // namespace Quorvel::ZEPH

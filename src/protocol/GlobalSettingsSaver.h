@@ -5,23 +5,24 @@
 namespace Quorvel::ZEPH
 {
 
-/** Writes one global setting: modality 05 first, then command 21 with the value. */
-class GlobalSettingsSaver final : public TimedRequest
+/** Writes one global setting: modality 05 first, then write global setting with the value. */
+class GlobalSettingsSaver final : public CompletingRequest<>
 {
 public:
     /** wide sends the value as two 7-bit bytes and marks the setting number with 0x20. */
     GlobalSettingsSaver(ZEPHAudioProcessor& hub, int setting, int value, bool wide);
 
-    /** Starts the 5000 ms clock and sends the modality request. */
+    /** Starts the exchange clock and sends the modality request. */
     void start();
 
     void sysExReceived(const juce::MemoryBlock& payload) override;
-    void receiverFinished() override;
 
     /** The write message for a setting and value. */
     [[nodiscard]] static juce::MidiMessage writeMessage(int setting, int value, bool wide);
 
 private:
+    void completed() override { deliver(); }
+
     const int setting;
     const int value;
     const bool wide;

@@ -5,12 +5,12 @@
 namespace Quorvel::ZEPH
 {
 
-/** Reads the device's edit-buffer kit (command 37 00 00); the answer carries the kit bytes. */
+/** Reads the device's edit-buffer kit (read state 00 00); the answer carries the kit bytes. */
 class KitStateRetriver final : public StateReadRequest
 {
 public:
     explicit KitStateRetriver(ZEPHAudioProcessor& hub)
-        : StateReadRequest(hub, 0x00, 0x00, 6)
+        : StateReadRequest(hub, DataKind::kit, 0x00, 6)
     {
     }
 

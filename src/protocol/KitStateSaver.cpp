@@ -5,17 +5,14 @@
 
 namespace Quorvel::ZEPH
 {
-namespace
-{
-constexpr int modalityCommand = 0x11;
-constexpr int writeCommand = 0x28;
-constexpr int readCommand = 0x37;
-} // namespace
 
-KitStateSaver::KitStateSaver(ZEPHAudioProcessor& hub, int slotNumber, juce::String kitName)
-    : TimedRequest(hub)
+KitStateSaver::KitStateSaver(ZEPHAudioProcessor& hub, int slotNumber, juce::String kitName, juce::MemoryBlock kit,
+                             AbandonFlag abandonFlag)
+    : CompletingRequest(hub)
+    , kitBytes(std::move(kit))
     , slot(slotNumber)
     , name(std::move(kitName))
+    , abandoned(std::move(abandonFlag))
 {
 }
 
@@ -26,19 +23,17 @@ juce::MemoryBlock KitStateSaver::nameText(const juce::String& text)
     return out.getMemoryBlock();
 }
 
-void KitStateSaver::startWithKit(const juce::MemoryBlock& kit)
+void KitStateSaver::start()
 {
-    ++step;
-    kitBytes = juce::MemoryBlock(kit);
-    startTimer(timeoutMs);
-    listen();
-    sendModality();
+    // The step moves on before the saver listens: a reply can be dispatched as soon as it does.
+    step = 2;
+    begin(Timeouts::exchangeMs, modalityMessage(Modality::upload));
 }
 
 void KitStateSaver::sendModality()
 {
     ++step;
-    processor.sendMidiMessage(modalityMessage(ModalityEnabler::uploadMode));
+    processor.sendMidiMessage(modalityMessage(Modality::upload));
 }
 
 void KitStateSaver::sysExReceived(const juce::MemoryBlock& payload)
@@ -47,7 +42,7 @@ void KitStateSaver::sysExReceived(const juce::MemoryBlock& payload)
         return;
 
     const int command = byteAt(payload, 1);
-    if (command != modalityCommand && command != writeCommand && command != readCommand)
+    if (command != Command::setModality && command != Command::writeSlot && command != Command::readState)
         return;
 
     if (abandoned->load() || !isAccepted(payload))
@@ -56,31 +51,29 @@ void KitStateSaver::sysExReceived(const juce::MemoryBlock& payload)
         return;
     }
 
-    if (command == modalityCommand)
+    if (command == Command::setModality)
     {
         ++step;
-        auto arguments = sysExBytes({0x00, slot, 0x00});
+        auto arguments = sysExBytes({DataKind::kit, slot, 0x00});
         arguments.append(kitBytes.getData(), kitBytes.getSize());
-        processor.sendMidiMessage(buildSysEx(writeCommand, arguments));
+        processor.sendMidiMessage(buildSysEx(Command::writeSlot, arguments));
     }
-    else if (command == writeCommand && step < 4)
+    else if (command == Command::writeSlot && step < 4)
     {
         ++step;
         if (name.isEmpty())
         {
-            succeeded = true;
-            finish();
+            succeed();
             return;
         }
-        auto arguments = sysExBytes({0x01, slot, 0x00});
+        auto arguments = sysExBytes({DataKind::kitName, slot, 0x00});
         const auto text = nameText(name);
         arguments.append(text.getData(), text.getSize());
-        processor.sendMidiMessage(buildSysEx(writeCommand, arguments));
+        processor.sendMidiMessage(buildSysEx(Command::writeSlot, arguments));
     }
-    else if (command == writeCommand)
+    else if (command == Command::writeSlot)
     {
-        succeeded = true;
-        finish();
+        succeed();
     }
     else // a kit read's answer: store the edit-buffer kit it carries
     {
@@ -89,13 +82,6 @@ void KitStateSaver::sysExReceived(const juce::MemoryBlock& payload)
                               payload.getSize() - juce::jmin<size_t>(4, payload.getSize()));
         sendModality();
     }
-}
-
-void KitStateSaver::receiverFinished()
-{
-    stopTimer();
-    if (succeeded && callback)
-        callback();
 }
 
 } // namespace Quorvel::ZEPH

@@ -5,12 +5,12 @@ namespace Quorvel::ZEPH
 
 juce::MidiMessage modalityMessage(int mode)
 {
-    return buildSysEx(0x11, {0x01, mode});
+    return buildSysEx(Command::setModality, {Modality::prefix, mode});
 }
 
 void ModalityEnabler::start()
 {
-    begin(5000, modalityMessage(uploadMode));
+    begin(Timeouts::exchangeMs, modalityMessage(Modality::upload));
 }
 
 } // namespace Quorvel::ZEPH

@@ -5,21 +5,16 @@
 namespace Quorvel::ZEPH
 {
 
-/** Switches the device into a modality (command 11 01 mode) and reports acceptance. */
+/** Switches the device into the upload modality (11 01 0A) and reports acceptance. */
 class ModalityEnabler final : public AcknowledgedRequest
 {
 public:
-    /** The mode sent before a preset upload. */
-    static constexpr int uploadMode = 0x0A;
-    /** The mode sent before a global setting is written. */
-    static constexpr int settingsMode = 0x05;
-
     explicit ModalityEnabler(ZEPHAudioProcessor& hub)
-        : AcknowledgedRequest(hub, 0x11)
+        : AcknowledgedRequest(hub, Command::setModality)
     {
     }
 
-    /** Starts the 5000 ms clock and sends 11 01 0A. */
+    /** Starts the exchange clock and sends 11 01 0A. */
     void start();
 
 private:

@@ -6,12 +6,11 @@ namespace Quorvel::ZEPH
 {
 namespace
 {
-constexpr int readCommand = 0x37;
 constexpr int lastBlock = 12;
 } // namespace
 
 PatternStateRetriver::PatternStateRetriver(ZEPHAudioProcessor& hub, int mask)
-    : TimedRequest(hub)
+    : CompletingRequest(hub)
     , trackMask(static_cast<unsigned long>(mask & 0xFFF))
 {
     blocks.resize(13);
@@ -20,23 +19,22 @@ PatternStateRetriver::PatternStateRetriver(ZEPHAudioProcessor& hub, int mask)
 void PatternStateRetriver::start()
 {
     processor.setCurrentTransfer(this);
-    begin(10000, buildSysEx(readCommand, {0x03, 0x00}));
+    begin(Timeouts::patternReadMs, buildSysEx(Command::readState, {DataKind::patternBlock, 0x00}));
 }
 
 void PatternStateRetriver::requestBlock(int block)
 {
     if (block > lastBlock)
     {
-        succeeded = true;
-        finish();
+        succeed();
         return;
     }
-    processor.sendMidiMessage(buildSysEx(readCommand, {0x03, block}));
+    processor.sendMidiMessage(buildSysEx(Command::readState, {DataKind::patternBlock, block}));
 }
 
 void PatternStateRetriver::sysExReceived(const juce::MemoryBlock& payload)
 {
-    if (!isReplyTo(payload, readCommand, 6))
+    if (!isReplyTo(payload, Command::readState, 6))
         return;
 
     if (!isAccepted(payload))
@@ -79,13 +77,6 @@ void PatternStateRetriver::sysExReceived(const juce::MemoryBlock& payload)
     while (next <= lastBlock && !isPresent(next))
         next = ++current;
     requestBlock(next);
-}
-
-void PatternStateRetriver::receiverFinished()
-{
-    stopTimer();
-    if (succeeded && callback)
-        callback(blocks, trackMask);
 }
 
 } // namespace Quorvel::ZEPH

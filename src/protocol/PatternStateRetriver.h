@@ -8,27 +8,26 @@
 namespace Quorvel::ZEPH
 {
 
-/** Reads the device's edit-buffer pattern block by block (37 03 n), skipping tracks the device says are empty. */
-class PatternStateRetriver final : public TimedRequest
+/**
+    Reads the device's edit-buffer pattern block by block (37 03 n), skipping tracks the device says are empty.
+    Its callback gets the 13 blocks (skipped ones empty) and the mask when the read completed.
+*/
+class PatternStateRetriver final : public CompletingRequest<juce::Array<juce::MemoryBlock>, const std::bitset<12>&>
 {
 public:
     /** trackMask: bit k-1 stands for track block k. */
     PatternStateRetriver(ZEPHAudioProcessor& hub, int trackMask);
 
-    /** Called once with the 13 blocks (skipped ones empty) and the mask when the read completed. */
-    std::function<void(juce::Array<juce::MemoryBlock>, const std::bitset<12>&)> callback;
-
-    /** Starts the 10000 ms clock for the whole read and requests the settings block. */
+    /** Starts the clock for the whole read and requests the settings block. */
     void start();
 
     void sysExReceived(const juce::MemoryBlock& payload) override;
-    void receiverFinished() override;
 
 private:
+    void completed() override { deliver(blocks, trackMask); }
     void requestBlock(int block);
     [[nodiscard]] bool isPresent(int block) const { return present[static_cast<size_t>(block - 1)]; }
 
-    bool succeeded = false;
     juce::Array<juce::MemoryBlock> blocks;
     std::array<bool, 12> present{};
     int current = 0;

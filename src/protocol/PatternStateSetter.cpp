@@ -4,10 +4,19 @@
 
 namespace Quorvel::ZEPH
 {
+namespace
+{
+int commandFor(int slot)
+{
+    return slot >= 0 ? Command::writeSlot : Command::setState;
+}
+} // namespace
 
 PatternStateSetter::PatternStateSetter(ZEPHAudioProcessor& hub, int number, juce::MemoryBlock bytes, int flags,
-                                       int slotNumber)
-    : AcknowledgedRequest(hub, slotNumber >= 0 ? 0x28 : 0x36)
+                                       int slotNumber, std::shared_ptr<AcknowledgementOrder> sharedOrder, int position)
+    : AcknowledgedRequest(hub, commandFor(slotNumber))
+    , order(std::move(sharedOrder))
+    , orderPosition(position)
     , blockBytes(std::move(bytes))
     , blockNumber(number)
     , blockFlags(flags)
@@ -15,20 +24,22 @@ PatternStateSetter::PatternStateSetter(ZEPHAudioProcessor& hub, int number, juce
 {
 }
 
-juce::MidiMessage PatternStateSetter::blockMessage(int number, const juce::MemoryBlock& bytes, int flags, int slot)
+juce::MidiMessage PatternStateSetter::blockMessage(int number, const juce::MemoryBlock& bytes, int flags,
+                                                   int slotNumber)
 {
-    auto arguments = slot >= 0 ? sysExBytes({0x03, slot, number | flags}) : sysExBytes({0x03, number | flags});
+    auto arguments = slotNumber >= 0 ? sysExBytes({DataKind::patternBlock, slotNumber, number | flags})
+                                     : sysExBytes({DataKind::patternBlock, number | flags});
     if (bytes.isEmpty())
         arguments.append("\0\0\0\0", 4); // the device takes four zero bytes for a track without data
     else
         arguments.append(bytes.getData(), bytes.getSize());
-    return buildSysEx(slot >= 0 ? 0x28 : 0x36, arguments);
+    return buildSysEx(commandFor(slotNumber), arguments);
 }
 
 void PatternStateSetter::start()
 {
     processor.setCurrentTransfer(this);
-    begin(5000, blockMessage(blockNumber, blockBytes, blockFlags, slot));
+    begin(Timeouts::exchangeMs, blockMessage(blockNumber, blockBytes, blockFlags, slot));
 }
 
 bool PatternStateSetter::takesReply()

@@ -1,32 +1,10 @@
 #pragma once
 
 #include "../devicelink/TimedRequest.h"
+#include "AcknowledgementOrder.h"
 
 namespace Quorvel::ZEPH
 {
-
-/**
-    Hands the replies of a run of block writes to the writes in the order they were sent. The device's replies
-    name no block, and every waiting write sees every reply: without this, two writes in flight would both take
-    the first reply, and the run would count an acknowledgement that never came.
-*/
-class AcknowledgementOrder
-{
-public:
-    /** Whether the write sent as number position may take the reply of the current dispatch. */
-    bool claim(int position, juce::uint64 dispatch)
-    {
-        if (position != next.load() || dispatch == lastClaimed.load())
-            return false;
-        lastClaimed = dispatch;
-        ++next;
-        return true;
-    }
-
-private:
-    std::atomic<int> next{0};
-    std::atomic<juce::uint64> lastClaimed{0};
-};
 
 /** Writes one pattern block into the edit buffer (36 03) or into a pattern slot (28 03). */
 class PatternStateSetter final : public AcknowledgedRequest
@@ -39,18 +17,12 @@ public:
     /** Flags of a block loaded into the edit buffer. */
     static constexpr int editBufferBlock = 0x10;
 
-    /** A negative slot means the edit buffer. */
-    PatternStateSetter(ZEPHAudioProcessor& hub, int blockNumber, juce::MemoryBlock blockBytes, int blockFlags,
-                       int slot);
+    /** A negative slot means the edit buffer. With an order, the write takes only the reply its position in a run
+        of writes entitles it to. */
+    PatternStateSetter(ZEPHAudioProcessor& hub, int blockNumber, juce::MemoryBlock blockBytes, int blockFlags, int slot,
+                       std::shared_ptr<AcknowledgementOrder> order = nullptr, int orderPosition = 0);
 
-    /** When set, the write takes only the reply its place in a run of writes entitles it to. */
-    void takeRepliesInOrder(std::shared_ptr<AcknowledgementOrder> sharedOrder, int position)
-    {
-        order = std::move(sharedOrder);
-        orderPosition = position;
-    }
-
-    /** Starts the 5000 ms clock, records itself as the current transfer and sends the block. */
+    /** Starts the exchange clock, records itself as the current transfer and sends the block. */
     void start();
 
     /** The message for a block. */
@@ -60,8 +32,8 @@ public:
 private:
     bool takesReply() override;
 
-    std::shared_ptr<AcknowledgementOrder> order;
-    int orderPosition = 0;
+    const std::shared_ptr<AcknowledgementOrder> order;
+    const int orderPosition;
     const juce::MemoryBlock blockBytes;
     const int blockNumber, blockFlags, slot;
 

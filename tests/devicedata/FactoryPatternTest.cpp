@@ -1,7 +1,7 @@
 // Every factory pattern, decoded from the catalogue, keeps the facts the device and the program rely on.
 
-#include <ZEPHResources.h>
 #include <devicedata/PatternPreset.h>
+#include <presets/FactoryCatalogue.h>
 
 #include <gtest/gtest.h>
 
@@ -12,10 +12,7 @@ namespace
 
 juce::Array<juce::MemoryBlock> factoryBlocks(int n)
 {
-    int size = 0;
-    const auto name = "_" + juce::String(n) + "_zephdrpt";
-    const auto* data = ZEPHResources::getNamedResource(name.toRawUTF8(), size);
-    return toBlocks(data, static_cast<size_t>(size));
+    return Quorvel::Products::ZEPH::FactoryCatalogue::patternBlocks(n);
 }
 
 int lanesOf(int block)
@@ -132,8 +129,9 @@ TEST(FactoryPatterns, PatternOneAsTheExamplesGiveIt)
     for (int empty : {4, 5, 6, 8, 9})
         EXPECT_TRUE(blocks[empty].isEmpty()) << empty;
 
-    int size = 0;
-    const auto* stream = reinterpret_cast<const juce::uint8*>(ZEPHResources::getNamedResource("_1_zephdrpt", size));
+    const auto resource = Quorvel::Products::ZEPH::FactoryCatalogue::resource(
+        Quorvel::Products::ZEPH::FactoryCatalogue::patternResourceName(1));
+    const auto* stream = static_cast<const juce::uint8*>(resource.getData());
     const juce::uint8 property0[] = {0x30, 0x00, 0x01, 0x07, 0x05, '2', '.', 'P', 'H', 'C', 0x00};
     EXPECT_EQ(std::memcmp(stream + 18, property0, sizeof(property0)), 0);
 }

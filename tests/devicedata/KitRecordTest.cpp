@@ -1,7 +1,7 @@
 #include "support/RoutingHarness.h"
 
-#include <ZEPHResources.h>
 #include <devicedata/ZEPHProcessorParameter.h>
+#include <presets/FactoryCatalogue.h>
 
 #include <gtest/gtest.h>
 
@@ -19,9 +19,8 @@ TEST(KitRecord, FactoryKitOneGivesItsParameterValuesWithoutSendingAnything)
 {
     RoutingHarness harness;
     harness.takeSent();
-    int size = 0;
-    const auto* kit = ZEPHResources::getNamedResource("_1_zephdrp", size);
-    harness.processor->applyKitRecord(kit, static_cast<size_t>(size));
+    const auto kit = Quorvel::Products::ZEPH::FactoryCatalogue::kit(1);
+    harness.processor->applyKitRecord(kit.getData(), kit.getSize());
 
     const std::pair<const char*, int> expected[] = {
         {"Tom1Type", 1},    {"Tom2Type", 1},     {"RimType", 3},         {"CowbellType", 3}, {"RideType", 1},

@@ -1,8 +1,8 @@
 #include "support/RoutingHarness.h"
 
-#include <ZEPHResources.h>
 #include <devicedata/PatternPreset.h>
 #include <devicedata/ZEPHProcessorParameter.h>
+#include <presets/FactoryCatalogue.h>
 
 #include <devicelink/SysExReceiver.h>
 #include <gtest/gtest.h>
@@ -32,9 +32,7 @@ juce::Array<juce::MemoryBlock> patternWith(int block, const juce::MemoryBlock& t
 TEST(PatternReader, FactoryPatternOneKickAndHats)
 {
     RoutingHarness harness;
-    int size = 0;
-    const auto* data = ZEPHResources::getNamedResource("_1_zephdrpt", size);
-    harness.processor->applyPatternBlocks(Quorvel::ZEPH::PatternPreset::toBlocks(data, (size_t)size), 0xFFF);
+    harness.processor->applyPatternBlocks(Quorvel::Products::ZEPH::FactoryCatalogue::patternBlocks(1), 0xFFF);
 
     const auto model = harness.processor->getPatternModel();
     const auto& kick = model.tracks[0]; // block 7 feeds track 0

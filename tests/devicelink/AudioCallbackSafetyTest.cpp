@@ -76,13 +76,9 @@ public:
             finish();
     }
 
-    void receiverFinished() override
-    {
-        stopTimer();
-        ++hooks;
-    }
-
 private:
+    void ended() override { ++hooks; }
+
     std::atomic<int>& live;
     std::atomic<int>& hooks;
 };

@@ -74,6 +74,8 @@ TEST(ConnectionDetection, IdentifiesReadsSettingsAndAnnounces)
 TEST(ConnectionDetection, SilentDeviceGets36ProbesThenAFreshProbeOnTheNextPoll)
 {
     DeviceHarness harness;
+    // The count is what matters here, not the pace: 36 probes 20 ms apart instead of a second apart.
+    harness.processor->setProbePeriod(20);
     ASSERT_TRUE(startProbingASilentDevice(harness));
     ASSERT_TRUE(pumpUntil([&] { return harness.processor->getConnectionDetector() == nullptr; }, 45000));
     harness.device->waitUntilIdle();

@@ -86,8 +86,8 @@ TEST(SysExDispatch, ListenerGetsItsNotificationWithoutTheCommandByte)
 {
     RoutingHarness harness;
     std::vector<juce::MemoryBlock> received;
-    Quorvel::ZEPH::SysExMessageListener listener(*harness.processor, 0x32);
-    listener.setCallback([&](const juce::MemoryBlock& data) { received.push_back(data); });
+    Quorvel::ZEPH::SysExMessageListener listener(*harness.processor, 0x32,
+                                                 [&](const juce::MemoryBlock& data) { received.push_back(data); });
 
     harness.processor->dispatchSysEx(deviceFrame({0x32, 0x05, 0x05}));
     harness.processor->dispatchSysEx(deviceFrame({0x00, 0x32, 0x05})); // a reply, not a notification

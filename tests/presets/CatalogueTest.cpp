@@ -1,5 +1,6 @@
 #include <ZEPHResources.h>
 #include <juce_core/juce_core.h>
+#include <presets/FactoryCatalogue.h>
 
 #include <set>
 
@@ -7,6 +8,8 @@
 
 namespace
 {
+namespace FactoryCatalogue = Quorvel::Products::ZEPH::FactoryCatalogue;
+
 int sizeOf(const char* name)
 {
     int size = -1;
@@ -26,10 +29,10 @@ juce::uint32 nameHash(const char* name)
 TEST(Catalogue, HoldsEveryKitAndPatternByName)
 {
     EXPECT_EQ(ZEPHResources::namedResourceListSize, 210);
-    for (int n = 1; n <= 100; ++n)
+    for (int n = 1; n <= FactoryCatalogue::numPresets; ++n)
     {
-        const auto kit = "_" + juce::String(n) + "_zephdrp";
-        const auto pattern = kit + "t";
+        const auto kit = FactoryCatalogue::kitResourceName(n);
+        const auto pattern = FactoryCatalogue::patternResourceName(n);
         EXPECT_EQ(sizeOf(kit.toRawUTF8()), 74) << kit;
         EXPECT_GE(sizeOf(pattern.toRawUTF8()), 210) << pattern;
         EXPECT_LE(sizeOf(pattern.toRawUTF8()), 741) << pattern;
@@ -60,9 +63,53 @@ TEST(Catalogue, LooksUpByTheThirtyOneMultiplierHash)
 {
     EXPECT_EQ(nameHash("AppIcon_png"), 0x64070E84u);
 
+    // "BQ" and "Ap" hash alike (66 * 31 + 81 = 65 * 31 + 112): a lookup by that hash alone finds the icon under
+    // the other name too, which a lookup by any other hash, or by the name itself, would not.
+    const char* twin = "BQpIcon_png";
+    ASSERT_EQ(nameHash(twin), nameHash("AppIcon_png"));
+    int iconSize = 0, twinSize = 0;
+    const auto* icon = ZEPHResources::getNamedResource("AppIcon_png", iconSize);
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(ZEPHResources::getNamedResource(twin, twinSize), icon);
+    EXPECT_EQ(twinSize, iconSize);
+
     // All 210 names hash apart, so the hash alone selects the entry.
     std::set<juce::uint32> hashes;
     for (int i = 0; i < ZEPHResources::namedResourceListSize; ++i)
         hashes.insert(nameHash(ZEPHResources::namedResourceList[i]));
     EXPECT_EQ(hashes.size(), 210u);
+}
+
+TEST(Catalogue, SlotHoldsAPresetOnlyWithItsKitAndAllThirteenBlocks)
+{
+    const auto kit = FactoryCatalogue::kit(7);
+    const auto blocks = FactoryCatalogue::patternBlocks(7);
+    ASSERT_EQ(kit.getSize(), 74u);
+    ASSERT_EQ(blocks.size(), 13);
+
+    auto otherKit = kit;
+    otherKit[73] = static_cast<char>(otherKit[73] ^ 1);
+    auto otherBlock = blocks;
+    otherBlock.getReference(0)[0] = static_cast<char>(otherBlock.getReference(0)[0] ^ 1);
+    auto twelveBlocks = blocks;
+    twelveBlocks.removeLast();
+
+    const struct
+    {
+        const char* what;
+        int n;
+        juce::MemoryBlock kit;
+        juce::Array<juce::MemoryBlock> blocks;
+        bool holds;
+    } cases[] = {
+        {"factory preset 7", 7, kit, blocks, true},
+        {"another preset's number", 8, kit, blocks, false},
+        {"one kit byte changed", 7, otherKit, blocks, false},
+        {"one pattern byte changed", 7, kit, otherBlock, false},
+        {"a block missing", 7, kit, twelveBlocks, false},
+        {"nothing stored", 7, {}, {}, false},
+        {"no such preset", 101, {}, {}, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FactoryCatalogue::holdsPreset(c.n, c.kit, c.blocks), c.holds) << c.what;
 }

@@ -11,6 +11,7 @@
 using namespace Kitrestore::Testing;
 using Quorvel::ZEPH::KitStateRetriver;
 using Quorvel::ZEPH::KitStateSaver;
+using Quorvel::ZEPH::startRequest;
 
 namespace
 {
@@ -32,48 +33,53 @@ std::vector<int> kitBytes()
 
 TEST(KitExchange, ReadDeliversExactlyTheKitBytes)
 {
-    RoutingHarness harness;
-    harness.takeSentSysEx();
-    std::vector<juce::MemoryBlock> received;
-    auto* read = new KitStateRetriver(*harness.processor);
-    read->callback = [&](const juce::MemoryBlock& kit)
+    auto payloadWith = [](std::vector<int> data)
     {
-        received.push_back(kit);
+        auto payload = std::vector<int>{0x00, 0x37, 0x00, 0x00};
+        payload.insert(payload.end(), data.begin(), data.end());
+        return payload;
     };
-    read->start();
-
-    EXPECT_EQ(sentPayload(harness.takeSentSysEx().at(0)), (std::vector<int>{0x37, 0x00, 0x00}));
-    harness.processor->dispatchSysEx(reply({0x00, 0x36, 0x00})); // another command's reply: ignored
-    EXPECT_TRUE(received.empty());
-    harness.processor->dispatchSysEx(reply(withBytes({0x00, 0x37, 0x00, 0x00}, {})));
-    EXPECT_TRUE(received.empty()); // too short to carry a kit, and ends the read
-    EXPECT_EQ(harness.processor->getNumSysExReceivers(), 0);
-
-    auto* second = new KitStateRetriver(*harness.processor);
-    second->callback = [&](const juce::MemoryBlock& kit)
+    const struct
     {
-        received.push_back(kit);
+        const char* what;
+        std::vector<int> payload;
+        bool delivered;
+        std::vector<int> data;
+    } cases[] = {
+        {"no data", payloadWith({}), false, {}},
+        {"five bytes, one short of the shortest answer", payloadWith({0x01}), false, {}},
+        {"the shortest accepted answer", payloadWith({0x01, 0x02}), true, {0x01, 0x02}},
+        {"a whole kit", payloadWith(kitBytes()), true, kitBytes()},
     };
-    second->start();
-    auto payload = std::vector<int>{0x00, 0x37, 0x00, 0x00};
-    const auto kit = kitBytes();
-    payload.insert(payload.end(), kit.begin(), kit.end());
-    harness.processor->dispatchSysEx(reply(payload));
-    ASSERT_EQ(received.size(), 1u);
-    ASSERT_EQ(received[0].getSize(), 74u);
-    EXPECT_EQ(static_cast<juce::uint8>(received[0][73]), 73);
+    for (const auto& c : cases)
+    {
+        RoutingHarness harness;
+        harness.takeSentSysEx();
+        std::vector<juce::MemoryBlock> received;
+        startRequest<KitStateRetriver>(*harness.processor,
+                                       [&](const juce::MemoryBlock& kit) { received.push_back(kit); });
+
+        EXPECT_EQ(sentPayload(harness.takeSentSysEx().at(0)), (std::vector<int>{0x37, 0x00, 0x00})) << c.what;
+        harness.processor->dispatchSysEx(reply({0x00, 0x36, 0x00})); // another command's reply: ignored
+        EXPECT_EQ(harness.processor->getNumSysExReceivers(), 1) << c.what;
+        harness.processor->dispatchSysEx(reply(c.payload));
+        EXPECT_EQ(harness.processor->getNumSysExReceivers(), 0) << c.what; // either way the read has ended
+        ASSERT_EQ(received.size(), c.delivered ? 1u : 0u) << c.what;
+        if (c.delivered)
+        {
+            std::vector<int> data;
+            for (size_t k = 0; k < received[0].getSize(); ++k)
+                data.push_back(static_cast<juce::uint8>(received[0][k]));
+            EXPECT_EQ(data, c.data) << c.what;
+        }
+    }
 }
 
 TEST(KitExchange, RefusedReadCallsNothing)
 {
     RoutingHarness harness;
     bool called = false;
-    auto* read = new KitStateRetriver(*harness.processor);
-    read->callback = [&](const juce::MemoryBlock&)
-    {
-        called = true;
-    };
-    read->start();
+    startRequest<KitStateRetriver>(*harness.processor, [&](const juce::MemoryBlock&) { called = true; });
     harness.processor->dispatchSysEx(reply({0x01, 0x37, 0x00, 0x00, 0x01, 0x02}));
     EXPECT_FALSE(called);
     EXPECT_EQ(harness.processor->getNumSysExReceivers(), 0);
@@ -84,14 +90,10 @@ TEST(KitExchange, StoreWithoutName)
     RoutingHarness harness;
     harness.takeSentSysEx();
     int successes = 0;
-    auto* saver = new KitStateSaver(*harness.processor, 7, {});
-    saver->callback = [&]
-    {
-        ++successes;
-    };
     juce::MemoryBlock kit(74, true);
     kit[0] = 3;
-    saver->startWithKit(kit);
+    startRequest<KitStateSaver>(
+        *harness.processor, [&] { ++successes; }, 7, juce::String(), kit);
 
     EXPECT_EQ(sentPayload(harness.takeSentSysEx().at(0)), (std::vector<int>{0x11, 0x01, 0x0A}));
     harness.processor->dispatchSysEx(reply({0x00, 0x11}));
@@ -114,12 +116,8 @@ TEST(KitExchange, StoreWithNameWritesTheTextWithCrLf)
     {
         RoutingHarness harness;
         int successes = 0;
-        auto* saver = new KitStateSaver(*harness.processor, 7, name);
-        saver->callback = [&]
-        {
-            ++successes;
-        };
-        saver->startWithKit(juce::MemoryBlock(74, true));
+        startRequest<KitStateSaver>(
+            *harness.processor, [&] { ++successes; }, 7, name, juce::MemoryBlock(74, true));
         harness.processor->dispatchSysEx(reply({0x00, 0x11}));
         harness.processor->dispatchSysEx(reply({0x00, 0x28}));
         const auto sent = harness.takeSentSysEx();
@@ -140,12 +138,8 @@ TEST(KitExchange, RefusalAtAnyStepEndsTheStore)
     {
         RoutingHarness harness;
         bool called = false;
-        auto* saver = new KitStateSaver(*harness.processor, 3, {});
-        saver->callback = [&]
-        {
-            called = true;
-        };
-        saver->startWithKit(juce::MemoryBlock(74, true));
+        startRequest<KitStateSaver>(
+            *harness.processor, [&] { called = true; }, 3, juce::String(), juce::MemoryBlock(74, true));
         if (refusal[1] == 0x28)
             harness.processor->dispatchSysEx(reply({0x00, 0x11}));
         harness.processor->dispatchSysEx(reply(refusal));
@@ -158,13 +152,9 @@ TEST(KitExchange, AnAbandonedSaverActsOnNoLaterReply)
 {
     RoutingHarness harness;
     bool called = false;
-    auto* saver = new KitStateSaver(*harness.processor, 3, {});
-    const auto abandoned = saver->abandoned;
-    saver->callback = [&]
-    {
-        called = true;
-    };
-    saver->startWithKit(juce::MemoryBlock(74, true));
+    const auto abandoned = std::make_shared<std::atomic<bool>>(false);
+    startRequest<KitStateSaver>(
+        *harness.processor, [&] { called = true; }, 3, juce::String(), juce::MemoryBlock(74, true), abandoned);
     harness.takeSentSysEx();
 
     abandoned->store(true);

@@ -33,13 +33,14 @@ struct Read
     explicit Read(RoutingHarness& harness, int mask)
     {
         harness.takeSentSysEx();
-        auto* read = new PatternStateRetriver(*harness.processor, mask);
-        read->callback = [this](juce::Array<juce::MemoryBlock> b, const std::bitset<12>&)
-        {
-            blocks = b;
-            ++calls;
-        };
-        read->start();
+        Quorvel::ZEPH::startRequest<PatternStateRetriver>(
+            *harness.processor,
+            [this](juce::Array<juce::MemoryBlock> b, const std::bitset<12>&)
+            {
+                blocks = b;
+                ++calls;
+            },
+            mask);
     }
     juce::Array<juce::MemoryBlock> blocks;
     int calls = 0;
@@ -122,13 +123,9 @@ TEST(PatternExchange, SetterMessages)
     harness.takeSentSysEx();
     juce::MemoryBlock twenty(20);
     twenty.fillWith(0x05);
-    auto* edit = new PatternStateSetter(*harness.processor, 4, twenty, PatternStateSetter::editBufferBlock, -1);
     bool done = false;
-    edit->callback = [&]
-    {
-        done = true;
-    };
-    edit->start();
+    Quorvel::ZEPH::startRequest<PatternStateSetter>(
+        *harness.processor, [&] { done = true; }, 4, twenty, PatternStateSetter::editBufferBlock, -1);
     const auto sent = sentPayload(harness.takeSentSysEx().at(0));
     EXPECT_EQ(std::vector<int>(sent.begin(), sent.begin() + 3), (std::vector<int>{0x36, 0x03, 0x14}));
     EXPECT_EQ(sent.size(), 23u);
@@ -137,8 +134,8 @@ TEST(PatternExchange, SetterMessages)
     answer(harness, {0x00, 0x36});
     EXPECT_TRUE(done);
 
-    auto* store = new PatternStateSetter(*harness.processor, 12, {}, PatternStateSetter::firstStoreBlock, 7);
-    store->start();
+    Quorvel::ZEPH::startRequest<PatternStateSetter>(*harness.processor, nullptr, 12, juce::MemoryBlock(),
+                                                    PatternStateSetter::firstStoreBlock, 7);
     EXPECT_EQ(sentPayload(harness.takeSentSysEx().at(0)),
               (std::vector<int>{0x28, 0x03, 0x07, 0x6C, 0x00, 0x00, 0x00, 0x00}));
     answer(harness, {0x00, 0x28});

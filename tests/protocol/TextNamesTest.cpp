@@ -2,11 +2,13 @@
 #include "support/RoutingHarness.h"
 #include "support/SysExBytes.h"
 
+#include <protocol/TextNamesRetriver.h>
 #include <protocol/TextSetter.h>
 
 #include <gtest/gtest.h>
 
 using namespace Kitrestore::Testing;
+using Quorvel::ZEPH::startRequest;
 using Quorvel::ZEPH::TextNamesRetriver;
 using Quorvel::ZEPH::TextSetter;
 
@@ -20,13 +22,13 @@ TEST(TextNames, SetterMessages)
     {
         RoutingHarness harness;
         harness.takeSentSysEx();
-        (new TextSetter(*harness.processor, 3, name))->start();
+        startRequest<TextSetter>(*harness.processor, nullptr, 3, name);
         EXPECT_EQ(sentPayload(harness.takeSentSysEx().at(0)), expected);
     }
 
     RoutingHarness harness;
     harness.takeSentSysEx();
-    (new TextSetter(*harness.processor, 3, juce::String::repeatedString("x", 40)))->start();
+    startRequest<TextSetter>(*harness.processor, nullptr, 3, juce::String::repeatedString("x", 40));
     EXPECT_EQ(sentPayload(harness.takeSentSysEx().at(0)).size(), 4u + 30u);
 }
 
@@ -35,14 +37,10 @@ TEST(TextNames, SetterAgainstTheSimulatedDevice)
     DeviceHarness harness;
     ASSERT_TRUE(harness.startEngine());
     ASSERT_TRUE(harness.connect(5000));
-    bool stored = false;
-    auto* setter = new TextSetter(*harness.processor, 12, "Fill\nB");
-    setter->callback = [&]
-    {
-        stored = true;
-    };
-    setter->start();
-    ASSERT_TRUE(pumpUntil([&] { return stored; }, 5000));
+    std::atomic<bool> stored{false}; // set on the audio thread
+    startRequest<TextSetter>(
+        *harness.processor, [&] { stored = true; }, 12, juce::String("Fill\nB"));
+    ASSERT_TRUE(pumpUntil([&] { return stored.load(); }, 5000));
     EXPECT_EQ(harness.device->model().patternName(12), "Fill\r\nB");
 }
 
@@ -53,16 +51,18 @@ TEST(TextNames, ReadsAllHundredNamesWithRisingProgress)
     ASSERT_TRUE(harness.connect(5000));
     harness.device->model().setKitSlot(1, zephsim::ZephDrumModel::defaultKit());
 
-    bool done = false;
+    // The callback runs on the audio thread: the names are written before the flag goes up.
+    std::atomic<bool> done{false};
     juce::StringArray names;
     std::vector<float> progress;
-    auto* read = new TextNamesRetriver(*harness.processor, 2, "READING NAMES");
-    read->callback = [&]
-    {
-        names = read->getNames();
-        done = true;
-    };
-    read->requestNext();
+    startRequest<TextNamesRetriver>(
+        *harness.processor,
+        [&](const juce::StringArray& read)
+        {
+            names = read;
+            done = true;
+        },
+        2, juce::String("READING NAMES"));
     while (!done)
     {
         if (harness.processor->isBusy())
@@ -83,8 +83,8 @@ TEST(TextNames, RefusedOrMismatchedRepliesAreSkipped)
 {
     RoutingHarness harness;
     harness.takeSentSysEx();
-    auto* read = new TextNamesRetriver(*harness.processor, 2, "NAMES");
-    read->requestNext();
+    auto* read = new TextNamesRetriver(*harness.processor, 2, "NAMES"); // driven by hand on this thread
+    read->start();
     for (int slot = 1; slot <= 4; ++slot)
         harness.processor->dispatchSysEx(deviceFrame({0x00, 0x29, 0x02, slot, 0x00, 0x41}));
     // Slot 5: the documented example, then a refusal for slot 6.
@@ -99,15 +99,15 @@ TEST(TextNames, RefusedOrMismatchedRepliesAreSkipped)
 TEST(TextNames, SixSilentTicksEndTheReadWithoutCallback)
 {
     RoutingHarness harness;
-    bool called = false;
-    auto* read = new TextNamesRetriver(*harness.processor, 1, "NAMES");
-    read->callback = [&]
-    {
-        called = true;
-    };
-    read->requestNext();
+    std::atomic<bool> called{false};
+    const auto started = juce::Time::getMillisecondCounter();
+    startRequest<TextNamesRetriver>(
+        *harness.processor, [&](const juce::StringArray&) { called = true; }, 1, juce::String("NAMES"));
     EXPECT_TRUE(harness.processor->isBusy());
-    ASSERT_TRUE(pumpUntil([&] { return !harness.processor->isBusy(); }, 9000));
+    ASSERT_TRUE(pumpUntil([&] { return !harness.processor->isBusy(); }, 30000));
+    // Six one-second ticks, not fewer: a timer never fires early, so anything under five and a half seconds
+    // means the read gave up too soon.
+    EXPECT_GE(juce::Time::getMillisecondCounter() - started, 5500u);
     EXPECT_FALSE(called);
     EXPECT_EQ(harness.processor->getNumSysExReceivers(), 0);
 }

@@ -2,8 +2,7 @@
 
 #include "DeviceHarness.h"
 
-#include <ZEPHResources.h>
-#include <devicedata/PatternPreset.h>
+#include <presets/FactoryCatalogue.h>
 
 #include <mutex>
 
@@ -58,32 +57,16 @@ private:
 /** Factory kit n as the catalogue holds it. */
 inline zephsim::Bytes factoryKit(int n)
 {
-    int size = 0;
-    const auto name = "_" + juce::String(n) + "_zephdrp";
-    const auto* data = reinterpret_cast<const std::uint8_t*>(ZEPHResources::getNamedResource(name.toRawUTF8(), size));
-    return zephsim::Bytes(data, data + size);
-}
-
-/** Factory pattern n as the catalogue holds it, in the device's form. */
-inline zephsim::Pattern factoryPattern(int n)
-{
-    int size = 0;
-    const auto name = "_" + juce::String(n) + "_zephdrpt";
-    const auto* data = ZEPHResources::getNamedResource(name.toRawUTF8(), size);
-    const auto blocks = Quorvel::ZEPH::PatternPreset::toBlocks(data, static_cast<size_t>(size));
-    zephsim::Pattern pattern;
-    for (int i = 0; i < blocks.size() && i < 13; ++i)
-    {
-        const auto* bytes = static_cast<const std::uint8_t*>(blocks.getReference(i).getData());
-        pattern[static_cast<size_t>(i)] = zephsim::Bytes(bytes, bytes + blocks.getReference(i).getSize());
-    }
-    return pattern;
+    const auto kit = Quorvel::Products::ZEPH::FactoryCatalogue::kit(n);
+    const auto* data = static_cast<const std::uint8_t*>(kit.getData());
+    return zephsim::Bytes(data, data + kit.getSize());
 }
 
 /** Whether slot n of the simulated device holds factory kit n and factory pattern n. */
 inline bool slotHoldsFactoryPreset(zephsim::ZephDrumModel& model, int n)
 {
-    return model.kitSlot(n) == factoryKit(n) && model.patternSlot(n) == factoryPattern(n);
+    return Quorvel::Products::ZEPH::FactoryCatalogue::holdsPreset(n, zephsim::toMemoryBlock(model.kitSlot(n)),
+                                                                  zephsim::toMemoryBlocks(model.patternSlot(n)));
 }
 
 } // namespace Kitrestore::Testing

@@ -4,15 +4,14 @@
 #include "CommandLine.h"
 
 #include <app/ZEPHAudioEngine.h>
-#include <devicedata/PatternPreset.h>
 #include <devicelink/ZEPHDrum.h>
 #include <platform/JuceMidiPortBackend.h>
 #include <platform/VirtualMidiPortBackend.h>
+#include <presets/FactoryCatalogue.h>
 #include <presets/PresetUploaderThread.h>
 #include <toolkit/MessageLoop.h>
 
 #include <SimulatedZephDrum.h>
-#include <ZEPHResources.h>
 
 #include <cstdio>
 #include <fstream>
@@ -22,6 +21,7 @@
 namespace
 {
 
+namespace FactoryCatalogue = Quorvel::Products::ZEPH::FactoryCatalogue;
 using Quorvel::Products::ZEPH::ZEPHDrum;
 using Uploader = ZEPHDrum::PresetUploaderThread;
 
@@ -72,27 +72,6 @@ private:
     bool drawn = false;
     int lastPrinted = -1;
 };
-
-bool slotHoldsFactoryPreset(zephsim::ZephDrumModel& model, int n)
-{
-    int size = 0;
-    const auto kitName = "_" + juce::String(n) + "_zephdrp";
-    const auto* kit = reinterpret_cast<const std::uint8_t*>(ZEPHResources::getNamedResource(kitName.toRawUTF8(), size));
-    if (kit == nullptr || model.kitSlot(n) != zephsim::Bytes(kit, kit + size))
-        return false;
-
-    const auto patternName = kitName + "t";
-    const auto* stream = ZEPHResources::getNamedResource(patternName.toRawUTF8(), size);
-    const auto blocks = Quorvel::ZEPH::PatternPreset::toBlocks(stream, static_cast<size_t>(size));
-    const auto stored = model.patternSlot(n);
-    for (int i = 0; i < blocks.size(); ++i)
-    {
-        const auto* bytes = static_cast<const std::uint8_t*>(blocks.getReference(i).getData());
-        if (stored[static_cast<size_t>(i)] != zephsim::Bytes(bytes, bytes + blocks.getReference(i).getSize()))
-            return false;
-    }
-    return blocks.size() == 13;
-}
 
 int listPorts(Quorvel::Platform::MidiPortBackend& backend)
 {
@@ -207,9 +186,11 @@ int restore(const Kitrestore::CommandLine& options)
 
     if (code == success && options.verify && device != nullptr)
     {
-        for (int n = 1; n <= Uploader::numPresets; ++n)
+        for (int n = 1; n <= FactoryCatalogue::numPresets; ++n)
         {
-            if (!slotHoldsFactoryPreset(device->model(), n))
+            const auto& model = device->model();
+            if (!FactoryCatalogue::holdsPreset(n, zephsim::toMemoryBlock(model.kitSlot(n)),
+                                               zephsim::toMemoryBlocks(model.patternSlot(n))))
             {
                 std::cout << "Verification failed: slot " << n << " does not hold factory preset " << n << "."
                           << std::endl;

@@ -1,10 +1,10 @@
-#include "SongStateRetriver.h"
+#include "StateSetter.h"
 
 namespace Quorvel::ZEPH
 {
 
 StateSetter::StateSetter(ZEPHAudioProcessor& hub, juce::MemoryBlock state, juce::MemoryBlock prefix)
-    : AcknowledgedRequest(hub, 0x36)
+    : AcknowledgedRequest(hub, Command::setState)
     , stateBytes(std::move(state))
     , prefixBytes(std::move(prefix))
 {
@@ -14,7 +14,7 @@ void StateSetter::start()
 {
     juce::MemoryBlock arguments(prefixBytes);
     arguments.append(stateBytes.getData(), stateBytes.getSize());
-    begin(5000, buildSysEx(0x36, arguments));
+    begin(Timeouts::exchangeMs, buildSysEx(Command::setState, arguments));
 }
 
 } // namespace Quorvel::ZEPH

@@ -1,0 +1,81 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+/**
+    The drum machine's SysEx vocabulary as the program speaks it: the frame's header, command numbers, reply
+    statuses, the arguments that select what a command acts on, and the time-outs of the exchanges. Every request
+    and the hub take their numbers from here; the simulated device keeps a table of its own on purpose.
+*/
+namespace Quorvel::ZEPH
+{
+
+/** The five bytes after F0 in every message to and from the drum machine. */
+inline constexpr juce::uint8 sysExHeader[] = {0x00, 0x21, 0x1A, 0x02, 0x02};
+
+/** Command bytes: requests from the host, and the device's notifications (which carry no status byte). */
+namespace Command
+{
+inline constexpr int setModality = 0x11;
+inline constexpr int identityProbe = 0x14;
+inline constexpr int writeGlobalSetting = 0x21;
+inline constexpr int readGlobalSetting = 0x22;
+inline constexpr int globalChanged = 0x27;
+inline constexpr int writeSlot = 0x28;
+inline constexpr int readNames = 0x29;
+inline constexpr int kitChanged = 0x32;
+inline constexpr int selectKit = 0x33;
+inline constexpr int patternChanged = 0x34;
+inline constexpr int setState = 0x36;
+inline constexpr int readState = 0x37;
+} // namespace Command
+
+/** The first byte of a reply. */
+namespace Status
+{
+inline constexpr int accepted = 0x00;
+} // namespace Status
+
+/** Arguments of the modality request (11 01 mode). */
+namespace Modality
+{
+inline constexpr int prefix = 0x01;
+/** Sent before a global setting is written. */
+inline constexpr int settings = 0x05;
+/** Sent before a preset is stored into a slot. */
+inline constexpr int upload = 0x0A;
+} // namespace Modality
+
+/** The first argument of a slot write (28), of a name read (29), and of state reads and writes (36, 37). */
+namespace DataKind
+{
+inline constexpr int kit = 0x00;
+inline constexpr int kitName = 0x01;
+inline constexpr int patternName = 0x02;
+inline constexpr int patternBlock = 0x03;
+inline constexpr int song = 0x04;
+} // namespace DataKind
+
+/** The byte that opens the identity reply's data. */
+inline constexpr int identityMarker = 0x02;
+
+/** Notification details: the first data byte of a song-change notice (34), the setting of a global one (27). */
+namespace Notice
+{
+inline constexpr int songChanged = 0x02;
+inline constexpr int songMode = 0x15;
+inline constexpr int tempo = 0x18;
+} // namespace Notice
+
+/** How long the host waits for the device. */
+namespace Timeouts
+{
+/** One request and its reply, or a short chain of them. */
+inline constexpr int exchangeMs = 5000;
+/** A whole pattern read, block by block. */
+inline constexpr int patternReadMs = 10000;
+/** Between two identity probes, and between two ticks of a name read. */
+inline constexpr int probePeriodMs = 1000;
+} // namespace Timeouts
+
+} // namespace Quorvel::ZEPH

@@ -1,0 +1,49 @@
+#include "FactoryCatalogue.h"
+
+#include "../devicedata/PatternPreset.h"
+
+#include <ZEPHResources.h>
+
+namespace Quorvel::Products::ZEPH::FactoryCatalogue
+{
+
+juce::String kitResourceName(int n)
+{
+    return "_" + juce::String(n) + "_zephdrp";
+}
+
+juce::String patternResourceName(int n)
+{
+    return kitResourceName(n) + "t";
+}
+
+juce::MemoryBlock resource(const juce::String& name)
+{
+    int size = 0;
+    if (const auto* data = ZEPHResources::getNamedResource(name.toRawUTF8(), size))
+        return juce::MemoryBlock(data, static_cast<size_t>(size));
+    return {};
+}
+
+juce::MemoryBlock kit(int n)
+{
+    return resource(kitResourceName(n));
+}
+
+juce::Array<juce::MemoryBlock> patternBlocks(int n)
+{
+    const auto stream = resource(patternResourceName(n));
+    if (stream.isEmpty())
+        return {};
+    return Quorvel::ZEPH::PatternPreset::toBlocks(stream.getData(), stream.getSize());
+}
+
+bool holdsPreset(int n, const juce::MemoryBlock& kitSlot, const juce::Array<juce::MemoryBlock>& patternSlot)
+{
+    const auto factoryKit = kit(n);
+    const auto factoryBlocks = patternBlocks(n);
+    return !factoryKit.isEmpty() && kitSlot == factoryKit &&
+           factoryBlocks.size() == Quorvel::ZEPH::PatternPreset::numBlocks && patternSlot == factoryBlocks;
+}
+
+} // namespace Quorvel::Products::ZEPH::FactoryCatalogue
