@@ -1,5 +1,7 @@
 #include "CustomLookAndFeel.h"
 
+#include "Palette.h"
+
 #include <ZEPHResources.h>
 
 namespace Quorvel::Products::ZEPH
@@ -20,14 +22,14 @@ bool isPresetSelector(const juce::Component& c)
 CustomLookAndFeel::CustomLookAndFeel()
     : juce::LookAndFeel_V4(juce::LookAndFeel_V4::getDarkColourScheme())
 {
-    setColour(juce::PopupMenu::backgroundColourId, juce::Colour(0xff141414));
-    setColour(juce::PopupMenu::textColourId, juce::Colour(0xff7b7e7e));
+    setColour(juce::PopupMenu::backgroundColourId, Palette::background);
+    setColour(juce::PopupMenu::textColourId, Palette::listText);
     setColour(juce::ScrollBar::thumbColourId, juce::Colour(0x8f818181));
-    setColour(juce::TextEditor::textColourId, juce::Colour(0xff5e5e5d));
-    setColour(juce::TextEditor::highlightedTextColourId, juce::Colour(0xff5e5e5d));
-    setColour(juce::TextEditor::outlineColourId, juce::Colour(0xff5e5e5d));
+    setColour(juce::TextEditor::textColourId, Palette::lines);
+    setColour(juce::TextEditor::highlightedTextColourId, Palette::lines);
+    setColour(juce::TextEditor::outlineColourId, Palette::lines);
     setColour(juce::TextEditor::backgroundColourId, juce::Colour(0xff1d1d1d));
-    setColour(juce::TextEditor::focusedOutlineColourId, juce::Colour(0xff5e5e5d));
+    setColour(juce::TextEditor::focusedOutlineColourId, Palette::lines);
 }
 
 const char* CustomLookAndFeel::resourceForTypeface(const juce::String& name)
@@ -165,7 +167,7 @@ juce::Label* CustomLookAndFeel::createSliderTextBox(juce::Slider& slider)
         auto* editor = label->getCurrentTextEditor();
         if (editor == nullptr)
             return;
-        const juce::Colour accent(0xffec6e25);
+        const auto accent = Palette::accent;
         editor->applyColourToAllText(accent, true);
         editor->setJustification(juce::Justification::centred);
         editor->setColour(juce::TextEditor::backgroundColourId, juce::Colour(0xff252525));

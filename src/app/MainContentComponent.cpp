@@ -1,6 +1,7 @@
 #include "MainContentComponent.h"
 
 #include "../devicelink/ZEPHAudioProcessor.h"
+#include "Palette.h"
 
 namespace Quorvel::ZEPH::Standalone
 {
@@ -36,7 +37,7 @@ MainContentComponent::~MainContentComponent()
 
 void MainContentComponent::paint(juce::Graphics& g)
 {
-    g.fillAll(juce::Colour(0xff101010));
+    g.fillAll(Quorvel::Products::ZEPH::Palette::windowFill);
 }
 
 void MainContentComponent::resized()

@@ -21,7 +21,7 @@ public:
     ~ZEPHApplication() override;
 
     const juce::String getApplicationName() override { return "Kitrestore"; }
-    const juce::String getApplicationVersion() override { return "1.0.0"; }
+    const juce::String getApplicationVersion() override { return KITRESTORE_VERSION; }
     bool moreThanOneInstanceAllowed() override { return false; }
     void initialise(const juce::String& commandLine) override;
     void shutdown() override;

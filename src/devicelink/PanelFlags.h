@@ -6,8 +6,9 @@ namespace Quorvel::ZEPH
 {
 
 /**
-    What the hub tells the panel, as flags that the panel's timer polls and clears. The hub never touches a widget;
-    these are its only way to the panel besides posted calls.
+    What the hub tells the panel, as flags that the panel's timer polls and clears. Set from any thread; besides
+    these, the hub reaches the panel only through calls on the message thread (the poll's found notice, and the
+    progress and result that the upload posts there).
 */
 struct PanelFlags
 {

@@ -112,6 +112,8 @@ public:
     void openInputPort(int index);
     /** Closes the device input, if open (message thread). */
     void closeInputPort();
+    /** Opens the device port of that name in the current list, if it is there (message thread). */
+    void openPortNamed(const juce::String& name, bool isInput);
     [[nodiscard]] bool isOutputOpen() const;
     [[nodiscard]] bool isInputOpen() const;
     /** Index of the first port named name, ignoring case; -1 when name is empty or absent. */

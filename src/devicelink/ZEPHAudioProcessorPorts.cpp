@@ -125,6 +125,17 @@ void ZEPHAudioProcessor::closeInputPort()
     post([this] { connectionNoticed(false); });
 }
 
+void ZEPHAudioProcessor::openPortNamed(const juce::String& name, bool isInput)
+{
+    const auto index = findMidiDeviceIndex(name, isInput);
+    if (index < 0)
+        return;
+    if (isInput)
+        openInputPort(index);
+    else
+        openOutputPort(index);
+}
+
 void ZEPHAudioProcessor::connectionNoticed(bool isConnected)
 {
     panelFlags.connected = isConnected;

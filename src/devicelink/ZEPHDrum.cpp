@@ -25,8 +25,8 @@ int dataByte(const juce::MemoryBlock& data, size_t i)
 }
 } // namespace
 
-ZEPHDrum::ZEPHDrum(Platform::MidiPortBackend& backend)
-    : ZEPHAudioProcessor(backend)
+ZEPHDrum::ZEPHDrum(Platform::MidiPortBackend& portBackend)
+    : ZEPHAudioProcessor(portBackend)
 {
     getGlobalSettings().knobBehaviour = -1;
     getScaleManager().setDesignSize(400, 200);

@@ -15,7 +15,7 @@ class ZEPHDrum : public Quorvel::ZEPH::ZEPHAudioProcessor
 {
 public:
     /** Builds the parameters; the device poll starts with startDevicePoll(). */
-    explicit ZEPHDrum(Platform::MidiPortBackend& backend);
+    explicit ZEPHDrum(Platform::MidiPortBackend& portBackend);
     ~ZEPHDrum() override;
 
     juce::AudioProcessorEditor* createEditorComponent() override;

@@ -1,46 +1,18 @@
 #include "MidiSettings.h"
 
 #include "../devicelink/ZEPHAudioProcessor.h"
+#include "PortLists.h"
 
 namespace Quorvel::ZEPH
 {
 namespace
 {
-const juce::Colour listText(0xff7b7e7e), missingPort(0x909c1e21);
+namespace PortLists = Products::ZEPH::PortLists;
 
 void fillChoices(juce::ComboBox& box, const juce::StringArray& choices)
 {
     for (int i = 0; i < choices.size(); ++i)
         box.addItem(choices[i], i + 1);
-}
-
-/** A port list: the current ports (after firstItems), the open one selected, or the stored name in red. */
-void fillPortList(juce::ComboBox& box, const juce::StringArray& ports, bool open, const juce::String& selected,
-                  const juce::String& disabled, const juce::StringArray& firstItems = {})
-{
-    box.clear(juce::dontSendNotification);
-    fillChoices(box, firstItems);
-    for (int i = 0; i < ports.size(); ++i)
-        box.addItem(ports[i], firstItems.size() + i + 1);
-
-    const auto idOf = [&](const juce::String& name)
-    {
-        const int index = ports.indexOf(name);
-        return index >= 0 ? firstItems.size() + index + 1 : 0;
-    };
-    if (const int id = idOf(disabled); id > 0)
-        box.setItemEnabled(id, false);
-
-    if (open)
-    {
-        box.setSelectedId(idOf(selected), juce::dontSendNotification);
-        box.setColour(juce::ComboBox::textColourId, listText);
-    }
-    else
-    {
-        box.setText(selected, juce::dontSendNotification);
-        box.setColour(juce::ComboBox::textColourId, missingPort);
-    }
 }
 } // namespace
 
@@ -81,10 +53,7 @@ MidiSettings::MidiSettings(ZEPHAudioProcessor& owner)
 
     for (auto* list : lists())
     {
-        list->setColour(juce::ComboBox::backgroundColourId, juce::Colour(0xff141414));
-        list->setColour(juce::ComboBox::outlineColourId, juce::Colour(0xff5e5e5d));
-        list->setColour(juce::ComboBox::arrowColourId, juce::Colour(0xff8a8a8a));
-        list->setColour(juce::ComboBox::textColourId, listText);
+        PortLists::style(*list);
         list->addListener(this);
         addAndMakeVisible(*list);
     }
@@ -130,11 +99,12 @@ void MidiSettings::refreshFromProcessor()
 {
     const auto inputs = processor.getMidiInputNames();
     const bool inputOpen = processor.isInputOpen();
-    fillPortList(inputPortList, inputs, inputOpen, processor.midiInputDeviceName, processor.controllerInputDeviceName);
-    fillPortList(controllerPortList, inputs, inputOpen, processor.controllerInputDeviceName,
-                 processor.midiInputDeviceName, {"None"});
-    fillPortList(outputPortList, processor.getMidiOutputNames(), processor.isOutputOpen(),
-                 processor.midiOutputDeviceName, {});
+    PortLists::fill(inputPortList, inputs, inputOpen, processor.midiInputDeviceName,
+                    processor.controllerInputDeviceName);
+    PortLists::fill(controllerPortList, inputs, inputOpen, processor.controllerInputDeviceName,
+                    processor.midiInputDeviceName, {"None"});
+    PortLists::fill(outputPortList, processor.getMidiOutputNames(), processor.isOutputOpen(),
+                    processor.midiOutputDeviceName);
 
     const auto& settings = processor.getGlobalSettings();
     inputChannelList.setSelectedId(processor.midiInputChannel.load() + 1, juce::dontSendNotification);
@@ -160,11 +130,20 @@ void MidiSettings::comboBoxChanged(juce::ComboBox* box)
     const int id = box->getSelectedId();
 
     if (box == &inputPortList && index >= 0)
-        processor.post([this, index] { processor.openInputPort(index); });
+    {
+        if (const auto name = PortLists::chosenPort(inputPortList); name.isNotEmpty())
+            processor.post([this, name] { processor.openPortNamed(name, true); });
+    }
     else if (box == &outputPortList && index >= 0)
-        processor.post([this, index] { processor.openOutputPort(index); });
+    {
+        if (const auto name = PortLists::chosenPort(outputPortList); name.isNotEmpty())
+            processor.post([this, name] { processor.openPortNamed(name, false); });
+    }
     else if (box == &controllerPortList && index >= 0)
-        processor.setControllerInputByIndex(index - 1);
+    {
+        const auto name = PortLists::chosenPort(controllerPortList, 1);
+        processor.setControllerInputByIndex(name.isEmpty() ? -1 : processor.findMidiDeviceIndex(name, true));
+    }
     else if (box == &inputChannelList && id > 0)
         processor.midiInputChannel = id - 1;
     else if (box == &outputChannelList && id > 0)

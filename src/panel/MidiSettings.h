@@ -30,7 +30,6 @@ public:
 private:
     void comboBoxChanged(juce::ComboBox* box) override;
     [[nodiscard]] juce::Array<juce::ComboBox*> lists();
-    [[nodiscard]] juce::Array<juce::Label*> labels();
 
     ZEPHAudioProcessor& processor;
 

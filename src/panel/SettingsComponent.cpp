@@ -1,10 +1,13 @@
 #include "SettingsComponent.h"
 
+#include "../app/Palette.h"
+
 namespace Quorvel::ZEPH
 {
 namespace
 {
-const juce::Colour accent(0xffec6e25), dim(0xff5e5e5d);
+using Products::ZEPH::Palette::accent;
+const auto& dim = Products::ZEPH::Palette::lines;
 
 void paintTab(Brisk::LambdaButton* tab, juce::Graphics& g)
 {

@@ -1,29 +1,24 @@
 #include "ZEPHDrumEditor.h"
 
+#include "../app/Palette.h"
 #include "../devicedata/ZEPHProcessorParameter.h"
 #include "../devicelink/ZEPHDrum.h"
 #include "../presets/PresetUploaderThread.h"
+#include "PortLists.h"
 
 namespace Quorvel::Products::ZEPH
 {
 namespace
 {
-const juce::Colour background(0xff141414), lines(0xff5e5e5d), accent(0xffec6e25), listText(0xff7b7e7e),
-    listArrow(0xff8a8a8a), missingPort(0x909c1e21);
+using Palette::accent;
+using Palette::background;
+using Palette::lines;
 
 void styleLabel(juce::Label& label)
 {
     label.setJustificationType(juce::Justification::centred);
     label.setFont(juce::Font(16.0f));
     label.setColour(juce::Label::textColourId, lines);
-}
-
-void styleList(juce::ComboBox& box)
-{
-    box.setColour(juce::ComboBox::backgroundColourId, background);
-    box.setColour(juce::ComboBox::outlineColourId, lines);
-    box.setColour(juce::ComboBox::arrowColourId, listArrow);
-    box.setColour(juce::ComboBox::textColourId, listText);
 }
 
 void fillWithBackground(Brisk::LambdaComponent* c, juce::Graphics& g)
@@ -33,10 +28,10 @@ void fillWithBackground(Brisk::LambdaComponent* c, juce::Graphics& g)
 }
 } // namespace
 
-ZEPHDrumEditor::ZEPHDrumEditor(ZEPHDrum& processor)
-    : juce::AudioProcessorEditor(processor)
-    , settingsPage(processor)
-    , drum(processor)
+ZEPHDrumEditor::ZEPHDrumEditor(ZEPHDrum& owner)
+    : juce::AudioProcessorEditor(owner)
+    , settingsPage(owner)
+    , drum(owner)
 {
     juce::LookAndFeel::setDefaultLookAndFeel(&lookAndFeel);
     addChildComponent(settingsPage);
@@ -79,19 +74,17 @@ ZEPHDrumEditor::ZEPHDrumEditor(ZEPHDrum& processor)
     for (auto* child :
          std::initializer_list<juce::Component*>{&inputPortLabel, &outputPortLabel, &inputPortBox, &outputPortBox})
         portsPanel.addAndMakeVisible(*child);
-    styleList(inputPortBox);
-    styleList(outputPortBox);
+    PortLists::style(inputPortBox);
+    PortLists::style(outputPortBox);
     inputPortBox.onChange = [this]
     {
-        const auto index = inputPortBox.getSelectedItemIndex();
-        if (index >= 0)
-            drum.post([this, index] { drum.openInputPort(index); });
+        if (const auto name = PortLists::chosenPort(inputPortBox); name.isNotEmpty())
+            drum.post([this, name] { drum.openPortNamed(name, true); });
     };
     outputPortBox.onChange = [this]
     {
-        const auto index = outputPortBox.getSelectedItemIndex();
-        if (index >= 0)
-            drum.post([this, index] { drum.openOutputPort(index); });
+        if (const auto name = PortLists::chosenPort(outputPortBox); name.isNotEmpty())
+            drum.post([this, name] { drum.openPortNamed(name, false); });
     };
     addChildComponent(portsPanel);
 
@@ -136,11 +129,11 @@ void ZEPHDrumEditor::resized()
 
 void ZEPHDrumEditor::timerCallback()
 {
-    auto& flags = drum.getPanelFlags();
-    if (flags.portsChanged.exchange(false))
+    auto& hubFlags = drum.getPanelFlags();
+    if (hubFlags.portsChanged.exchange(false))
         settingsPage.page.refreshFromProcessor();
-    flags.transportChanged = false;
-    flags.tempoChanged = false;
+    hubFlags.transportChanged = false;
+    hubFlags.tempoChanged = false;
     for (auto* parameter : drum.getParameters())
         if (auto* p = dynamic_cast<Quorvel::ZEPH::ZEPHProcessorParameter*>(parameter))
             p->takeValueChanged();
@@ -153,29 +146,9 @@ void ZEPHDrumEditor::panelTick()
         return;
 
     portsPanelPending = false;
-    fillPortList(inputPortBox, drum.getMidiInputNames(), drum.isInputOpen(), drum.midiInputDeviceName);
-    fillPortList(outputPortBox, drum.getMidiOutputNames(), drum.isOutputOpen(), drum.midiOutputDeviceName);
+    PortLists::fill(inputPortBox, drum.getMidiInputNames(), drum.isInputOpen(), drum.midiInputDeviceName);
+    PortLists::fill(outputPortBox, drum.getMidiOutputNames(), drum.isOutputOpen(), drum.midiOutputDeviceName);
     portsPanel.setVisible(true);
-}
-
-void ZEPHDrumEditor::fillPortList(juce::ComboBox& box, const juce::StringArray& names, bool open,
-                                  const juce::String& configured)
-{
-    box.clear(juce::dontSendNotification);
-    for (int i = 0; i < names.size(); ++i)
-        if (names[i].isNotEmpty())
-            box.addItem(names[i], i + 1);
-
-    if (open)
-    {
-        box.setSelectedId(names.indexOf(configured) + 1, juce::dontSendNotification);
-        box.setColour(juce::ComboBox::textColourId, listText);
-    }
-    else
-    {
-        box.setText(configured, juce::dontSendNotification);
-        box.setColour(juce::ComboBox::textColourId, missingPort);
-    }
 }
 
 void ZEPHDrumEditor::showDeviceFound()

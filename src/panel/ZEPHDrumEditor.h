@@ -24,7 +24,7 @@ public:
     /** Ticks of the 33 ms timer before the port lists appear (about seven seconds). */
     static constexpr int portsPanelDelayTicks = 210;
 
-    explicit ZEPHDrumEditor(ZEPHDrum& processor);
+    explicit ZEPHDrumEditor(ZEPHDrum& owner);
     ~ZEPHDrumEditor() override;
 
     void paint(juce::Graphics& g) override;
@@ -56,7 +56,6 @@ public:
 
 private:
     void timerCallback() override;
-    void fillPortList(juce::ComboBox& box, const juce::StringArray& names, bool open, const juce::String& configured);
 
     ZEPHDrum& drum;
     CustomLookAndFeel lookAndFeel;

@@ -50,8 +50,8 @@ void ScaleManager::updateConstraints()
 
 void ScaleManager::constrainToDisplayHeight(int availableHeight, const juce::BorderSize<int>& frame)
 {
-    int minW = near(minScale * designWidth), minH = near(minScale * designHeight);
-    int maxW = near(maxScale * designWidth), maxH = near(maxScale * designHeight);
+    int lowestWidth = near(minScale * designWidth), lowestHeight = near(minScale * designHeight);
+    int highestWidth = near(maxScale * designWidth), highestHeight = near(maxScale * designHeight);
     double aspect = static_cast<double>(designWidth) / designHeight;
     bool changed = false;
 
@@ -61,33 +61,33 @@ void ScaleManager::constrainToDisplayHeight(int availableHeight, const juce::Bor
         {
             const int fw = designWidth + frame.getLeftAndRight(), fh = designHeight + frame.getTopAndBottom();
             aspect = (scaleX * fw) / (scaleY * fh);
-            minW = near(minScale * fw);
-            minH = near(minScale * fh);
+            lowestWidth = near(minScale * fw);
+            lowestHeight = near(minScale * fh);
         }
 
         const int avail = availableHeight - screenMargin;
-        if (minH > avail)
+        if (lowestHeight > avail)
         {
-            minH = maxH = avail;
-            minW = maxW = near(avail * aspect);
-            scaleX = static_cast<float>(minW) / static_cast<float>(designWidth);
+            lowestHeight = highestHeight = avail;
+            lowestWidth = highestWidth = near(avail * aspect);
+            scaleX = static_cast<float>(lowestWidth) / static_cast<float>(designWidth);
             scaleY = static_cast<float>(avail) / static_cast<float>(designHeight);
             changed = true;
         }
         if (near(designHeight * scaleY) > avail)
         {
-            maxH = avail;
-            maxW = near(avail * aspect);
-            scaleX = static_cast<float>(maxW) / static_cast<float>(designWidth);
+            highestHeight = avail;
+            highestWidth = near(avail * aspect);
+            scaleX = static_cast<float>(highestWidth) / static_cast<float>(designWidth);
             scaleY = static_cast<float>(avail) / static_cast<float>(designHeight);
             changed = true;
         }
     }
 
-    setMinimumWidth(juce::jmax(0, minW));
-    setMinimumHeight(juce::jmax(0, minH));
-    setMaximumWidth(juce::jmax(getMinimumWidth(), maxW));
-    setMaximumHeight(juce::jmax(getMinimumHeight(), maxH));
+    setMinimumWidth(juce::jmax(0, lowestWidth));
+    setMinimumHeight(juce::jmax(0, lowestHeight));
+    setMaximumWidth(juce::jmax(getMinimumWidth(), highestWidth));
+    setMaximumHeight(juce::jmax(getMinimumHeight(), highestHeight));
     setFixedAspectRatio(juce::jmax(aspect, 0.0));
     setMinimumOnscreenAmounts(100, 100, 100, 100);
 

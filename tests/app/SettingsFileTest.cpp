@@ -57,7 +57,10 @@ TEST_F(SettingsFile, WritesEightPropertiesAsATreeStream)
     EXPECT_FALSE(static_cast<bool>(tree["ShowSplashScreen"]));
     EXPECT_EQ(static_cast<int>(tree["WindowWidth"]), 0);
     EXPECT_EQ(static_cast<int>(tree["WindowHeight"]), 0);
-    EXPECT_FALSE(settingsFile(processor).getSiblingFile("Settings.xml.tmp").exists());
+    // JUCE writes through "Settings_temp<hex>.xml" beside the file; none may be left behind.
+    const auto leftovers = settingsFile(processor).getParentDirectory().findChildFiles(
+        juce::File::findFilesAndDirectories, false, "Settings_temp*");
+    EXPECT_TRUE(leftovers.isEmpty()) << leftovers[0].getFullPathName();
 }
 
 TEST_F(SettingsFile, RoundTripsIntoAFreshProcessor)

@@ -18,10 +18,12 @@ juce::MemoryBlock bytes(std::initializer_list<int> values)
     return Quorvel::ZEPH::sysExBytes(values);
 }
 
-juce::Array<juce::MemoryBlock> patternWith(int block, const juce::MemoryBlock& track)
+/** Length 16 and swing 60 unless told otherwise, and one track block. */
+juce::Array<juce::MemoryBlock> patternWith(int block, const juce::MemoryBlock& track,
+                                           const juce::MemoryBlock& settings = bytes({0x10, 0x3C}))
 {
     juce::Array<juce::MemoryBlock> blocks;
-    blocks.add(bytes({0x10, 0x3C}));
+    blocks.add(settings);
     for (int k = 1; k <= 12; ++k)
         blocks.add(k == block ? track : juce::MemoryBlock());
     return blocks;
@@ -73,10 +75,15 @@ TEST(PatternReader, MaskDecidesWhichTracksChange)
     harness.processor->applyPatternBlocks(patternWith(7, bytes({0x01, 0x01, 0x00, 0x7F})), 0xFFF);
     ASSERT_TRUE(harness.processor->getPatternModel().tracks[0][0].played);
 
-    // Mask 0: only the two settings change.
-    harness.processor->applyPatternBlocks(patternWith(7, bytes({0x00})), 0);
-    EXPECT_TRUE(harness.processor->getPatternModel().tracks[0][0].played);
+    // The parameter holds the length less one (0..63 for 1..64 steps).
+    EXPECT_EQ(harness.processor->findParameter("Pattern Length")->deviceValue(), 15);
     EXPECT_EQ(harness.processor->findParameter("Swing")->deviceValue(), 60);
+
+    // Mask 0: only the two settings change.
+    harness.processor->applyPatternBlocks(patternWith(7, bytes({0x00}), bytes({0x20, 0x37})), 0);
+    EXPECT_TRUE(harness.processor->getPatternModel().tracks[0][0].played);
+    EXPECT_EQ(harness.processor->findParameter("Pattern Length")->deviceValue(), 31);
+    EXPECT_EQ(harness.processor->findParameter("Swing")->deviceValue(), 55);
 
     // A single 00 byte resets the track and sets nothing.
     harness.processor->applyPatternBlocks(patternWith(7, bytes({0x00})), 1 << 6);
@@ -94,10 +101,11 @@ TEST(PatternReader, EmptyLanesTakeOneByteEach)
 TEST(PatternReader, ShortSettingsBlockIsSkipped)
 {
     RoutingHarness harness;
-    auto blocks = patternWith(1, {});
-    blocks.getReference(0) = bytes({0x05});
-    harness.processor->applyPatternBlocks(blocks, 0xFFF);
-    EXPECT_EQ(harness.processor->findParameter("Swing")->getValue(), 0.5f);
+    harness.processor->applyPatternBlocks(patternWith(1, {}), 0xFFF);
+    harness.processor->applyPatternBlocks(patternWith(1, {}, bytes({0x05})), 0xFFF);
+    // One byte is no settings block: the length and swing of the pattern before stay.
+    EXPECT_EQ(harness.processor->findParameter("Pattern Length")->deviceValue(), 15);
+    EXPECT_EQ(harness.processor->findParameter("Swing")->deviceValue(), 60);
 }
 
 TEST(PatternReader, NeverReadsPastABlockWhateverTheBytes)

@@ -137,3 +137,37 @@ TEST(ConnectionDetection, UnplugDuringProbingFailsTheProbeReplugAnnouncesAgain)
     ASSERT_TRUE(harness.connect(5000));
     EXPECT_TRUE(harness.processor->getPanelFlags().connected.load());
 }
+
+TEST(ConnectionDetection, FoundWaitsWhileTheSettingsAreRead)
+{
+    DeviceHarness harness;
+    // Each of the seven settings reads is answered late, so the processor stays "GETTING CONFIG" for a while.
+    harness.device->setCommandLatencyMs(0x22, 300);
+    ASSERT_TRUE(harness.startEngine());
+    auto& processor = *harness.processor;
+
+    ASSERT_TRUE(pumpUntil(
+        [&]
+        {
+            processor.pollDevice();
+            return processor.isDeviceIdentified();
+        },
+        10000));
+    // Identified, but still reading the settings: every poll in that time leaves the device unannounced.
+    int pollsWhileBusy = 0;
+    while (processor.isBusy())
+    {
+        EXPECT_EQ(processor.getBusyText(), "GETTING CONFIG");
+        processor.pollDevice();
+        EXPECT_TRUE(processor.isAnnouncePending());
+        EXPECT_FALSE(processor.getPanelFlags().connected.load());
+        ++pollsWhileBusy;
+        pumpUntil([] { return false; }, 20);
+    }
+    EXPECT_GT(pollsWhileBusy, 0);
+
+    // The first poll after the read announces it.
+    processor.pollDevice();
+    EXPECT_FALSE(processor.isAnnouncePending());
+    EXPECT_TRUE(pumpUntil([&] { return processor.getPanelFlags().connected.load(); }, 5000));
+}

@@ -3,7 +3,7 @@
 # the window's size and title, a single instance, a clean close that writes Settings.xml, and the whole upload
 # clicked through KitrestoreDemo. Screenshots of each stage are kept in the build folder.
 set -u
-app="$1" demo="$2" closer="$3" shots="$4"
+app="$1" demo="$2" closer="$3" shots="$4" CLI="$5"
 mkdir -p "$shots"
 home="$(mktemp -d)"
 trap 'rm -rf "$home"; kill $(jobs -p) 2>/dev/null' EXIT
@@ -39,7 +39,7 @@ check "still one window" test "$(x xdotool search --name '^Kitrestore$' 2>/dev/n
 close_window "$closer" "$window" $pid 15
 settings="$home/.config/Quorvel/ZEPHDrumMendkit/Settings.xml"
 check "Settings.xml written" test -s "$settings"
-check "Settings.xml is a tree stream" grep -q "InstanceState" "$settings"
+check "Settings.xml holds the port names and channels" settings_hold "$settings" "${DEFAULT_SETTINGS[@]}"
 
 # The demo: found, click "Upload Presets", the whole upload, the success text.
 "$demo" >"$home/demo.log" 2>&1 &
@@ -74,4 +74,16 @@ eval "$(x xdotool getwindowgeometry --shell "$window")"
 x xdotool mousemove $((X + 200)) $((Y + 162)) click 1
 check "the Close button quits" wait_for_exit $demo_pid 30
 
-report app second demo
+# Closing the window in the middle of an upload ends the program cleanly.
+"$demo" >"$home/interrupted.log" 2>&1 &
+demo_pid=$!
+window=$(find_window $demo_pid)
+check "demo window appears again" test -n "$window"
+sleep 3
+step "clicking Upload Presets, then closing the window at once"
+eval "$(x xdotool getwindowgeometry --shell "$window")"
+x xdotool mousemove $((X + 200)) $((Y + 124)) click 1
+sleep 1
+close_window "$closer" "$window" $demo_pid 60
+
+report app second demo interrupted

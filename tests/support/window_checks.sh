@@ -67,6 +67,21 @@ has_native_title_bar() { # has_native_title_bar WINDOW
     [ $((${decorations:-0} & 0x8)) -ne 0 ]
 }
 
+# settings_hold FILE LINE... -> whether the settings file, decoded by kitrestore-cli (CLI, or a command that runs
+# it), holds each "Name = value" line.
+settings_hold() {
+    local file="$1" decoded
+    shift
+    decoded=$($CLI --show-settings "$file" 2>&1 | tr -d "\r") || return 1
+    for line in "$@"; do
+        grep -qxF "  $line" <<<"$decoded" || { echo "     no \"$line\" in: $decoded"; return 1; }
+    done
+}
+
+# The port names and channels a window writes at close when nothing was chosen.
+DEFAULT_SETTINGS=("MidiOutputDevice = ZEPH Drum" "MidiInputDevice = ZEPH Drum" "MidiOutputChannel = 9"
+    "MidiInputChannel = 0")
+
 report() { # report LOG... -> the tally, the tails of the programs' logs on failure, and the exit status
     echo "$passed passed, $failures failed"
     if [ "$failures" -ne 0 ]; then

@@ -66,7 +66,9 @@ step "closing the window"
 close_window "$closer" "$window" $app 90
 settings="$WINEPREFIX/drive_c/users/$(id -un)/AppData/Roaming/Quorvel/ZEPHDrumMendkit/Settings.xml"
 check "Settings.xml written in the roaming application data" test -s "$settings"
-check "Settings.xml is a tree stream" grep -q "InstanceState" "$settings"
+CLI="wine $bin/kitrestore-cli.exe"
+check "Settings.xml holds the port names and channels" settings_hold "$(winepath -w "$settings" 2>/dev/null)" \
+    "${DEFAULT_SETTINGS[@]}"
 
 step "restoring to the simulated device with kitrestore-cli.exe"
 timeout 600 wine "$bin/kitrestore-cli.exe" --simulate --verify >"$home/cli.log" 2>&1

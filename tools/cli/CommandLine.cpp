@@ -42,6 +42,10 @@ CommandLine CommandLine::parse(int argc, const char* const* argv)
         juce::String text;
         if (argument == "--help" || argument == "-h")
             options.showHelp = true;
+        else if (argument == "--version")
+            options.showVersion = true;
+        else if (argument == "--show-settings")
+            value(options.settingsPath);
         else if (argument == "--list-ports")
             options.listPorts = true;
         else if (argument == "--simulate")
@@ -97,12 +101,14 @@ const char* CommandLine::helpText()
            "  --in NAME          MIDI input of the drum machine (default \"ZEPH Drum\", any letter case)\n"
            "  --out NAME         MIDI output of the drum machine (default \"ZEPH Drum\")\n"
            "  --list-ports       list the MIDI inputs and outputs and stop\n"
+           "  --show-settings FILE  print what a saved Settings.xml holds and stop\n"
            "  --simulate         restore to a simulated ZEPH Drum instead of real ports\n"
            "  --sim-latency MS   the simulated device answers after MS milliseconds\n"
            "  --sim-fail-at N    the simulated device goes silent from preset slot N on\n"
            "  --sim-refuse CMD   the simulated device refuses command CMD (hexadecimal, e.g. 11)\n"
            "  --trace FILE       write every message between program and simulated device to FILE\n"
            "  --verify           after the upload, check every slot of the simulated device\n"
+           "  --version          print the version and stop\n"
            "  --help             show this text\n"
            "\n"
            "Exit status: 0 when all 100 presets were stored, 1 when the upload failed, 2 when the device\n"

@@ -16,6 +16,9 @@ struct CommandLine
     int simulatorFailAt = 0;
     juce::Array<int> simulatorRefused;
     juce::String tracePath;
+    /** A settings file to print instead of restoring. */
+    juce::String settingsPath;
+    bool showVersion = false;
     bool verify = false;
     bool showHelp = false;
     /** One sentence saying what is wrong with the arguments; empty when they are fine. */

@@ -10,6 +10,7 @@
 #include <presets/FactoryCatalogue.h>
 #include <presets/PresetUploaderThread.h>
 #include <toolkit/MessageLoop.h>
+#include <toolkit/SafeTreeReader.h>
 
 #include <SimulatedZephDrum.h>
 
@@ -148,6 +149,24 @@ int connectAndUpload(const Kitrestore::CommandLine& options, Quorvel::Platform::
     return uploaded ? success : uploadFailed;
 }
 
+/** Prints each property of a saved settings file as "name = value". */
+int showSettings(const juce::File& file)
+{
+    const auto tree = Quorvel::Brisk::SafeTreeReader::readFile(file);
+    if (!tree.isValid())
+    {
+        std::cerr << "\"" << file.getFullPathName() << "\" is not a readable settings file." << std::endl;
+        return notFound;
+    }
+    std::cout << tree.getType().toString() << "\n";
+    for (int i = 0; i < tree.getNumProperties(); ++i)
+    {
+        const auto name = tree.getPropertyName(i);
+        std::cout << "  " << name.toString() << " = " << tree[name].toString() << "\n";
+    }
+    return success;
+}
+
 int restore(const Kitrestore::CommandLine& options)
 {
     std::unique_ptr<Quorvel::Platform::MidiPortBackend> backend;
@@ -212,6 +231,11 @@ int main(int argc, char** argv)
         std::cout << Kitrestore::CommandLine::helpText();
         return success;
     }
+    if (options.showVersion)
+    {
+        std::cout << "kitrestore-cli " << KITRESTORE_VERSION << std::endl;
+        return success;
+    }
     if (options.error.isNotEmpty())
     {
         std::cerr << options.error << "\n"
@@ -222,7 +246,9 @@ int main(int argc, char** argv)
     int code = success;
     {
         const juce::ScopedJuceInitialiser_GUI juceRuntime;
-        code = restore(options);
+        code = options.settingsPath.isNotEmpty()
+                   ? showSettings(juce::File::getCurrentWorkingDirectory().getChildFile(options.settingsPath))
+                   : restore(options);
         juce::DeletedAtShutdown::deleteAll();
     }
     return code;
