@@ -121,6 +121,15 @@ std::vector<Bytes> ZephDrumModel::handle(const Bytes& message)
     if (silenced)
         return {};
 
+    const bool acceptedKitWrite = payload.size() > 1 && payload[0] == writeData && payload[1] == 0x00 &&
+                                  !replies.empty() && replies.front().size() > 7 && replies.front()[6] == 0x00;
+    if (acceptedKitWrite && faults.noticesEveryKitWrites > 0 && ++kitWritesSeen % faults.noticesEveryKitWrites == 0)
+    {
+        replies.push_back(kitChangedNotice(kitWritesSeen % numSlots + 1));
+        replies.push_back(patternChangedNotice(0x00, kitWritesSeen % numSlots, kitWritesSeen % numSlots));
+        replies.push_back(songChangedNotice(1));
+    }
+
     if (faults.dropFraction > 0.0)
     {
         std::uniform_real_distribution<double> chance(0.0, 1.0);

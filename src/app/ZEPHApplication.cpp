@@ -62,6 +62,13 @@ void ZEPHApplication::shutdown()
 
 void ZEPHApplication::tearDown()
 {
+    if (mainWindow != nullptr)
+    {
+        // Off the desktop before the panel's look-and-feel goes: a window on the desktop answers a change of
+        // look-and-feel by recreating its native window, which must not happen while it is being destroyed.
+        mainWindow->removeFromDesktop();
+        juce::LookAndFeel::setDefaultLookAndFeel(nullptr);
+    }
     mainWindow.reset();
 
     // Without audio no more replies reach a running upload, so its bounded waits run out and it ends.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "../toolkit/Stopwatch.h"
+
 #include <juce_core/juce_core.h>
 
 #include <atomic>
@@ -35,13 +37,13 @@ public:
     /** Waits until at least total exchanges have completed, or timeoutMs passes; true if they did. */
     bool waitForTotal(int total, int timeoutMs) const
     {
-        const auto deadline = juce::Time::getMillisecondCounter() + static_cast<juce::uint32>(timeoutMs);
+        const Brisk::Stopwatch stopwatch;
         while (state->count.load() < total)
         {
-            const auto now = juce::Time::getMillisecondCounter();
-            if (now >= deadline)
+            const auto remaining = stopwatch.remainingMs(timeoutMs);
+            if (remaining == 0)
                 return state->count.load() >= total;
-            state->event.wait(static_cast<int>(deadline - now));
+            state->event.wait(remaining);
         }
         return true;
     }

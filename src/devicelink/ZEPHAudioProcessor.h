@@ -116,7 +116,10 @@ public:
     void openPortNamed(const juce::String& name, bool isInput);
     [[nodiscard]] bool isOutputOpen() const;
     [[nodiscard]] bool isInputOpen() const;
-    /** Index of the first port named name, ignoring case; -1 when name is empty or absent. */
+    /** What ALSA appends to a USB MIDI device's name for its first port. */
+    static constexpr const char* alsaFirstPortSuffix = " MIDI 1";
+    /** Index of the first port named name, ignoring case (on Linux, failing that, of the port named name plus
+        " MIDI 1"); -1 when name is empty or absent. */
     [[nodiscard]] int findMidiDeviceIndex(const juce::String& name, bool isInput) const;
     [[nodiscard]] juce::StringArray getMidiInputNames() const { return backend.getInputNames(); }
     [[nodiscard]] juce::StringArray getMidiOutputNames() const { return backend.getOutputNames(); }

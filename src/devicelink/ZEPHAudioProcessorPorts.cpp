@@ -162,6 +162,14 @@ int ZEPHAudioProcessor::findMidiDeviceIndex(const juce::String& name, bool isInp
     for (int i = 0; i < names.size(); ++i)
         if (names[i].equalsIgnoreCase(name))
             return i;
+
+#if JUCE_LINUX
+    // ALSA names a USB MIDI device's first port after the card with " MIDI 1" appended, so "ZEPH Drum" is listed
+    // as "ZEPH Drum MIDI 1" there. That name, and no other near match, counts when no port has the exact name.
+    for (int i = 0; i < names.size(); ++i)
+        if (names[i].equalsIgnoreCase(name + alsaFirstPortSuffix))
+            return i;
+#endif
     return -1;
 }
 

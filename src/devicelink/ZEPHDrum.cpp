@@ -137,7 +137,10 @@ void ZEPHDrum::kitNotification(const juce::MemoryBlock& data)
 
     currentKit = dataByte(data, 0);
     getPanelFlags().parametersChanged = true;
-    retrieveKitState();
+    if (uploadInProgress)
+        deferredReads.fetch_or(deferredKit);
+    else
+        retrieveKitState();
 }
 
 void ZEPHDrum::patternNotification(const juce::MemoryBlock& data)
@@ -146,7 +149,10 @@ void ZEPHDrum::patternNotification(const juce::MemoryBlock& data)
 
     if (size == 2 && dataByte(data, 0) == Notice::songChanged)
     {
-        retrieveSongState();
+        if (uploadInProgress)
+            deferredReads.fetch_or(deferredSong);
+        else
+            retrieveSongState();
         return;
     }
 
@@ -154,7 +160,10 @@ void ZEPHDrum::patternNotification(const juce::MemoryBlock& data)
     {
         currentPattern = dataByte(data, 1);
         getPanelFlags().parametersChanged = true;
-        retrievePatternState(0xFFF);
+        if (uploadInProgress)
+            deferredReads.fetch_or(deferredPattern);
+        else
+            retrievePatternState(0xFFF);
         patternChangedOnDevice();
         return;
     }
@@ -273,14 +282,27 @@ void ZEPHDrum::selectKit(int kitNumber)
 
 void ZEPHDrum::patternTracksChanged()
 {
-    if (isPatternUpdaterReady())
+    // During an upload the changes only accumulate; the updater's timer reads them once it has ended.
+    if (isPatternUpdaterReady() && !uploadInProgress)
         patternUpdater->triggerAsyncUpdate();
+}
+
+void ZEPHDrum::readStateDeferredByUpload()
+{
+    const auto reads = deferredReads.exchange(0);
+    if ((reads & deferredKit) != 0)
+        retrieveKitState();
+    if ((reads & deferredPattern) != 0)
+        retrievePatternState(0xFFF);
+    if ((reads & deferredSong) != 0)
+        retrieveSongState();
 }
 
 bool ZEPHDrum::startUpload(std::function<void(float)> progress, std::function<void(bool)> completion)
 {
     if (uploader != nullptr)
         return false;
+    uploadInProgress = true;
     uploader = std::make_unique<PresetUploaderThread>(*this);
     uploader->progress = std::move(progress);
     uploader->completion = std::move(completion);
@@ -288,14 +310,15 @@ bool ZEPHDrum::startUpload(std::function<void(float)> progress, std::function<vo
     return true;
 }
 
-bool ZEPHDrum::isUploading() const
-{
-    return uploader != nullptr;
-}
-
 void ZEPHDrum::uploadEnded()
 {
-    post([this] { uploader.reset(); });
+    post(
+        [this]
+        {
+            uploader.reset();
+            uploadInProgress = false;
+            readStateDeferredByUpload();
+        });
 }
 
 void ZEPHDrum::waitForTransfersToEnd()
@@ -304,6 +327,7 @@ void ZEPHDrum::waitForTransfersToEnd()
     {
         uploader->waitForThreadToExit(-1);
         uploader.reset();
+        uploadInProgress = false;
     }
 }
 

@@ -32,8 +32,8 @@ public:
     /** Starts the factory upload; false if one is already running. progress and completion run on the upload
         thread. */
     bool startUpload(std::function<void(float)> progress, std::function<void(bool)> completion);
-    /** True while an upload runs. */
-    [[nodiscard]] bool isUploading() const;
+    /** True while an upload runs; any thread. */
+    [[nodiscard]] bool isUploading() const noexcept { return uploadInProgress.load(); }
     /** Called by the upload thread as it ends: its object is deleted on the message thread. */
     void uploadEnded();
     /** Blocks until a running upload has ended; called at shutdown once audio has stopped. */
@@ -99,6 +99,19 @@ protected:
     void patternChangedOnDevice();
     /** Track changes were reported: read them when the updater is free. */
     virtual void patternTracksChanged();
+    /** Starts the reads that notifications asked for during an upload, each once (message thread). */
+    void readStateDeferredByUpload();
+
+    /** What the device reported changed while an upload ran; read once it has ended. */
+    enum DeferredRead
+    {
+        deferredKit = 1,
+        deferredPattern = 2,
+        deferredSong = 4
+    };
+    /** During an upload, notifications start no reads: a read's reply could reach the upload's exchanges. */
+    std::atomic<bool> uploadInProgress{false};
+    std::atomic<int> deferredReads{0};
 
     std::atomic<int> currentKit{-1};
     std::atomic<int> currentPattern{-1};

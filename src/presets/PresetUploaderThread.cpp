@@ -3,6 +3,7 @@
 #include "../devicelink/ExchangeSignal.h"
 #include "../protocol/KitStateSaver.h"
 #include "../protocol/ModalityEnabler.h"
+#include "../toolkit/Stopwatch.h"
 #include "FactoryCatalogue.h"
 #include "PatternStoreThread.h"
 
@@ -58,11 +59,11 @@ bool ZEPHDrum::PresetUploaderThread::storePreset(int n)
     {
         PatternStoreThread store(processor, blocks, n);
         store.startThread();
-        const auto deadline = juce::Time::getMillisecondCounter() + static_cast<juce::uint32>(patternTimeoutMs);
+        const Brisk::Stopwatch stopwatch;
         bool late = false;
         while (store.isThreadRunning())
         {
-            if (juce::Time::getMillisecondCounter() >= deadline)
+            if (stopwatch.remainingMs(patternTimeoutMs) == 0)
             {
                 late = true;
                 break;
@@ -79,7 +80,9 @@ bool ZEPHDrum::PresetUploaderThread::storePreset(int n)
     // Kit n into kit slot n.
     const Quorvel::ZEPH::ExchangeSignal stored;
     const auto abandoned = std::make_shared<std::atomic<bool>>(false);
-    startRequest<Quorvel::ZEPH::KitStateSaver>(processor, stored.completion(), n, juce::String(), kit, abandoned);
+    // The factory kit and nothing else goes into the slot: a kit read's answer is not for this saver.
+    startRequest<Quorvel::ZEPH::KitStateSaver>(processor, stored.completion(), n, juce::String(), kit, abandoned,
+                                               Quorvel::ZEPH::KitStateSaver::EditBufferKit::ignored);
     if (stored.waitForTotal(1, exchangeTimeoutMs))
         return true;
 

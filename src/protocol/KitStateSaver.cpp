@@ -7,12 +7,13 @@ namespace Quorvel::ZEPH
 {
 
 KitStateSaver::KitStateSaver(ZEPHAudioProcessor& hub, int slotNumber, juce::String kitName, juce::MemoryBlock kit,
-                             AbandonFlag abandonFlag)
+                             AbandonFlag abandonFlag, EditBufferKit whatToDoWithEditBufferKit)
     : CompletingRequest(hub)
     , kitBytes(std::move(kit))
     , slot(slotNumber)
     , name(std::move(kitName))
     , abandoned(std::move(abandonFlag))
+    , editBufferKit(whatToDoWithEditBufferKit)
 {
 }
 
@@ -42,7 +43,9 @@ void KitStateSaver::sysExReceived(const juce::MemoryBlock& payload)
         return;
 
     const int command = byteAt(payload, 1);
-    if (command != Command::setModality && command != Command::writeSlot && command != Command::readState)
+    const bool takesKitRead = editBufferKit == EditBufferKit::taken;
+    if (command != Command::setModality && command != Command::writeSlot &&
+        !(command == Command::readState && takesKitRead))
         return;
 
     if (abandoned->load() || !isAccepted(payload))

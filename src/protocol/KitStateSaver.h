@@ -16,8 +16,16 @@ public:
     /** Set by the creator when it stops waiting; the saver then ends on the next payload or tick. */
     using AbandonFlag = std::shared_ptr<std::atomic<bool>>;
 
+    /** Whether a kit read's answer that reaches the saver replaces the kit it stores. */
+    enum class EditBufferKit
+    {
+        taken,
+        ignored
+    };
+
     KitStateSaver(ZEPHAudioProcessor& hub, int slot, juce::String name, juce::MemoryBlock kit,
-                  AbandonFlag abandoned = std::make_shared<std::atomic<bool>>(false));
+                  AbandonFlag abandoned = std::make_shared<std::atomic<bool>>(false),
+                  EditBufferKit editBufferKit = EditBufferKit::taken);
 
     /** Starts the exchange clock and sends the modality request. */
     void start();
@@ -35,6 +43,7 @@ private:
     const int slot;
     const juce::String name;
     const AbandonFlag abandoned;
+    const EditBufferKit editBufferKit;
     int step = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(KitStateSaver)

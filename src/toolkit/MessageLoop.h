@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Stopwatch.h"
+
 #include <juce_events/juce_events.h>
 
 #include <functional>
@@ -13,10 +15,10 @@ namespace Quorvel::Brisk
 */
 inline bool runMessageLoopUntil(const std::function<bool()>& condition, int timeoutMs)
 {
-    const auto deadline = juce::Time::getMillisecondCounter() + static_cast<juce::uint32>(timeoutMs);
+    const Stopwatch stopwatch;
     while (!condition())
     {
-        if (juce::Time::getMillisecondCounter() > deadline)
+        if (stopwatch.remainingMs(timeoutMs) == 0)
             return condition();
         juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
     }

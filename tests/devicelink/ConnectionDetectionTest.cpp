@@ -1,6 +1,7 @@
 #include "support/DeviceHarness.h"
 
 #include <devicelink/ConnectionDetector.h>
+#include <platform/VirtualMidiPortBackend.h>
 
 #include <gtest/gtest.h>
 
@@ -8,6 +9,12 @@ using namespace Kitrestore::Testing;
 
 namespace
 {
+
+#if JUCE_LINUX
+constexpr bool alsaSuffixCounts = true;
+#else
+constexpr bool alsaSuffixCounts = false;
+#endif
 
 int countProbes(DeviceHarness& harness)
 {
@@ -170,4 +177,44 @@ TEST(ConnectionDetection, FoundWaitsWhileTheSettingsAreRead)
     processor.pollDevice();
     EXPECT_FALSE(processor.isAnnouncePending());
     EXPECT_TRUE(pumpUntil([&] { return processor.getPanelFlags().connected.load(); }, 5000));
+}
+
+TEST(ConnectionDetection, PortNamesMatchExactlyOrWithAlsasFirstPortSuffix)
+{
+    DeviceHarness harness(false);
+    const struct
+    {
+        const char* listed;
+        bool matchesOnLinux;
+    } cases[] = {
+        {"zeph drum", true},         {"ZEPH Drum MIDI 1", true}, {"zeph drum midi 1", true},
+        {"ZEPH Drum MIDI 2", false}, {"ZEPH Drum 2", false},     {"My ZEPH Drum", false},
+    };
+    for (const auto& c : cases)
+    {
+        zephsim::SimulatedZephDrum device(harness.backend, c.listed);
+        const bool expected =
+            alsaSuffixCounts ? c.matchesOnLinux : juce::String(c.listed).equalsIgnoreCase("ZEPH Drum");
+        EXPECT_EQ(harness.processor->findMidiDeviceIndex("ZEPH Drum", true) >= 0, expected) << c.listed;
+        EXPECT_EQ(harness.processor->findMidiDeviceIndex("ZEPH Drum", false) >= 0, expected) << c.listed;
+    }
+}
+
+TEST(ConnectionDetection, AnExactNameWinsOverTheAlsaSuffix)
+{
+    DeviceHarness harness(false);
+    zephsim::SimulatedZephDrum suffixed(harness.backend, "ZEPH Drum MIDI 1");
+    zephsim::SimulatedZephDrum exact(harness.backend, "ZEPH Drum");
+    const auto index = harness.processor->findMidiDeviceIndex("ZEPH Drum", true);
+    ASSERT_GE(index, 0);
+    EXPECT_EQ(harness.processor->getMidiInputNames()[index], "ZEPH Drum");
+}
+
+TEST(ConnectionDetection, FindsAndIdentifiesADeviceListedWithAlsasSuffix)
+{
+    if (!alsaSuffixCounts)
+        GTEST_SKIP() << "only ALSA appends the suffix";
+    DeviceHarness harness(true, "ZEPH Drum MIDI 1");
+    ASSERT_TRUE(harness.startEngine());
+    EXPECT_TRUE(harness.connect(10000));
 }

@@ -159,3 +159,44 @@ TEST(PresetUploader, OnlyOneUploadAtATimeAndShutdownWaitsForIt)
     EXPECT_EQ(run.result.load(), 0);
     EXPECT_EQ(run.completions.load(), 1);
 }
+
+TEST(PresetUploader, KnobsTurnedMidUploadNeverPutOtherContentIntoASlot)
+{
+    DeviceHarness harness;
+    auto& model = harness.device->model();
+    // The device's edit buffer holds a kit that is no factory kit: any kit read answered during the upload would
+    // carry it, and it must never end up in a slot.
+    model.setEditKit(zephsim::ZephDrumModel::defaultKit(7));
+    connect(harness);
+    zephsim::Faults faults;
+    faults.noticesEveryKitWrites = 3;
+    model.setFaults(faults);
+
+    UploadRun run(harness);
+    ASSERT_TRUE(run.start());
+    ASSERT_TRUE(run.waitForEnd());
+    ASSERT_EQ(run.result.load(), 1);
+    for (int n = 1; n <= 100; ++n)
+        EXPECT_TRUE(slotHoldsFactoryPreset(model, n)) << "slot " << n;
+
+    // No read went out while the upload ran; the kit, pattern and song were read once after it.
+    ASSERT_TRUE(pumpUntil([&] { return harness.sentToDevice(0x37).size() >= 3; }, 10000));
+    harness.device->waitUntilIdle();
+    const auto sent = requests(harness);
+    size_t lastWrite = 0, firstRead = sent.size();
+    int kitReads = 0, songReads = 0;
+    for (size_t i = 0; i < sent.size(); ++i)
+    {
+        if (sent[i][0] == 0x28)
+            lastWrite = i;
+        if (sent[i][0] == 0x37)
+        {
+            firstRead = std::min(firstRead, i);
+            kitReads += sent[i][1] == 0x00 ? 1 : 0;
+            songReads += sent[i][1] == 0x04 ? 1 : 0;
+        }
+    }
+    EXPECT_GT(firstRead, lastWrite);
+    EXPECT_EQ(kitReads, 1);
+    EXPECT_EQ(songReads, 1);
+}
