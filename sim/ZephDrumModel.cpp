@@ -121,12 +121,16 @@ std::vector<Bytes> ZephDrumModel::handle(const Bytes& message)
     if (silenced)
         return {};
 
-    const bool acceptedKitWrite = payload.size() > 1 && payload[0] == writeData && payload[1] == 0x00 &&
-                                  !replies.empty() && replies.front().size() > 7 && replies.front()[6] == 0x00;
-    if (acceptedKitWrite && faults.noticesEveryKitWrites > 0 && ++kitWritesSeen % faults.noticesEveryKitWrites == 0)
+    // The store's last write is block 0 (the blocks go highest first); its number sits in the low bits.
+    const bool storeEnded = payload.size() > 3 && payload[0] == writeData && payload[1] == 0x03 &&
+                            (payload[3] & 0x0F) == 0 && !replies.empty() && replies.front().size() > 7 &&
+                            replies.front()[6] == 0x00;
+    if (storeEnded && faults.noticesEveryPatternStores > 0 &&
+        ++patternStoresSeen % faults.noticesEveryPatternStores == 0)
     {
-        replies.push_back(kitChangedNotice(kitWritesSeen % numSlots + 1));
-        replies.push_back(patternChangedNotice(0x00, kitWritesSeen % numSlots, kitWritesSeen % numSlots));
+        const auto number = static_cast<std::uint8_t>(patternStoresSeen % numSlots);
+        replies.push_back(kitChangedNotice(number + 1));
+        replies.push_back(patternChangedNotice(0x00, number, number));
         replies.push_back(songChangedNotice(1));
     }
 

@@ -55,9 +55,9 @@ struct Faults
     ProbeAnswer probe = ProbeAnswer::normal;
     /** Answers the knob behaviour read without a value byte. */
     bool knobBehaviourNotReported = false;
-    /** After every k-th accepted kit slot write, the device also reports a kit change, a pattern change and a song
-        change, as when someone turns its knobs in the middle of an upload; 0 = never. */
-    int noticesEveryKitWrites = 0;
+    /** After every k-th pattern store into a slot (its block 0 accepted), the device also reports a kit change, a
+        pattern change and a song change, as when someone turns its knobs in the middle of an upload; 0 = never. */
+    int noticesEveryPatternStores = 0;
 };
 
 /** The song: its record as the device sends and receives it (count, presence masks, pattern numbers). */
@@ -161,7 +161,7 @@ private:
     bool songModeOn = false;
     bool silenced = false;
     int requests = 0;
-    int kitWritesSeen = 0;
+    int patternStoresSeen = 0;
     int clocks = 0;
     std::vector<std::pair<int, int>> controlChanges;
 

@@ -17,7 +17,7 @@ void ZephDrumModel::setFaults(const Faults& newFaults)
     random = std::mt19937(faults.randomStart);
     silenced = false;
     requests = 0;
-    kitWritesSeen = 0;
+    patternStoresSeen = 0;
 }
 
 Faults ZephDrumModel::getFaults() const

@@ -18,8 +18,7 @@ ZEPHDrum::PatternUpdater::~PatternUpdater()
 void ZEPHDrum::PatternUpdater::timerCallback()
 {
     if (processor.isPatternUpdaterReady() && processor.getChangedPatternParts() != 0 && !isUpdatePending() &&
-        !processor.isUploading() &&
-        processor.isPrepared() && processor.isDeviceIdentified())
+        !processor.isUploading() && processor.isPrepared() && processor.isDeviceIdentified())
         triggerAsyncUpdate();
 }
 

@@ -169,7 +169,7 @@ TEST(PresetUploader, KnobsTurnedMidUploadNeverPutOtherContentIntoASlot)
     model.setEditKit(zephsim::ZephDrumModel::defaultKit(7));
     connect(harness);
     zephsim::Faults faults;
-    faults.noticesEveryKitWrites = 3;
+    faults.noticesEveryPatternStores = 3;
     model.setFaults(faults);
 
     UploadRun run(harness);
