@@ -10,6 +10,22 @@ StandaloneEngine::StandaloneEngine(juce::AudioProcessor& processorToPlay, const 
     , deviceManager(silentClockOnly)
     , remapper(this, false)
 {
+    start(savedDeviceState);
+}
+
+StandaloneEngine::StandaloneEngine(juce::AudioProcessor& processorToPlay, const juce::XmlElement* savedDeviceState,
+                                   Platform::MidiPortBackend& midiBackend,
+                                   Platform::ClockedAudioDeviceManager::TypeFactory types)
+    : processor(processorToPlay)
+    , backend(midiBackend)
+    , deviceManager(std::move(types))
+    , remapper(this, false)
+{
+    start(savedDeviceState);
+}
+
+void StandaloneEngine::start(const juce::XmlElement* savedDeviceState)
+{
     midiCollector.reset(44100.0);
     incomingMidi.ensureSize(16384);
     filteredMidi.ensureSize(16384);
@@ -27,6 +43,8 @@ StandaloneEngine::StandaloneEngine(juce::AudioProcessor& processorToPlay, const 
         state->deleteAllChildElementsWithTagName("MIDIINPUT");
     }
 
+    // The keeper exists before the first block can be played, and looks at the device one period later.
+    clockKeeper = std::make_unique<ClockKeeper>(deviceManager);
     deviceManager.initialise(numInputChannels, numOutputChannels, state.get(), true);
     deviceManager.addAudioCallback(&player);
     player.setSource(&remapper);
@@ -38,6 +56,7 @@ StandaloneEngine::StandaloneEngine(juce::AudioProcessor& processorToPlay, const 
 StandaloneEngine::~StandaloneEngine()
 {
     stopTimer();
+    clockKeeper.reset();
     player.setSource(nullptr);
     deviceManager.removeAudioCallback(&player);
     deviceManager.closeAudioDevice();
@@ -80,6 +99,7 @@ void StandaloneEngine::getNextAudioBlock(const juce::AudioSourceChannelInfo& inf
         const juce::ScopedLock sl(processor.getCallbackLock());
         processor.processBlock(block, filteredMidi);
     }
+    clockKeeper->blockPlayed();
 
     const auto processorChannels = processor.getTotalNumOutputChannels();
     if (processorChannels > 0 && processorChannels < numOutputChannels)

@@ -2,6 +2,7 @@
 
 #include "../platform/ClockedAudioDeviceManager.h"
 #include "../platform/MidiPortBackend.h"
+#include "ClockKeeper.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -48,6 +49,9 @@ public:
     /** Opens the saved audio device (a "DEVICESETUP" element) or the default one; silentClockOnly is for tests. */
     StandaloneEngine(juce::AudioProcessor& processor, const juce::XmlElement* savedDeviceState,
                      Platform::MidiPortBackend& midiBackend, bool silentClockOnly = false);
+    /** The same with the given audio device types before the silent clock (tests bring their own). */
+    StandaloneEngine(juce::AudioProcessor& processor, const juce::XmlElement* savedDeviceState,
+                     Platform::MidiPortBackend& midiBackend, Platform::ClockedAudioDeviceManager::TypeFactory types);
     ~StandaloneEngine() override;
 
     void prepareToPlay(int samplesPerBlockExpected, double sampleRate) override;
@@ -69,6 +73,8 @@ public:
     [[nodiscard]] bool isMidiInputEnabled(const juce::String& name) const;
 
     [[nodiscard]] juce::AudioDeviceManager& getDeviceManager() noexcept { return deviceManager; }
+    /** Keeps a clock running when the sound card fails. */
+    [[nodiscard]] ClockKeeper& getClockKeeper() noexcept { return *clockKeeper; }
     /** Passes controller MIDI on every channel (0) or only on channel 1..16. */
     void setMidiChannel(int channel) noexcept { midiChannel = channel; }
     void setMidiIsAny(bool any) noexcept { midiIsAny = any; }
@@ -77,11 +83,13 @@ public:
     static void filterChannel(const juce::MidiBuffer& source, juce::MidiBuffer& destination, int channel);
 
 private:
+    void start(const juce::XmlElement* savedDeviceState);
     void timerCallback() override;
 
     juce::AudioProcessor& processor;
     Platform::MidiPortBackend& backend;
     Platform::ClockedAudioDeviceManager deviceManager;
+    std::unique_ptr<ClockKeeper> clockKeeper;
     juce::AudioSourcePlayer player;
     juce::MidiMessageCollector midiCollector;
     juce::ChannelRemappingAudioSource remapper;

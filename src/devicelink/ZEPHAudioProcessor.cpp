@@ -72,7 +72,19 @@ void ZEPHAudioProcessor::shutdownDeviceLink()
 //==============================================================================
 void ZEPHAudioProcessor::prepareToPlay(double newSampleRate, int)
 {
+    // Called again whenever the clock changes device; what the drum machine sent in the meantime is kept. The
+    // collector forgets its messages when it takes a new rate, so they are taken out and queued again.
+    juce::MidiBuffer waiting;
+    if (prepared)
+        deviceMidiCollector.removeNextBlockOfMessages(waiting, 1 << 20);
     deviceMidiCollector.reset(newSampleRate);
+    for (const auto metadata : waiting)
+    {
+        auto message = metadata.getMessage();
+        message.setTimeStamp(juce::Time::getMillisecondCounterHiRes() * 0.001);
+        deviceMidiCollector.addMessageToQueue(message);
+    }
+
     sampleRate = newSampleRate;
     prepared = true;
 }

@@ -6,14 +6,21 @@ namespace Quorvel::Platform
 {
 
 ClockedAudioDeviceManager::ClockedAudioDeviceManager(bool silentClockOnly)
-    : silentOnly(silentClockOnly)
+    : realTypes(silentClockOnly ? TypeFactory()
+                                : [this](juce::OwnedArray<juce::AudioIODeviceType>& types)
+                    { juce::AudioDeviceManager::createAudioDeviceTypes(types); })
+{
+}
+
+ClockedAudioDeviceManager::ClockedAudioDeviceManager(TypeFactory types)
+    : realTypes(std::move(types))
 {
 }
 
 void ClockedAudioDeviceManager::createAudioDeviceTypes(juce::OwnedArray<juce::AudioIODeviceType>& types)
 {
-    if (!silentOnly)
-        juce::AudioDeviceManager::createAudioDeviceTypes(types);
+    if (realTypes)
+        realTypes(types);
 
     types.add(new SilentClockDeviceType());
 }

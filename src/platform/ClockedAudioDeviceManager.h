@@ -12,13 +12,18 @@ namespace Quorvel::Platform
 class ClockedAudioDeviceManager final : public juce::AudioDeviceManager
 {
 public:
-    /** Creates the manager; nothing is opened until initialise. */
+    /** Adds the device types that come before the silent clock. */
+    using TypeFactory = std::function<void(juce::OwnedArray<juce::AudioIODeviceType>&)>;
+
+    /** Creates the manager with JUCE's types, or none; nothing is opened until initialise. */
     explicit ClockedAudioDeviceManager(bool silentClockOnly = false);
+    /** Creates the manager with the given types before the silent clock (tests bring their own). */
+    explicit ClockedAudioDeviceManager(TypeFactory realTypes);
 
     void createAudioDeviceTypes(juce::OwnedArray<juce::AudioIODeviceType>& types) override;
 
 private:
-    const bool silentOnly;
+    const TypeFactory realTypes;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(ClockedAudioDeviceManager)
 };

@@ -1,4 +1,6 @@
 #include "support/DeviceHarness.h"
+#include "support/FaultyAudioDevice.h"
+#include "support/UploadRun.h"
 
 #include <gtest/gtest.h>
 
@@ -81,4 +83,68 @@ TEST(StandaloneEngine, SavedStateEnablesItsControllerInput)
 
     StandaloneEngine engine(*harness.processor, &state, harness.backend, true);
     EXPECT_TRUE(engine.isMidiInputEnabled("Keys"));
+}
+
+namespace
+{
+using Behaviour = FaultyAudioDeviceType::Behaviour;
+
+Quorvel::Platform::ClockedAudioDeviceManager::TypeFactory soundCard(const std::shared_ptr<Behaviour>& behaviour)
+{
+    return [behaviour](juce::OwnedArray<juce::AudioIODeviceType>& types)
+    {
+        types.add(new FaultyAudioDeviceType(behaviour));
+    };
+}
+
+juce::String playingType(DeviceHarness& harness)
+{
+    return harness.engineOwner->engine->getDeviceManager().getCurrentAudioDeviceType();
+}
+} // namespace
+
+TEST(StandaloneEngine, ASoundCardThatWillNotOpenLeavesTheSilentClockRunning)
+{
+    DeviceHarness harness;
+    const auto card = std::make_shared<Behaviour>();
+    card->refusesToOpen = true;
+    harness.startEngineWith(soundCard(card));
+
+    ASSERT_TRUE(pumpUntil([&] { return harness.engineOwner->engine->getClockKeeper().isOnSilentClock(); }, 5000));
+    EXPECT_TRUE(harness.connect(10000)); // the link works on the silent clock
+
+    // Once the card opens again, it plays, and the link goes on with it.
+    card->refusesToOpen = false;
+    ASSERT_TRUE(pumpUntil([&] { return playingType(harness) == FaultyAudioDeviceType::typeName; }, 20000));
+    const int played = card->blocksPlayed.load();
+    EXPECT_TRUE(pumpUntil([&] { return card->blocksPlayed.load() > played + 20; }, 10000));
+    harness.processor->selectKit(9);
+    EXPECT_TRUE(pumpUntil([&] { return harness.device->model().currentKit() == 9; }, 5000));
+}
+
+TEST(StandaloneEngine, AnUploadSurvivesTheSoundCardGoingAwayAndComingBack)
+{
+    DeviceHarness harness;
+    const auto card = std::make_shared<Behaviour>();
+    harness.startEngineWith(soundCard(card));
+    ASSERT_TRUE(pumpUntil([&] { return harness.processor->isPrepared() && card->blocksPlayed.load() > 0; }, 10000));
+    ASSERT_EQ(playingType(harness), FaultyAudioDeviceType::typeName);
+    ASSERT_TRUE(harness.connect(10000));
+
+    UploadRun run(harness);
+    ASSERT_TRUE(run.start());
+    // About a second into the upload the card falls silent and leaves the device list, like a pulled headset.
+    card->blocksBeforeUnplug = card->blocksPlayed.load() + 150;
+    ASSERT_TRUE(pumpUntil([&] { return harness.engineOwner->engine->getClockKeeper().isOnSilentClock(); }, 20000));
+    EXPECT_TRUE(harness.processor->isUploading());
+
+    // Plugged back in mid-upload: the clock moves back to it.
+    card->blocksBeforeUnplug = -1;
+    card->present = true;
+    EXPECT_TRUE(pumpUntil([&] { return playingType(harness) == FaultyAudioDeviceType::typeName; }, 20000));
+
+    ASSERT_TRUE(run.waitForEnd());
+    EXPECT_EQ(run.result.load(), 1);
+    for (int n = 1; n <= 100; ++n)
+        EXPECT_TRUE(slotHoldsFactoryPreset(harness.device->model(), n)) << "slot " << n;
 }

@@ -41,6 +41,14 @@ public:
         return pumpUntil([this] { return processor->isPrepared(); });
     }
 
+    /** Starts the engine with the given sound cards before the silent clock; does not wait for any of them. */
+    void startEngineWith(Quorvel::Platform::ClockedAudioDeviceManager::TypeFactory soundCards)
+    {
+        engineOwner = std::make_unique<Quorvel::ZEPH::Standalone::ZEPHAudioEngine>();
+        engineOwner->engine =
+            std::make_unique<Quorvel::Brisk::StandaloneEngine>(*processor, nullptr, backend, std::move(soundCards));
+    }
+
     void stopEngine() { engineOwner.reset(); }
 
     /** Polls until the device is identified and announced. */

@@ -93,7 +93,8 @@ int connectAndUpload(const Kitrestore::CommandLine& options, Quorvel::Platform::
     processor.midiOutputDeviceName = options.outputName;
 
     Quorvel::ZEPH::Standalone::ZEPHAudioEngine engineOwner;
-    engineOwner.engine = std::make_unique<Quorvel::Brisk::StandaloneEngine>(processor, nullptr, backend);
+    // A headless restore never opens the sound card: the silent clock alone drives the link.
+    engineOwner.engine = std::make_unique<Quorvel::Brisk::StandaloneEngine>(processor, nullptr, backend, true);
     processor.startDevicePoll();
 
     std::cout << "Looking for ZEPH Drum..." << std::endl;
