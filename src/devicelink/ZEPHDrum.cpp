@@ -298,12 +298,13 @@ void ZEPHDrum::readStateDeferredByUpload()
         retrieveSongState();
 }
 
-bool ZEPHDrum::startUpload(std::function<void(float)> progress, std::function<void(bool)> completion)
+bool ZEPHDrum::startUpload(std::function<void(float)> progress, std::function<void(const UploadResult&)> completion,
+                           juce::Array<int> presets)
 {
     if (uploader != nullptr)
         return false;
     uploadInProgress = true;
-    uploader = std::make_unique<PresetUploaderThread>(*this);
+    uploader = std::make_unique<PresetUploaderThread>(*this, std::move(presets));
     uploader->progress = std::move(progress);
     uploader->completion = std::move(completion);
     uploader->startThread();

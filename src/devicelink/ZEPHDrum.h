@@ -1,6 +1,7 @@
 #pragma once
 
 #include "../devicedata/PatternModel.h"
+#include "../presets/UploadResult.h"
 #include "SysExReceiver.h"
 #include "ZEPHAudioProcessor.h"
 
@@ -29,9 +30,10 @@ public:
     class PresetUploaderThread;
     class PatternUpdater;
 
-    /** Starts the factory upload; false if one is already running. progress and completion run on the upload
-        thread. */
-    bool startUpload(std::function<void(float)> progress, std::function<void(bool)> completion);
+    /** Starts the factory upload of presets (all 100 when empty); false if one is already running. progress and
+        completion run on the upload thread. */
+    bool startUpload(std::function<void(float)> progress, std::function<void(const UploadResult&)> completion,
+                     juce::Array<int> presets = {});
     /** True while an upload runs; any thread. */
     [[nodiscard]] bool isUploading() const noexcept { return uploadInProgress.load(); }
     /** Called by the upload thread as it ends: its object is deleted on the message thread. */

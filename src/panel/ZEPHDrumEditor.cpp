@@ -176,10 +176,10 @@ void ZEPHDrumEditor::startUpload()
                         p->showUploadProgress(fraction);
                 });
         },
-        [panel](bool success)
+        [panel](const UploadResult& result)
         {
             juce::MessageManager::callAsync(
-                [panel, success]
+                [panel, success = result.succeeded]
                 {
                     if (auto* p = panel.getComponent())
                         p->showUploadResult(success);

@@ -35,8 +35,9 @@ struct VirtualMidiPortBackend::State final : private juce::Thread
         juce::MidiMessage message;
     };
 
-    juce::CriticalSection listLock; // guards inputs, outputs and queue
+    juce::CriticalSection listLock; // guards the port lists and the queue
     juce::StringArray inputs;
+    juce::StringArray heldElsewhere; // listed, but another program holds them
     std::vector<Output> outputs;
     std::deque<Queued> queue;
     juce::WaitableEvent pending;
@@ -231,10 +232,25 @@ juce::StringArray VirtualMidiPortBackend::getOutputNames()
     return names;
 }
 
+void VirtualMidiPortBackend::setHeldElsewhere(const juce::String& name, bool held)
+{
+    const juce::ScopedLock sl(state->listLock);
+    if (held)
+        state->heldElsewhere.addIfNotAlreadyThere(name);
+    else
+        state->heldElsewhere.removeString(name);
+}
+
+bool VirtualMidiPortBackend::isHeldElsewhere(const juce::String& name) const
+{
+    const juce::ScopedLock sl(state->listLock);
+    return state->heldElsewhere.contains(name);
+}
+
 std::unique_ptr<MidiInputPort> VirtualMidiPortBackend::openInput(int index, juce::MidiInputCallback& callback)
 {
     const auto names = getInputNames();
-    if (!juce::isPositiveAndBelow(index, names.size()))
+    if (!juce::isPositiveAndBelow(index, names.size()) || isHeldElsewhere(names[index]))
         return {};
     return std::make_unique<VirtualInputPort>(state, names[index], callback);
 }
@@ -242,7 +258,7 @@ std::unique_ptr<MidiInputPort> VirtualMidiPortBackend::openInput(int index, juce
 std::unique_ptr<MidiOutputPort> VirtualMidiPortBackend::openOutput(int index)
 {
     const auto names = getOutputNames();
-    if (!juce::isPositiveAndBelow(index, names.size()))
+    if (!juce::isPositiveAndBelow(index, names.size()) || isHeldElsewhere(names[index]))
         return {};
     return std::make_unique<VirtualOutputPort>(state, names[index]);
 }

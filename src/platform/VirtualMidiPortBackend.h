@@ -41,6 +41,11 @@ public:
     /** Blocks until every message queued so far has been handed to the open ports, or the time-out passes. */
     bool waitUntilDelivered(int timeoutMs = 5000);
 
+    /** Makes the ports of that name listed but impossible to open, as when another program holds them. */
+    void setHeldElsewhere(const juce::String& name, bool held);
+    /** Whether the ports of that name are held elsewhere. */
+    [[nodiscard]] bool isHeldElsewhere(const juce::String& name) const;
+
     [[nodiscard]] juce::StringArray getInputNames() override;
     [[nodiscard]] juce::StringArray getOutputNames() override;
     [[nodiscard]] std::unique_ptr<MidiInputPort> openInput(int index, juce::MidiInputCallback& callback) override;

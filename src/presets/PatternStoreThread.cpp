@@ -39,17 +39,23 @@ void ZEPHDrum::PatternStoreThread::run()
         Quorvel::ZEPH::startRequest<PatternStateSetter>(processor, acknowledged.completion(), i, blocks.getReference(i),
                                                         flags, slot, order, n - 1 - i);
 
-        // Each wait takes the oldest acknowledgement not yet consumed: at most two blocks are in flight.
+        // Each wait takes the oldest acknowledgement not yet consumed, that of the block sent before this one:
+        // at most two blocks are in flight.
         if (i < n - 1 && !acknowledged.waitForTotal(n - 1 - i, acknowledgementTimeoutMs))
         {
             complete = false;
+            unacknowledged = i + 1;
             break;
         }
     }
 
     // The last block's acknowledgement counts too: without it the slot may not hold the new pattern.
     if (complete && n > 0)
+    {
         complete = acknowledged.waitForTotal(n, acknowledgementTimeoutMs);
+        if (!complete)
+            unacknowledged = 0;
+    }
 
     stored = complete;
     processor.setBusy(false, {}, 0.0f);

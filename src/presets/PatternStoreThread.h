@@ -22,12 +22,15 @@ public:
 
     /** True once the thread has ended with every block acknowledged. */
     [[nodiscard]] bool storedEveryBlock() const noexcept { return stored.load(); }
+    /** The block whose acknowledgement did not come; -1 while none is missing. */
+    [[nodiscard]] int getUnacknowledgedBlock() const noexcept { return unacknowledged.load(); }
 
 private:
     ZEPHDrum& processor;
     const juce::Array<juce::MemoryBlock> blocks;
     const int slot;
     std::atomic<bool> stored{false};
+    std::atomic<int> unacknowledged{-1};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(PatternStoreThread)
 };

@@ -11,9 +11,21 @@ namespace Quorvel::Products::ZEPH
 {
 using Quorvel::ZEPH::startRequest;
 
-ZEPHDrum::PresetUploaderThread::PresetUploaderThread(ZEPHDrum& owner)
+namespace
+{
+juce::Array<int> allPresets()
+{
+    juce::Array<int> numbers;
+    for (int n = 1; n <= FactoryCatalogue::numPresets; ++n)
+        numbers.add(n);
+    return numbers;
+}
+} // namespace
+
+ZEPHDrum::PresetUploaderThread::PresetUploaderThread(ZEPHDrum& owner, juce::Array<int> chosen)
     : juce::Thread("PresetUploaderThread")
     , processor(owner)
+    , presets(chosen.isEmpty() ? allPresets() : std::move(chosen))
 {
 }
 
@@ -25,25 +37,35 @@ ZEPHDrum::PresetUploaderThread::~PresetUploaderThread()
 
 void ZEPHDrum::PresetUploaderThread::run()
 {
+    const float step = 1.0f / static_cast<float>(presets.size());
     float uploadProgress = 0.0f;
-    for (int n = 1; n <= FactoryCatalogue::numPresets; ++n)
+    juce::Array<int> stored;
+    for (const int n : presets)
     {
-        uploadProgress += 0.01f;
+        uploadProgress += step;
         currentPreset = n;
         if (progress)
             progress(uploadProgress);
 
-        if (!storePreset(n))
+        auto outcome = storePreset(n);
+        if (!outcome.succeeded)
         {
-            finishUpload(false);
+            outcome.storedPresets = stored;
+            finishUpload(outcome);
             return;
         }
+        stored.add(n);
     }
-    finishUpload(true);
+    UploadResult result;
+    result.succeeded = true;
+    result.storedPresets = stored;
+    finishUpload(result);
 }
 
-bool ZEPHDrum::PresetUploaderThread::storePreset(int n)
+UploadResult ZEPHDrum::PresetUploaderThread::storePreset(int n)
 {
+    using Exchange = UploadResult::Exchange;
+
     const auto kit = FactoryCatalogue::kit(n);
     const auto blocks = FactoryCatalogue::patternBlocks(n);
 
@@ -52,7 +74,7 @@ bool ZEPHDrum::PresetUploaderThread::storePreset(int n)
         const Quorvel::ZEPH::ExchangeSignal confirmed;
         startRequest<Quorvel::ZEPH::ModalityEnabler>(processor, confirmed.completion());
         if (!confirmed.waitForTotal(1, exchangeTimeoutMs))
-            return false;
+            return UploadResult::failure(n, Exchange::modality);
     }
 
     // Pattern n into pattern slot n, on its own thread, polled every 2 ms.
@@ -74,7 +96,7 @@ bool ZEPHDrum::PresetUploaderThread::storePreset(int n)
         // A late store still ends by itself, since each of its waits is bounded; its blocks live until then.
         store.waitForThreadToExit(-1);
         if (late || !store.storedEveryBlock())
-            return false;
+            return UploadResult::failure(n, Exchange::patternBlock, store.getUnacknowledgedBlock());
     }
 
     // Kit n into kit slot n.
@@ -84,17 +106,21 @@ bool ZEPHDrum::PresetUploaderThread::storePreset(int n)
     startRequest<Quorvel::ZEPH::KitStateSaver>(processor, stored.completion(), n, juce::String(), kit, abandoned,
                                                Quorvel::ZEPH::KitStateSaver::EditBufferKit::ignored);
     if (stored.waitForTotal(1, exchangeTimeoutMs))
-        return true;
+    {
+        UploadResult success;
+        success.succeeded = true;
+        return success;
+    }
 
     abandoned->store(true);
-    return false;
+    return UploadResult::failure(n, Exchange::kitWrite);
 }
 
-void ZEPHDrum::PresetUploaderThread::finishUpload(bool success)
+void ZEPHDrum::PresetUploaderThread::finishUpload(const UploadResult& result)
 {
     processor.setBusy(false, {}, 0.0f);
     if (completion)
-        completion(success);
+        completion(result);
     processor.uploadEnded();
 }
 

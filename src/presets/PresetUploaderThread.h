@@ -1,14 +1,16 @@
 #pragma once
 
 #include "../devicelink/ZEPHDrum.h"
+#include "UploadResult.h"
 
 namespace Quorvel::Products::ZEPH
 {
 
 /**
-    Restores the factory content: for n = 1..100, pattern n into pattern slot n and kit n into kit slot n, one
-    preset after the other, each exchange acknowledged by the device. The first exchange that is not ends the
-    upload as failed; nothing is ever reported as stored that the device did not confirm.
+    Restores the factory content: for n = 1..100 (or the chosen presets, in increasing order), pattern n into
+    pattern slot n and kit n into kit slot n, one preset after the other, each exchange acknowledged by the device.
+    The first exchange that is not ends the upload as failed, and the result says where; nothing is ever reported
+    as stored that the device did not confirm.
 */
 class ZEPHDrum::PresetUploaderThread final : public juce::Thread
 {
@@ -23,13 +25,14 @@ public:
     /** The text shown when the upload failed. */
     static constexpr const char* failureText = "Upload process failed.\nCheck connection with ZEPH Drum and try again.";
 
-    explicit PresetUploaderThread(ZEPHDrum& processor);
+    /** presets: the preset numbers to store, each into its own slot; all 100 when empty. */
+    PresetUploaderThread(ZEPHDrum& processor, juce::Array<int> presets = {});
     ~PresetUploaderThread() override;
 
-    /** Called on the upload thread with the progress at the start of each preset (0.01 .. 0.9999993). */
+    /** Called on the upload thread with the progress at the start of each preset (0.01 .. 0.9999993 for all). */
     std::function<void(float)> progress;
-    /** Called once on the upload thread at the end: true when all 100 presets were stored. */
-    std::function<void(bool)> completion;
+    /** Called once on the upload thread at the end with how it ended. */
+    std::function<void(const UploadResult&)> completion;
 
     void run() override;
 
@@ -37,10 +40,12 @@ public:
     [[nodiscard]] int getCurrentPreset() const noexcept { return currentPreset.load(); }
 
 private:
-    bool storePreset(int n);
-    void finishUpload(bool success);
+    /** Stores preset n; the failure when an exchange was not confirmed. */
+    UploadResult storePreset(int n);
+    void finishUpload(const UploadResult& result);
 
     ZEPHDrum& processor;
+    const juce::Array<int> presets;
     std::atomic<int> currentPreset{0};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(PresetUploaderThread)

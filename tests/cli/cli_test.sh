@@ -2,40 +2,88 @@
 # Runs kitrestore-cli against the simulated device and checks what it prints and its exit status.
 set -u
 cli="$1"
+version="$2"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
-failures=0
+failures=0 passed=0
 
-expect() { # expect NAME STATUS TEXT -- ARGS...
-    local name="$1" status="$2" text="$3"
-    shift 4
-    "$cli" "$@" >"$work/out" 2>&1 </dev/null
-    local actual=$?
-    if [ "$actual" -ne "$status" ] || ! grep -qF -- "$text" "$work/out"; then
-        echo "FAIL $name: status $actual (wanted $status), output:"
-        sed 's/^/    /' "$work/out"
-        failures=$((failures + 1))
+report() { # report NAME OK OUTPUT-FILE STATUS WANTED
+    if [ "$2" -eq 0 ]; then
+        echo "ok   $1"
+        passed=$((passed + 1))
     else
-        echo "ok   $name"
+        echo "FAIL $1: status $4 (wanted $5), output:"
+        sed 's/^/    /' "$3"
+        failures=$((failures + 1))
     fi
+}
+
+expect() { # expect NAME STATUS TEXT... -- ARGS...: every TEXT line appears in the output
+    local name="$1" status="$2" texts=()
+    shift 2
+    while [ "$1" != "--" ]; do
+        texts+=("$1")
+        shift
+    done
+    shift
+    "$cli" "$@" >"$work/out" 2>&1 </dev/null
+    local actual=$? ok=0
+    [ "$actual" -eq "$status" ] || ok=1
+    for text in "${texts[@]}"; do
+        grep -qF -- "$text" "$work/out" || ok=1
+    done
+    report "$name" $ok "$work/out" $actual "$status"
 }
 
 expect "full upload, verified" 0 "Verified: slots 1 to 100 hold the factory kits and patterns." -- --simulate --verify --trace "$work/trace.txt"
 expect "prints the found state" 0 "ZEPH Drum found" -- --simulate
-expect "silent from slot 37" 1 "Upload process failed." -- --simulate --sim-fail-at 37
-expect "modality refused" 1 "Check connection with ZEPH Drum and try again." -- --simulate --sim-refuse 11
+expect "silent from slot 37: says where" 1 "Upload process failed." "Preset 37 failed at pattern block 12" \
+    "Stored: presets 1 to 36." "kitrestore-cli --from 37" -- --simulate --sim-fail-at 37 --trace "$work/failed.txt"
+expect "modality refused" 1 "Check connection with ZEPH Drum and try again." \
+    "Preset 1 failed at the modality request" "No preset was stored." -- --simulate --sim-refuse 11
+expect "resumes from a preset" 0 "Verified: slots 98 to 100 hold" -- --simulate --verify --from 98
+expect "restores chosen slots" 0 "Verified: slots 1 to 3, 37 hold" -- --simulate --verify --slots 37,1-3
+expect "slot list out of range" 2 "--slots takes preset numbers from 1 to 100" -- --simulate --slots 0-5
+expect "reversed range" 2 "--slots takes preset numbers" -- --simulate --slots 9-3
+expect "from and slots together" 2 "Give either --from or --slots, once." -- --simulate --from 3 --slots 5
+expect "check writes nothing" 0 "ZEPH Drum found" "Current kit:" "Sequencer:" "Nothing was written to the device." -- --simulate --check
+expect "ports held by another program" 2 "The MIDI port \"ZEPH Drum\" is there but could not be opened; another program may be using it." -- --simulate --sim-port-busy
 expect "ports of another name" 2 "No MIDI ports named \"Other Drum\" were found." -- --simulate --in "Other Drum"
+expect "a real device without a terminal is not overwritten" 2 "there is no terminal to ask on" "--yes" --
 expect "unknown option" 2 "Unknown option --bogus." -- --bogus
 expect "bad number" 2 "--sim-fail-at takes a preset number from 1 to 100." -- --simulate --sim-fail-at 0
 expect "simulator options need --simulate" 2 "work only with --simulate" -- --verify
-expect "help" 0 "Exit status: 0 when all 100 presets were stored" -- --help
+expect "help" 0 "Exit status: 0 when all chosen presets were stored" -- --help
+expect "version" 0 "kitrestore-cli $version" -- --version
 expect "lists ports" 0 "ZEPH Drum" -- --simulate --list-ports
+if [ -e /dev/snd/seq ]; then
+    expect "lists the system's ports" 0 "MIDI inputs:" -- --list-ports
+else
+    expect "says once why the system has no ports" 0 "the ALSA sequencer (/dev/snd/seq) is missing" "(none)" -- --list-ports
+    if grep -q "ALSA lib" "$work/out"; then
+        report "no ALSA library errors" 1 "$work/out" 0 0
+    fi
+fi
 
-# The trace holds one message a line: direction, time, hex bytes.
+# On a terminal the question is asked, and anything but yes writes nothing.
+if command -v script >/dev/null; then
+    echo n | script -qec "'$cli' --slots 5" /dev/null >"$work/out" 2>&1
+    status=$?
+    ok=1
+    [ $status -eq 2 ] && grep -qF "overwrites pattern and kit slots 5 of the ZEPH Drum" "$work/out" &&
+        grep -qF "Nothing was written." "$work/out" && ok=0
+    report "asks on a terminal and takes no for an answer" $ok "$work/out" $status 2
+fi
+
+# The trace holds one message a line: direction, time, hex bytes; a failed upload's ends with where it failed.
 if ! head -1 "$work/trace.txt" | grep -qE '^-> +[0-9]+\.[0-9]+ F0 00 21 1A 02 02 14 F7$'; then
     echo "FAIL trace format: $(head -1 "$work/trace.txt")"
     failures=$((failures + 1))
 fi
+if ! tail -1 "$work/failed.txt" | grep -qxF "# upload failed at preset 37, pattern block 12"; then
+    echo "FAIL the trace ends at the failure: $(tail -1 "$work/failed.txt")"
+    failures=$((failures + 1))
+fi
 
-echo "$((10 + 1 - failures)) passed, $failures failed"
+echo "$passed checks passed, $failures failed"
 [ "$failures" -eq 0 ]

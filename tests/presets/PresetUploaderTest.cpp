@@ -92,6 +92,14 @@ TEST(PresetUploader, DeviceGoingSilentAtPreset37Fails)
     for (int n = 1; n <= 36; ++n)
         EXPECT_TRUE(slotHoldsFactoryPreset(harness.device->model(), n)) << n;
     EXPECT_FALSE(slotHoldsFactoryPreset(harness.device->model(), 37));
+
+    // The result says where: the first block written into slot 37 (block 12) was never acknowledged.
+    const auto outcome = run.outcome();
+    EXPECT_EQ(outcome.failedPreset, 37);
+    EXPECT_EQ(outcome.failedExchange, Quorvel::Products::ZEPH::UploadResult::Exchange::patternBlock);
+    EXPECT_EQ(outcome.failedBlock, 12);
+    EXPECT_EQ(outcome.storedPresets.size(), 36);
+    EXPECT_EQ(outcome.storedPresets.getLast(), 36);
 }
 
 TEST(PresetUploader, RefusedModalityFailsAtTheFirstPreset)
@@ -108,6 +116,9 @@ TEST(PresetUploader, RefusedModalityFailsAtTheFirstPreset)
     EXPECT_EQ(run.result.load(), 0);
     EXPECT_EQ(run.progressValues().size(), 1u);
     EXPECT_TRUE(harness.sentToDevice(0x28).empty());
+    EXPECT_EQ(run.outcome().failedPreset, 1);
+    EXPECT_EQ(run.outcome().describeExchange(), "the modality request");
+    EXPECT_TRUE(run.outcome().storedPresets.isEmpty());
 }
 
 TEST(PresetUploader, ARefusedPatternBlockFailsTheUploadAtThatPreset)
@@ -126,6 +137,8 @@ TEST(PresetUploader, ARefusedPatternBlockFailsTheUploadAtThatPreset)
     for (int n = 1; n <= 4; ++n)
         EXPECT_TRUE(slotHoldsFactoryPreset(harness.device->model(), n)) << n;
     EXPECT_NE(harness.device->model().kitSlot(5), factoryKit(5));
+    EXPECT_EQ(run.outcome().failedPreset, 5);
+    EXPECT_EQ(run.outcome().describeExchange(), "pattern block 0");
 }
 
 TEST(PresetUploader, UnpluggingMidUploadFails)
@@ -199,4 +212,28 @@ TEST(PresetUploader, KnobsTurnedMidUploadNeverPutOtherContentIntoASlot)
     EXPECT_GT(firstRead, lastWrite);
     EXPECT_EQ(kitReads, 1);
     EXPECT_EQ(songReads, 1);
+}
+
+TEST(PresetUploader, ChosenPresetsGoIntoTheirOwnSlotsAndNothingElseIsTouched)
+{
+    DeviceHarness harness;
+    connect(harness);
+    const auto before = harness.device->model().kitSlot(4);
+
+    UploadRun run(harness);
+    ASSERT_TRUE(run.start({3, 7, 50}));
+    ASSERT_TRUE(run.waitForEnd());
+    ASSERT_EQ(run.result.load(), 1);
+    EXPECT_EQ(run.outcome().storedPresets, (juce::Array<int>{3, 7, 50}));
+
+    for (int n : {3, 7, 50})
+        EXPECT_TRUE(slotHoldsFactoryPreset(harness.device->model(), n)) << n;
+    EXPECT_EQ(harness.device->model().kitSlot(4), before);
+    EXPECT_FALSE(slotHoldsFactoryPreset(harness.device->model(), 1));
+
+    // Progress covers the chosen presets: thirds, ending at the whole.
+    const auto progress = run.progressValues();
+    ASSERT_EQ(progress.size(), 3u);
+    EXPECT_NEAR(progress.front(), 1.0f / 3.0f, 1e-6f);
+    EXPECT_NEAR(progress.back(), 1.0f, 1e-6f);
 }

@@ -18,7 +18,8 @@ public:
     {
     }
 
-    bool start()
+    /** Starts the upload of presets (all 100 when empty). */
+    bool start(juce::Array<int> presets = {})
     {
         return harness.processor->startUpload(
             [this](float value)
@@ -26,11 +27,23 @@ public:
                 const std::lock_guard<std::mutex> guard(lock);
                 progress.push_back(value);
             },
-            [this](bool success)
+            [this](const Quorvel::Products::ZEPH::UploadResult& outcome)
             {
-                result = success ? 1 : 0;
+                {
+                    const std::lock_guard<std::mutex> guard(lock);
+                    ended = outcome;
+                }
+                result = outcome.succeeded ? 1 : 0;
                 completions++;
-            });
+            },
+            std::move(presets));
+    }
+
+    /** How the upload ended; read after waitForEnd(). */
+    Quorvel::Products::ZEPH::UploadResult outcome()
+    {
+        const std::lock_guard<std::mutex> guard(lock);
+        return ended;
     }
 
     /** Waits until the upload has reported its result and its thread object is gone. */
@@ -52,6 +65,7 @@ public:
 private:
     std::mutex lock;
     std::vector<float> progress;
+    Quorvel::Products::ZEPH::UploadResult ended;
 };
 
 /** Factory kit n as the catalogue holds it. */

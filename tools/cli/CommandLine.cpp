@@ -52,6 +52,30 @@ CommandLine CommandLine::parse(int argc, const char* const* argv)
             options.simulate = true;
         else if (argument == "--verify")
             options.verify = true;
+        else if (argument == "--check")
+            options.check = true;
+        else if (argument == "--yes" || argument == "-y")
+            options.assumeYes = true;
+        else if (argument == "--sim-port-busy")
+            options.simulatorPortsHeld = true;
+        else if (argument == "--from")
+        {
+            int first = 0;
+            if (value(text) && !parseNumber(text, 1, 100, first))
+                options.error = "--from takes a preset number from 1 to 100.";
+            else if (!options.presets.isEmpty())
+                options.error = "Give either --from or --slots, once.";
+            else
+                for (int n = first; n <= 100; ++n)
+                    options.presets.add(n);
+        }
+        else if (argument == "--slots")
+        {
+            if (value(text) && !options.presets.isEmpty())
+                options.error = "Give either --from or --slots, once.";
+            else if (options.error.isEmpty() && !parsePresetList(text, options.presets))
+                options.error = "--slots takes preset numbers from 1 to 100 and ranges, such as 1-10,37.";
+        }
         else if (argument == "--in")
             value(options.inputName);
         else if (argument == "--out")
@@ -84,12 +108,47 @@ CommandLine CommandLine::parse(int argc, const char* const* argv)
 
     const bool simulatorOption = options.simulatorLatencyMs != 0 || options.simulatorFailAt != 0 ||
                                  !options.simulatorRefused.isEmpty() || options.verify ||
-                                 options.tracePath.isNotEmpty();
+                                 options.tracePath.isNotEmpty() || options.simulatorPortsHeld;
     if (simulatorOption && !options.simulate)
         options.error = "--verify, --trace and the --sim- options work only with --simulate.";
     if (options.inputName.isEmpty() || options.outputName.isEmpty())
         options.error = "Port names must not be empty.";
     return options;
+}
+
+bool CommandLine::parsePresetList(const juce::String& text, juce::Array<int>& presets)
+{
+    juce::Array<int> chosen;
+    for (const auto& item : juce::StringArray::fromTokens(text, ",", {}))
+    {
+        const auto dash = item.indexOfChar('-');
+        const auto firstText = dash < 0 ? item : item.substring(0, dash);
+        const auto lastText = dash < 0 ? item : item.substring(dash + 1);
+        int first = 0, last = 0;
+        if (!parseNumber(firstText, 1, 100, first) || !parseNumber(lastText, 1, 100, last) || last < first)
+            return false;
+        for (int n = first; n <= last; ++n)
+            chosen.addIfNotAlreadyThere(n);
+    }
+    if (chosen.isEmpty())
+        return false;
+    chosen.sort();
+    presets = chosen;
+    return true;
+}
+
+juce::String CommandLine::describePresets(const juce::Array<int>& presets)
+{
+    juce::StringArray runs;
+    for (int i = 0; i < presets.size();)
+    {
+        int j = i;
+        while (j + 1 < presets.size() && presets[j + 1] == presets[j] + 1)
+            ++j;
+        runs.add(i == j ? juce::String(presets[i]) : juce::String(presets[i]) + " to " + juce::String(presets[j]));
+        i = j + 1;
+    }
+    return runs.joinIntoString(", ");
 }
 
 const char* CommandLine::helpText()
@@ -100,19 +159,28 @@ const char* CommandLine::helpText()
            "\n"
            "  --in NAME          MIDI input of the drum machine (default \"ZEPH Drum\", any letter case)\n"
            "  --out NAME         MIDI output of the drum machine (default \"ZEPH Drum\")\n"
+           "  --check            find and identify the drum machine, write nothing\n"
+           "  --from N           restore presets N to 100 (to go on after a failed upload)\n"
+           "  --slots LIST       restore only these presets, each into its own slot, e.g. 1-10,37\n"
+           "  --yes              overwrite the slots without asking (needed without a terminal)\n"
            "  --list-ports       list the MIDI inputs and outputs and stop\n"
            "  --show-settings FILE  print what a saved Settings.xml holds and stop\n"
            "  --simulate         restore to a simulated ZEPH Drum instead of real ports\n"
            "  --sim-latency MS   the simulated device answers after MS milliseconds\n"
            "  --sim-fail-at N    the simulated device goes silent from preset slot N on\n"
            "  --sim-refuse CMD   the simulated device refuses command CMD (hexadecimal, e.g. 11)\n"
+           "  --sim-port-busy    the simulated device's ports are held by another program\n"
            "  --trace FILE       write every message between program and simulated device to FILE\n"
            "  --verify           after the upload, check every slot of the simulated device\n"
            "  --version          print the version and stop\n"
            "  --help             show this text\n"
            "\n"
-           "Exit status: 0 when all 100 presets were stored, 1 when the upload failed, 2 when the device\n"
-           "was not found (no ports of that name within 10 seconds, or no answer to 36 probes) or the\n"
+           "Without --simulate, the program says which slots of the drum machine it will overwrite and asks\n"
+           "first; the slots of other presets are left alone.\n"
+           "\n"
+           "Exit status: 0 when all chosen presets were stored (or --check found the device), 1 when the\n"
+           "upload failed, 2 when the device was not found (no ports of that name within 10 seconds, ports\n"
+           "that could not be opened, or no answer to 36 probes), the upload was not confirmed, or the\n"
            "arguments are wrong.\n";
 }
 

@@ -21,10 +21,22 @@ struct CommandLine
     bool showVersion = false;
     bool verify = false;
     bool showHelp = false;
+    /** Find and identify the device, write nothing. */
+    bool check = false;
+    /** Overwrite the slots of a real device without asking. */
+    bool assumeYes = false;
+    /** The simulated device's ports are listed but held by another program. */
+    bool simulatorPortsHeld = false;
+    /** The presets to restore, each into its own slot, in increasing order; empty for all 100. */
+    juce::Array<int> presets;
     /** One sentence saying what is wrong with the arguments; empty when they are fine. */
     juce::String error;
 
     [[nodiscard]] static CommandLine parse(int argc, const char* const* argv);
+    /** Reads a preset list such as "1-10,37" into numbers in increasing order; false when it is not one. */
+    [[nodiscard]] static bool parsePresetList(const juce::String& text, juce::Array<int>& presets);
+    /** The chosen presets for people: "1 to 100", "37", "1 to 10, 37". */
+    [[nodiscard]] static juce::String describePresets(const juce::Array<int>& presets);
     [[nodiscard]] static const char* helpText();
 };
 

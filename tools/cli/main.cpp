@@ -2,14 +2,12 @@
 // detection and uploader as the application.
 
 #include "CommandLine.h"
+#include "DeviceSession.h"
 
-#include <app/ZEPHAudioEngine.h>
-#include <devicelink/ZEPHDrum.h>
 #include <platform/JuceMidiPortBackend.h>
+#include <platform/MidiSystem.h>
 #include <platform/VirtualMidiPortBackend.h>
 #include <presets/FactoryCatalogue.h>
-#include <presets/PresetUploaderThread.h>
-#include <toolkit/MessageLoop.h>
 #include <toolkit/SafeTreeReader.h>
 
 #include <SimulatedZephDrum.h>
@@ -21,133 +19,23 @@
 
 namespace
 {
-
+using namespace Kitrestore;
 namespace FactoryCatalogue = Quorvel::Products::ZEPH::FactoryCatalogue;
-using Quorvel::Products::ZEPH::ZEPHDrum;
-using Uploader = ZEPHDrum::PresetUploaderThread;
 
-enum ExitCode
+void printPortList(const char* heading, const juce::StringArray& names)
 {
-    success = 0,
-    uploadFailed = 1,
-    notFound = 2
-};
-
-using Quorvel::Brisk::runMessageLoopUntil;
-
-/** Prints progress: a bar redrawn in place on a terminal, one line per tenth otherwise. */
-class ProgressPrinter
-{
-public:
-    ProgressPrinter()
-        : terminal(isatty(fileno(stdout)) != 0)
-    {
-    }
-
-    void show(float progress)
-    {
-        const int percent = juce::roundToInt(progress * 100.0f);
-        if (terminal)
-        {
-            const int filled = percent * 40 / 100;
-            std::printf("\r[%s%s] %3d%%", std::string(static_cast<size_t>(filled), '#').c_str(),
-                        std::string(static_cast<size_t>(40 - filled), '.').c_str(), percent);
-            std::fflush(stdout);
-            drawn = true;
-        }
-        else if (percent % 10 == 0 && percent != lastPrinted)
-        {
-            std::printf("Uploading: %d%%\n", percent);
-            lastPrinted = percent;
-        }
-    }
-
-    void end()
-    {
-        if (drawn)
-            std::printf("\n");
-    }
-
-private:
-    const bool terminal;
-    bool drawn = false;
-    int lastPrinted = -1;
-};
+    std::cout << heading << "\n";
+    for (const auto& name : names)
+        std::cout << "  " << name << "\n";
+    if (names.isEmpty())
+        std::cout << "  (none)\n";
+}
 
 int listPorts(Quorvel::Platform::MidiPortBackend& backend)
 {
-    std::cout << "MIDI inputs:\n";
-    for (const auto& name : backend.getInputNames())
-        std::cout << "  " << name << "\n";
-    std::cout << "MIDI outputs:\n";
-    for (const auto& name : backend.getOutputNames())
-        std::cout << "  " << name << "\n";
+    printPortList("MIDI inputs:", backend.getInputNames());
+    printPortList("MIDI outputs:", backend.getOutputNames());
     return success;
-}
-
-/** Finds the device, uploads, and returns once the processor is idle and the audio has stopped. */
-int connectAndUpload(const Kitrestore::CommandLine& options, Quorvel::Platform::MidiPortBackend& backend)
-{
-    ZEPHDrum processor(backend);
-    processor.midiInputDeviceName = options.inputName;
-    processor.midiOutputDeviceName = options.outputName;
-
-    Quorvel::ZEPH::Standalone::ZEPHAudioEngine engineOwner;
-    // A headless restore never opens the sound card: the silent clock alone drives the link.
-    engineOwner.engine = std::make_unique<Quorvel::Brisk::StandaloneEngine>(processor, nullptr, backend, true);
-    processor.startDevicePoll();
-
-    std::cout << "Looking for ZEPH Drum..." << std::endl;
-    auto portsPresent = [&]
-    {
-        return processor.findMidiDeviceIndex(options.inputName, true) >= 0 &&
-               processor.findMidiDeviceIndex(options.outputName, false) >= 0;
-    };
-    if (!runMessageLoopUntil(portsPresent, 10000))
-    {
-        std::cerr << "No MIDI ports named \"" << options.inputName << "\" were found." << std::endl;
-        return notFound;
-    }
-
-    // One full round of probes: the device counts as absent once a probe has given up unanswered.
-    bool probing = false, roundFailed = false;
-    runMessageLoopUntil(
-        [&]
-        {
-            const bool probeRunning = processor.getConnectionDetector() != nullptr;
-            roundFailed = probing && !probeRunning && !processor.isDeviceIdentified();
-            probing = probing || probeRunning;
-            return roundFailed || (processor.isDeviceIdentified() && !processor.isAnnouncePending());
-        },
-        60000);
-    if (roundFailed || processor.isAnnouncePending())
-    {
-        std::cerr << "The ZEPH Drum did not answer on its MIDI ports." << std::endl;
-        return notFound;
-    }
-    std::cout << "ZEPH Drum found" << std::endl;
-
-    ProgressPrinter printer;
-    std::atomic<int> result{-1};
-    std::atomic<float> latestProgress{0.0f};
-    processor.startUpload([&](float progress) { latestProgress = progress; }, [&](bool ok) { result = ok ? 1 : 0; });
-    float shown = -1.0f;
-    runMessageLoopUntil(
-        [&]
-        {
-            if (latestProgress.load() != shown)
-                printer.show(shown = latestProgress.load());
-            return result.load() >= 0 && !processor.isUploading();
-        },
-        24 * 60 * 60 * 1000);
-    printer.end();
-
-    const bool uploaded = result.load() == 1;
-    std::cout << (uploaded ? Uploader::successText : Uploader::failureText) << std::endl;
-
-    engineOwner.engine.reset();
-    processor.waitForTransfersToEnd();
-    return uploaded ? success : uploadFailed;
 }
 
 /** Prints each property of a saved settings file as "name = value". */
@@ -157,7 +45,7 @@ int showSettings(const juce::File& file)
     if (!tree.isValid())
     {
         std::cerr << "\"" << file.getFullPathName() << "\" is not a readable settings file." << std::endl;
-        return notFound;
+        return notDone;
     }
     std::cout << tree.getType().toString() << "\n";
     for (int i = 0; i < tree.getNumProperties(); ++i)
@@ -168,7 +56,69 @@ int showSettings(const juce::File& file)
     return success;
 }
 
-int restore(const Kitrestore::CommandLine& options)
+/**
+    A real drum machine's slots hold its owner's own patterns and kits: before any of them is overwritten, the
+    user says so, on a terminal or with --yes.
+*/
+bool confirmOverwrite(const CommandLine& options)
+{
+    const auto presets =
+        options.presets.isEmpty() ? juce::String("1 to 100") : CommandLine::describePresets(options.presets);
+    const auto what = "pattern and kit slots " + presets + " of the ZEPH Drum";
+    if (options.assumeYes)
+        return true;
+    if (isatty(fileno(stdin)) == 0)
+    {
+        std::cerr << "kitrestore-cli would overwrite " << what << ", and there is no terminal to ask on. Run it "
+                  << "with --yes to overwrite them, or with --check to only look at the device." << std::endl;
+        return false;
+    }
+    std::cout << "This overwrites " << what << " with the factory presets; what the slots hold now is lost.\n"
+              << "Continue? [y/N] " << std::flush;
+    std::string answer;
+    std::getline(std::cin, answer);
+    const auto reply = juce::String(answer).trim();
+    if (reply.equalsIgnoreCase("y") || reply.equalsIgnoreCase("yes"))
+        return true;
+    std::cout << "Nothing was written." << std::endl;
+    return false;
+}
+
+/** Checks every chosen slot of the simulated device; prints the result. */
+int verify(zephsim::SimulatedZephDrum& device, const CommandLine& options)
+{
+    juce::Array<int> presets = options.presets;
+    if (presets.isEmpty())
+        for (int n = 1; n <= FactoryCatalogue::numPresets; ++n)
+            presets.add(n);
+
+    auto& model = device.model();
+    for (const int n : presets)
+    {
+        if (!FactoryCatalogue::holdsPreset(n, zephsim::toMemoryBlock(model.kitSlot(n)),
+                                           zephsim::toMemoryBlocks(model.patternSlot(n))))
+        {
+            std::cout << "Verification failed: slot " << n << " does not hold factory preset " << n << "." << std::endl;
+            return uploadFailed;
+        }
+    }
+    std::cout << "Verified: slots " << CommandLine::describePresets(presets) << " hold the factory kits and patterns."
+              << std::endl;
+    return success;
+}
+
+void writeTrace(zephsim::SimulatedZephDrum& device, const juce::String& path, const SessionOutcome& outcome)
+{
+    std::ofstream trace(path.toStdString());
+    trace << device.trace().dump();
+    if (outcome.uploaded && !outcome.upload.succeeded)
+        trace << "# upload failed at preset " << outcome.upload.failedPreset << ", "
+              << outcome.upload.describeExchange() << "\n";
+    if (!trace)
+        std::cerr << "The wire trace could not be written to " << path << "." << std::endl;
+}
+
+int restore(const CommandLine& options)
 {
     std::unique_ptr<Quorvel::Platform::MidiPortBackend> backend;
     std::unique_ptr<zephsim::SimulatedZephDrum> device;
@@ -183,53 +133,49 @@ int restore(const Kitrestore::CommandLine& options)
         for (auto command : options.simulatorRefused)
             faults.refusedCommands[command] = 0x01;
         device->model().setFaults(faults);
+        virtualPorts->setHeldElsewhere(options.inputName, options.simulatorPortsHeld);
         backend = std::move(virtualPorts);
     }
     else
     {
+        if (!options.listPorts && !options.check && !confirmOverwrite(options))
+            return notDone;
+        if (const auto reason = Quorvel::Platform::MidiSystem::unavailableReason(); reason.isNotEmpty())
+        {
+            std::cerr << reason << std::endl;
+            if (options.listPorts)
+            {
+                printPortList("MIDI inputs:", {});
+                printPortList("MIDI outputs:", {});
+                return success;
+            }
+            return notDone;
+        }
         backend = std::make_unique<Quorvel::Platform::JuceMidiPortBackend>();
     }
 
     if (options.listPorts)
         return listPorts(*backend);
 
-    const auto code = connectAndUpload(options, *backend);
+    const auto outcome = runSession(options, *backend);
 
     // The trace is written whatever the outcome: it matters most when the device did not answer.
     if (device != nullptr && options.tracePath.isNotEmpty())
-    {
-        std::ofstream trace(options.tracePath.toStdString());
-        trace << device->trace().dump();
-        if (!trace)
-            std::cerr << "The wire trace could not be written to " << options.tracePath << "." << std::endl;
-    }
+        writeTrace(*device, options.tracePath, outcome);
 
-    if (code == success && options.verify && device != nullptr)
-    {
-        for (int n = 1; n <= FactoryCatalogue::numPresets; ++n)
-        {
-            const auto& model = device->model();
-            if (!FactoryCatalogue::holdsPreset(n, zephsim::toMemoryBlock(model.kitSlot(n)),
-                                               zephsim::toMemoryBlocks(model.patternSlot(n))))
-            {
-                std::cout << "Verification failed: slot " << n << " does not hold factory preset " << n << "."
-                          << std::endl;
-                return uploadFailed;
-            }
-        }
-        std::cout << "Verified: slots 1 to 100 hold the factory kits and patterns." << std::endl;
-    }
-    return code;
+    if (outcome.exitCode == success && outcome.uploaded && options.verify && device != nullptr)
+        return verify(*device, options);
+    return outcome.exitCode;
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    const auto options = Kitrestore::CommandLine::parse(argc, argv);
+    const auto options = CommandLine::parse(argc, argv);
     if (options.showHelp)
     {
-        std::cout << Kitrestore::CommandLine::helpText();
+        std::cout << CommandLine::helpText();
         return success;
     }
     if (options.showVersion)
@@ -241,7 +187,7 @@ int main(int argc, char** argv)
     {
         std::cerr << options.error << "\n"
                   << "Try kitrestore-cli --help." << std::endl;
-        return notFound;
+        return notDone;
     }
 
     int code = success;

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+namespace Quorvel::Products::ZEPH
+{
+
+/** How an upload ended, and where it stopped when it failed. */
+struct UploadResult
+{
+    /** The exchange of a preset that the device did not confirm. */
+    enum class Exchange
+    {
+        none,
+        modality,
+        patternBlock,
+        kitWrite
+    };
+
+    /** True when every chosen preset was stored and confirmed. */
+    bool succeeded = false;
+    /** The preset at which the upload stopped (1..100); 0 when it did not fail. */
+    int failedPreset = 0;
+    /** The exchange of that preset that failed. */
+    Exchange failedExchange = Exchange::none;
+    /** For a pattern block: the block (0..12) whose acknowledgement did not come; -1 otherwise. */
+    int failedBlock = -1;
+    /** The presets confirmed before the failure, in upload order. */
+    juce::Array<int> storedPresets;
+
+    /** A result for a failure at preset, in exchange (and block). */
+    [[nodiscard]] static UploadResult failure(int preset, Exchange exchange, int block = -1)
+    {
+        UploadResult result;
+        result.failedPreset = preset;
+        result.failedExchange = exchange;
+        result.failedBlock = block;
+        return result;
+    }
+
+    /** "the modality request", "pattern block 4", "the kit write". */
+    [[nodiscard]] juce::String describeExchange() const
+    {
+        switch (failedExchange)
+        {
+        case Exchange::modality:
+            return "the modality request";
+        case Exchange::patternBlock:
+            return failedBlock >= 0 ? "pattern block " + juce::String(failedBlock) : "the pattern store";
+        case Exchange::kitWrite:
+            return "the kit write";
+        case Exchange::none:
+            break;
+        }
+        return "no exchange";
+    }
+};
+
+} // namespace Quorvel::Products::ZEPH

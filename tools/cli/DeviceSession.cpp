@@ -1,0 +1,159 @@
+#include "DeviceSession.h"
+
+#include "ProgressPrinter.h"
+
+#include <app/ZEPHAudioEngine.h>
+#include <devicelink/ZEPHDrum.h>
+#include <presets/PresetUploaderThread.h>
+#include <toolkit/MessageLoop.h>
+
+#include <iostream>
+#include <mutex>
+
+namespace Kitrestore
+{
+namespace
+{
+using Quorvel::Brisk::runMessageLoopUntil;
+using Quorvel::Products::ZEPH::UploadResult;
+using Quorvel::Products::ZEPH::ZEPHDrum;
+using Uploader = ZEPHDrum::PresetUploaderThread;
+
+/** Waits for the ports and the identity reply; prints why not and returns false when the device is not there. */
+bool findDevice(ZEPHDrum& processor, const CommandLine& options)
+{
+    std::cout << "Looking for ZEPH Drum..." << std::endl;
+    auto portsListed = [&]
+    {
+        return processor.findMidiDeviceIndex(options.inputName, true) >= 0 &&
+               processor.findMidiDeviceIndex(options.outputName, false) >= 0;
+    };
+    if (!runMessageLoopUntil(portsListed, 10000))
+    {
+        std::cerr << "No MIDI ports named \"" << options.inputName << "\" were found." << std::endl;
+        return false;
+    }
+
+    // The poll opens listed ports within a second or two; one that stays closed is held by someone else.
+    if (!runMessageLoopUntil([&] { return processor.isInputOpen() && processor.isOutputOpen(); }, 5000))
+    {
+        const auto& port = processor.isInputOpen() ? options.outputName : options.inputName;
+        std::cerr << "The MIDI port \"" << port << "\" is there but could not be opened; another program may be "
+                  << "using it." << std::endl;
+        return false;
+    }
+
+    // One full round of probes: the device counts as absent once a probe has given up unanswered.
+    bool probing = false, roundFailed = false;
+    runMessageLoopUntil(
+        [&]
+        {
+            const bool probeRunning = processor.getConnectionDetector() != nullptr;
+            roundFailed = probing && !probeRunning && !processor.isDeviceIdentified();
+            probing = probing || probeRunning;
+            return roundFailed || (processor.isDeviceIdentified() && !processor.isAnnouncePending());
+        },
+        60000);
+    if (roundFailed || processor.isAnnouncePending())
+    {
+        std::cerr << "The ZEPH Drum did not answer on its MIDI ports." << std::endl;
+        return false;
+    }
+    std::cout << "ZEPH Drum found" << std::endl;
+    return true;
+}
+
+void printIdentity(const ZEPHDrum& processor)
+{
+    std::cout << "  Input port:      " << processor.midiInputDeviceName << "\n"
+              << "  Output port:     " << processor.midiOutputDeviceName << "\n"
+              << "  Current kit:     " << processor.getCurrentKit() << "\n"
+              << "  Current pattern: " << processor.getCurrentPattern() << "\n"
+              << "  Sequencer:       " << (processor.isDeviceRunning() ? "running" : "stopped") << std::endl;
+    std::cout << "Nothing was written to the device." << std::endl;
+}
+
+UploadResult upload(ZEPHDrum& processor, const CommandLine& options)
+{
+    ProgressPrinter printer;
+    std::mutex lock;
+    UploadResult result;
+    std::atomic<bool> ended{false};
+    std::atomic<float> latestProgress{0.0f};
+    processor.startUpload([&](float progress) { latestProgress = progress; },
+                          [&](const UploadResult& outcome)
+                          {
+                              {
+                                  const std::lock_guard<std::mutex> guard(lock);
+                                  result = outcome;
+                              }
+                              ended = true;
+                          },
+                          options.presets);
+    float shown = -1.0f;
+    runMessageLoopUntil(
+        [&]
+        {
+            if (latestProgress.load() != shown)
+                printer.show(shown = latestProgress.load());
+            return ended.load() && !processor.isUploading();
+        },
+        24 * 60 * 60 * 1000);
+    printer.end();
+
+    const std::lock_guard<std::mutex> guard(lock);
+    return result;
+}
+
+void printResult(const UploadResult& result)
+{
+    std::cout << (result.succeeded ? Uploader::successText : Uploader::failureText) << std::endl;
+    if (result.succeeded)
+        return;
+
+    std::cout << "Preset " << result.failedPreset << " failed at " << result.describeExchange()
+              << ": the ZEPH Drum did not confirm it." << std::endl;
+    if (result.storedPresets.isEmpty())
+        std::cout << "No preset was stored." << std::endl;
+    else
+        std::cout << "Stored: " << (result.storedPresets.size() == 1 ? "preset " : "presets ")
+                  << CommandLine::describePresets(result.storedPresets) << "." << std::endl;
+    std::cout << "To go on from there: kitrestore-cli --from " << result.failedPreset << std::endl;
+}
+
+} // namespace
+
+SessionOutcome runSession(const CommandLine& options, Quorvel::Platform::MidiPortBackend& backend)
+{
+    ZEPHDrum processor(backend);
+    processor.midiInputDeviceName = options.inputName;
+    processor.midiOutputDeviceName = options.outputName;
+
+    Quorvel::ZEPH::Standalone::ZEPHAudioEngine engineOwner;
+    // A headless restore never opens the sound card: the silent clock alone drives the link.
+    engineOwner.engine = std::make_unique<Quorvel::Brisk::StandaloneEngine>(processor, nullptr, backend, true);
+    processor.startDevicePoll();
+
+    SessionOutcome outcome;
+    if (findDevice(processor, options))
+    {
+        if (options.check)
+        {
+            printIdentity(processor);
+            outcome.exitCode = success;
+        }
+        else
+        {
+            outcome.upload = upload(processor, options);
+            outcome.uploaded = true;
+            outcome.exitCode = outcome.upload.succeeded ? success : uploadFailed;
+            printResult(outcome.upload);
+        }
+    }
+
+    engineOwner.engine.reset();
+    processor.waitForTransfersToEnd();
+    return outcome;
+}
+
+} // namespace Kitrestore

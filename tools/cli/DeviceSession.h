@@ -1,0 +1,34 @@
+#pragma once
+
+#include "CommandLine.h"
+
+#include <platform/MidiPortBackend.h>
+#include <presets/UploadResult.h>
+
+namespace Kitrestore
+{
+
+/** The exit statuses of kitrestore-cli. */
+enum ExitCode
+{
+    success = 0,
+    uploadFailed = 1,
+    notDone = 2
+};
+
+/** How a session with the device ended. */
+struct SessionOutcome
+{
+    ExitCode exitCode = notDone;
+    /** Whether an upload ran; its result is in upload. */
+    bool uploaded = false;
+    Quorvel::Products::ZEPH::UploadResult upload;
+};
+
+/**
+    Finds the drum machine on the options' ports and identifies it, then either reports what it found (--check) or
+    restores the chosen presets, printing what happens. Returns once the processor is idle and audio has stopped.
+*/
+[[nodiscard]] SessionOutcome runSession(const CommandLine& options, Quorvel::Platform::MidiPortBackend& backend);
+
+} // namespace Kitrestore

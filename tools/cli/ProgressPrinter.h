@@ -1,0 +1,51 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <cstdio>
+#include <string>
+#include <unistd.h>
+
+namespace Kitrestore
+{
+
+/** Prints progress: a bar redrawn in place on a terminal, one line per tenth otherwise. */
+class ProgressPrinter
+{
+public:
+    ProgressPrinter()
+        : terminal(isatty(fileno(stdout)) != 0)
+    {
+    }
+
+    void show(float progress)
+    {
+        const int percent = juce::roundToInt(progress * 100.0f);
+        if (terminal)
+        {
+            const int filled = percent * 40 / 100;
+            std::printf("\r[%s%s] %3d%%", std::string(static_cast<size_t>(filled), '#').c_str(),
+                        std::string(static_cast<size_t>(40 - filled), '.').c_str(), percent);
+            std::fflush(stdout);
+            drawn = true;
+        }
+        else if (percent % 10 == 0 && percent != lastPrinted)
+        {
+            std::printf("Uploading: %d%%\n", percent);
+            lastPrinted = percent;
+        }
+    }
+
+    void end()
+    {
+        if (drawn)
+            std::printf("\n");
+    }
+
+private:
+    const bool terminal;
+    bool drawn = false;
+    int lastPrinted = -1;
+};
+
+} // namespace Kitrestore
