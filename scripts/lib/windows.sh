@@ -9,15 +9,20 @@ KITRESTORE_WINDOWS_TOOLCHAIN="$KITRESTORE_ROOT/cmake/toolchains/mingw-w64-x86_64
 # The source packages come from the archive the machine already installs from: when no deb-src entry is there,
 # one is made for each enabled deb entry of this release, with the same address, suites and keys.
 kitrestore_enable_debian_sources() {
-    local lists=(/etc/apt/sources.list /etc/apt/sources.list.d/*.list)
-    local sources=(/etc/apt/sources.list.d/*.sources)
-    grep -qsE '^(Types:.*deb-src|deb-src )' "${lists[@]}" "${sources[@]}" && return 0
+    local lists=() sources=() file
+    for file in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
+        [ -f "$file" ] && lists+=("$file")
+    done
+    for file in /etc/apt/sources.list.d/*.sources; do
+        [ -f "$file" ] && sources+=("$file")
+    done
+    grep -qsE '^(Types:.*deb-src|deb-src )' /dev/null "${lists[@]}" "${sources[@]}" && return 0
 
-    local release one_line stanzas
+    local release one_line="" stanzas=""
     release=$(. /etc/os-release && echo "$VERSION_CODENAME")
-    one_line=$(cat "${lists[@]}" 2>/dev/null | sed -nE "s/^deb (.* $release( .*)?)$/deb-src \1/p")
+    [ ${#lists[@]} -eq 0 ] || one_line=$(sed -nE "s/^deb (.* $release( .*)?)$/deb-src \1/p" "${lists[@]}")
     # deb822 stanzas, one per paragraph: the enabled deb ones of this release become deb-src.
-    stanzas=$(cat "${sources[@]}" 2>/dev/null | awk -v release="$release" 'BEGIN { RS = ""; ORS = "\n\n" }
+    [ ${#sources[@]} -eq 0 ] || stanzas=$(cat "${sources[@]}" | awk -v release="$release" 'BEGIN { RS = ""; ORS = "\n\n" }
         /(^|\n)Types:[^\n]*deb/ && index($0, release) && !/(^|\n)Enabled: *no/ {
             sub(/Types:[^\n]*/, "Types: deb-src"); print }')
     if [ -z "$one_line$stanzas" ]; then
