@@ -110,6 +110,8 @@ void ZEPHAudioProcessor::sendMidiMessage(const juce::MidiMessage& message)
         return;
 
     ++panelFlags.midiOutputActivity;
+    if (message.isSysEx())
+        wireLog.record(WireLog::Direction::toDevice, message.getRawData(), message.getRawDataSize());
     midiOutput->sendMessageNow(message);
 }
 
@@ -125,6 +127,7 @@ void ZEPHAudioProcessor::dispatchSysEx(const juce::MidiMessage& message)
     if (bodySize <= headerSize || std::memcmp(data + 1, sysExHeader, sizeof(sysExHeader)) != 0)
         return;
 
+    wireLog.record(WireLog::Direction::fromDevice, data, size);
     const juce::MemoryBlock payload(data + 1 + headerSize, static_cast<size_t>(bodySize - headerSize));
 
     const juce::ScopedLock sl(receiversLock);

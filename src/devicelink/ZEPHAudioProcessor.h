@@ -5,6 +5,7 @@
 #include "DeviceProtocol.h"
 #include "PanelFlags.h"
 #include "QueueAsyncUpdater.h"
+#include "WireLog.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -78,6 +79,8 @@ public:
     virtual void announceDeviceFound() {}
     /** The connected or disconnected notice, on the message thread. */
     virtual void connectionNoticed(bool isConnected);
+    /** A listed port could not be opened (another program may hold it); message thread, at every try. */
+    virtual void portUnavailable(const juce::String& portName) { juce::ignoreUnused(portName); }
 
     //==============================================================================
     /** Sends one message to the device; dropped unless both ports are open and the engine has prepared us. */
@@ -150,6 +153,8 @@ public:
     [[nodiscard]] ZEPHProcessorParameter* findParameterByController(int controllerNumber) const;
 
     [[nodiscard]] PanelFlags& getPanelFlags() noexcept { return panelFlags; }
+    /** The last SysEx messages in both directions. */
+    [[nodiscard]] const WireLog& getWireLog() const noexcept { return wireLog; }
     /** Fits the panel to the main window. */
     [[nodiscard]] Brisk::ScaleManager& getScaleManager() noexcept { return scaleManager; }
     [[nodiscard]] GlobalSettings& getGlobalSettings() noexcept { return globalSettings; }
@@ -214,6 +219,7 @@ private:
     Brisk::ScaleManager scaleManager;               // message thread
     PanelFlags panelFlags;                          // atomics: set by any thread, taken by the panel's timer
     GlobalSettings globalSettings;                  // atomics: written by the settings requests and the settings page
+    WireLog wireLog;                                // any thread, under its own lock
     juce::MidiMessageCollector deviceMidiCollector; // filled by the MIDI input thread, drained by the audio thread
     juce::MidiBuffer deviceMidi;                    // audio thread only
 

@@ -69,6 +69,8 @@ void ZEPHAudioProcessor::pollDevice()
 void ZEPHAudioProcessor::openOutputPort(int index)
 {
     auto port = backend.openOutput(index);
+    if (port == nullptr)
+        portUnavailable(backend.getOutputNames()[index]);
     {
         const juce::ScopedLock sl(outputLock);
         midiOutput = std::move(port);
@@ -99,6 +101,8 @@ void ZEPHAudioProcessor::openInputPort(int index)
     }
 
     auto port = backend.openInput(index, deviceMidiCollector);
+    if (port == nullptr)
+        portUnavailable(backend.getInputNames()[index]);
     {
         const juce::ScopedLock sl(outputLock);
         midiInput = std::move(port);

@@ -6,6 +6,7 @@
 #include "../panel/ZEPHDrumEditor.h"
 #include "../presets/PatternUpdater.h"
 #include "../presets/PresetUploaderThread.h"
+#include "../presets/ProgramLog.h"
 #include "../protocol/KitStateRetriver.h"
 #include "../protocol/PatternStateRetriver.h"
 #include "../protocol/SongStateRetriver.h"
@@ -128,6 +129,15 @@ void ZEPHDrum::announceDeviceFound()
 {
     if (auto* panel = dynamic_cast<ZEPHDrumEditor*>(getEditor()))
         panel->showDeviceFound();
+}
+
+void ZEPHDrum::portUnavailable(const juce::String& portName)
+{
+    // The poll tries again every second; the log tells of each port once.
+    if (unavailablePortsLogged.contains(portName))
+        return;
+    unavailablePortsLogged.add(portName);
+    ProgramLog::writePortUnavailable(settingsFolder().getChildFile(ProgramLog::fileName), portName);
 }
 
 void ZEPHDrum::kitNotification(const juce::MemoryBlock& data)
@@ -306,7 +316,14 @@ bool ZEPHDrum::startUpload(std::function<void(float)> progress, std::function<vo
     uploadInProgress = true;
     uploader = std::make_unique<PresetUploaderThread>(*this, std::move(presets));
     uploader->progress = std::move(progress);
-    uploader->completion = std::move(completion);
+    uploader->completion = [this, report = std::move(completion)](const UploadResult& result)
+    {
+        if (!result.succeeded)
+            ProgramLog::writeUploadFailure(settingsFolder().getChildFile(ProgramLog::fileName), result,
+                                           getWireLog().lines());
+        if (report)
+            report(result);
+    };
     uploader->startThread();
     return true;
 }

@@ -25,6 +25,8 @@ public:
     [[nodiscard]] juce::File settingsFolder() override;
     void deviceIdentified(const juce::MemoryBlock& identity) override;
     void announceDeviceFound() override;
+    /** Logs the first failed opening of each port. */
+    void portUnavailable(const juce::String& portName) override;
 
     class PatternStoreThread;
     class PresetUploaderThread;
@@ -139,6 +141,7 @@ private:
     void applyDeviceValue(const juce::String& parameterId, float normalised);
 
     std::unique_ptr<PresetUploaderThread> uploader;
+    juce::StringArray unavailablePortsLogged; // message thread
     std::unique_ptr<PatternUpdater> patternUpdater;
 
     std::unique_ptr<Quorvel::ZEPH::SysExMessageListener> kitListener;

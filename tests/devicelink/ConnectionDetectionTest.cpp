@@ -218,3 +218,36 @@ TEST(ConnectionDetection, FindsAndIdentifiesADeviceListedWithAlsasSuffix)
     ASSERT_TRUE(harness.startEngine());
     EXPECT_TRUE(harness.connect(10000));
 }
+
+TEST(ConnectionDetection, PortsHeldByAnotherProgramAreLoggedOnceAndOpenWhenFreed)
+{
+    const juce::TemporaryFile config;
+    ASSERT_TRUE(config.getFile().createDirectory());
+    ::setenv("XDG_CONFIG_HOME", config.getFile().getFullPathName().toRawUTF8(), 1);
+
+    DeviceHarness harness;
+    harness.backend.setHeldElsewhere("ZEPH Drum", true);
+    ASSERT_TRUE(harness.startEngine());
+    const auto log = harness.processor->settingsFolder().getChildFile("Kitrestore.log");
+    for (int poll = 0; poll < 3; ++poll)
+    {
+        harness.processor->pollDevice();
+        pumpUntil([] { return false; }, 50); // runs the opens the poll posted
+    }
+    EXPECT_FALSE(harness.processor->isInputOpen());
+    EXPECT_FALSE(harness.processor->isOutputOpen());
+    ASSERT_TRUE(log.existsAsFile());
+    EXPECT_TRUE(log.loadFileAsString().contains(
+        "The MIDI port \"ZEPH Drum\" is there but could not be opened; another program may be using it."));
+
+    // Each port is told of once: a later failed try leaves the file as it was.
+    const auto written = log.getLastModificationTime();
+    ASSERT_TRUE(log.setLastModificationTime(written - juce::RelativeTime::hours(1)));
+    harness.processor->pollDevice();
+    pumpUntil([] { return false; }, 50);
+    EXPECT_EQ(log.getLastModificationTime(), written - juce::RelativeTime::hours(1));
+
+    harness.backend.setHeldElsewhere("ZEPH Drum", false);
+    EXPECT_TRUE(harness.connect(10000));
+    ::unsetenv("XDG_CONFIG_HOME");
+}

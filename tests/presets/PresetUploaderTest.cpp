@@ -77,6 +77,11 @@ TEST(PresetUploader, StoresAll100PresetsInOrderAndReportsSuccess)
 
 TEST(PresetUploader, DeviceGoingSilentAtPreset37Fails)
 {
+    // The failure's log goes to the settings folder: a scratch one here, so parallel tests cannot meet in it.
+    const juce::TemporaryFile config;
+    ASSERT_TRUE(config.getFile().createDirectory());
+    ::setenv("XDG_CONFIG_HOME", config.getFile().getFullPathName().toRawUTF8(), 1);
+
     DeviceHarness harness;
     connect(harness);
     zephsim::Faults faults;
@@ -100,6 +105,22 @@ TEST(PresetUploader, DeviceGoingSilentAtPreset37Fails)
     EXPECT_EQ(outcome.failedBlock, 12);
     EXPECT_EQ(outcome.storedPresets.size(), 36);
     EXPECT_EQ(outcome.storedPresets.getLast(), 36);
+
+    // The log says the same, and ends with the last messages on the wire: the unanswered writes into slot 37.
+    const auto log = harness.processor->settingsFolder().getChildFile("Kitrestore.log");
+    ASSERT_TRUE(log.existsAsFile()) << log.getFullPathName();
+    juce::StringArray lines;
+    lines.addLines(log.loadFileAsString());
+    lines.removeEmptyStrings();
+    EXPECT_TRUE(lines.contains("Preset 37 failed at pattern block 12.")) << lines.joinIntoString("\n");
+    int wireLines = 0;
+    for (const auto& line : lines)
+        wireLines += line.startsWith("-> ") || line.startsWith("<- ") ? 1 : 0;
+    EXPECT_EQ(wireLines, 500);
+    const auto lastSent = lines[lines.size() - 1];
+    EXPECT_TRUE(lastSent.startsWith("-> ")) << lastSent;
+    EXPECT_TRUE(lastSent.contains("F0 00 21 1A 02 02 28 03 25")) << lastSent;
+    ::unsetenv("XDG_CONFIG_HOME");
 }
 
 TEST(PresetUploader, RefusedModalityFailsAtTheFirstPreset)
