@@ -80,6 +80,32 @@ TEST(InstallerPanel, PortListsAppearAfterThe211thTickWithTheMissingPortInRed)
     EXPECT_EQ(harness.processor->midiOutputDeviceName, "Synth");
 }
 
+TEST(InstallerPanel, APickedPortIsOpenedByItsNameEvenAfterTheListChanged)
+{
+    DeviceHarness harness(false);
+    harness.backend.plugOutput("Synth", [](const juce::MidiMessage&) {});
+    harness.backend.plugOutput("Drum Out", [](const juce::MidiMessage&) {});
+    ASSERT_TRUE(harness.startEngine());
+
+    auto panel = openPanel(harness);
+    for (int tick = 0; tick <= ZEPHDrumEditor::portsPanelDelayTicks; ++tick)
+        panel->panelTick();
+    ASSERT_TRUE(panel->portsPanel.isVisible());
+
+    // The list was filled with Synth, Drum Out; then Synth is unplugged, so the system's list is Drum Out alone.
+    harness.backend.unplugOutput("Synth");
+    panel->outputPortBox.setSelectedItemIndex(1, juce::sendNotificationSync); // "Drum Out"
+    pumpUntil([&] { return harness.processor->isOutputOpen(); }, 5000);
+    EXPECT_TRUE(harness.processor->isOutputOpen());
+    EXPECT_EQ(harness.processor->midiOutputDeviceName, "Drum Out");
+
+    // A port that has gone since the list was filled opens nothing.
+    harness.processor->closeOutputPort();
+    panel->outputPortBox.setSelectedItemIndex(0, juce::sendNotificationSync); // "Synth", gone
+    pumpUntil([] { return false; }, 100);
+    EXPECT_FALSE(harness.processor->isOutputOpen());
+}
+
 TEST(InstallerPanel, AnsweringDeviceNeverShowsThePortLists)
 {
     DeviceHarness harness;
