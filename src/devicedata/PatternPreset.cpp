@@ -26,7 +26,7 @@ bool decodeBlockText(const juce::String& text, juce::MemoryBlock& block)
 
 juce::Array<juce::MemoryBlock> toBlocks(const void* stream, size_t size)
 {
-    return toBlocks(Brisk::SafeTreeReader::read(stream, size));
+    return toBlocks(Brisk::SafeTreeReader::read(stream, size, Brisk::SafeTreeReader::Values::plain));
 }
 
 juce::Array<juce::MemoryBlock> toBlocks(const juce::ValueTree& tree)
@@ -41,7 +41,7 @@ juce::Array<juce::MemoryBlock> toBlocks(const juce::ValueTree& tree)
         if (!tree.hasProperty(name))
             return {};
         juce::MemoryBlock block;
-        if (!decodeBlockText(tree[name].toString(), block))
+        if (!tree[name].isString() || !decodeBlockText(tree[name].toString(), block))
             return {};
         blocks.add(block);
     }

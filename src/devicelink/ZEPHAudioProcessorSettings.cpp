@@ -35,21 +35,19 @@ void ZEPHAudioProcessor::writeCommonSettings(juce::ValueTree& tree) const
 
 void ZEPHAudioProcessor::readCommonSettings(const juce::ValueTree& tree)
 {
-    if (tree.hasProperty(outputDeviceId))
-        midiOutputDeviceName = tree[outputDeviceId].toString();
-    if (tree.hasProperty(inputDeviceId))
-        midiInputDeviceName = tree[inputDeviceId].toString();
-    if (tree.hasProperty(outputChannelId))
-        midiOutputChannel = juce::jlimit(0, 15, static_cast<int>(tree[outputChannelId]));
-    if (tree.hasProperty(inputChannelId))
-        midiInputChannel = juce::jlimit(0, 16, static_cast<int>(tree[inputChannelId]));
-    if (tree.hasProperty(controllerDeviceId))
-        controllerInputDeviceName = tree[controllerDeviceId].toString();
+    // Only values of the right kind count: a name must be text, a channel a finite number, which is clamped to its
+    // range; anything else leaves the setting as it was.
+    using Reader = Brisk::SafeTreeReader;
+    midiOutputDeviceName = Reader::text(tree, outputDeviceId, midiOutputDeviceName);
+    midiInputDeviceName = Reader::text(tree, inputDeviceId, midiInputDeviceName);
+    midiOutputChannel = static_cast<int>(Reader::number(tree, outputChannelId, 0, 15, midiOutputChannel.load()));
+    midiInputChannel = static_cast<int>(Reader::number(tree, inputChannelId, 0, 16, midiInputChannel.load()));
+    controllerInputDeviceName = Reader::text(tree, controllerDeviceId, controllerInputDeviceName);
 
     if (tree.hasProperty(windowWidthId) && tree.hasProperty(windowHeightId))
     {
-        const int width = tree[windowWidthId];
-        const int height = tree[windowHeightId];
+        const auto width = static_cast<int>(Reader::number(tree, windowWidthId, 0, 100000, 0));
+        const auto height = static_cast<int>(Reader::number(tree, windowHeightId, 0, 100000, 0));
         if (width > 0 && height > 0)
             if (auto* window = Standalone::ZEPHAppWindowContainer::findRunning())
                 window->setMainWindowSize(width, height);
@@ -95,7 +93,8 @@ void ZEPHAudioProcessor::loadSettingsFile()
     if (folder.getFullPathName().isEmpty())
         return;
 
-    const auto tree = Brisk::SafeTreeReader::readFile(folder.getChildFile(settingsFileName));
+    const auto tree =
+        Brisk::SafeTreeReader::readFile(folder.getChildFile(settingsFileName), Brisk::SafeTreeReader::Values::plain);
     if (tree.isValid())
         readCommonSettings(tree);
 }

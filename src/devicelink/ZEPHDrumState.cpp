@@ -99,23 +99,21 @@ void ZEPHDrum::getStateInformation(juce::MemoryBlock& destination)
 void ZEPHDrum::setStateInformation(const void* data, int size)
 {
     // Bytes that are not a well-formed tree give an invalid tree, in which every property counts as absent.
-    const auto tree = size > 0 ? Brisk::SafeTreeReader::read(data, static_cast<size_t>(size)) : juce::ValueTree();
+    using Reader = Brisk::SafeTreeReader;
+    const auto tree =
+        size > 0 ? Reader::read(data, static_cast<size_t>(size), Reader::Values::plain) : juce::ValueTree();
     if (tree.isValid())
         readCommonSettings(tree);
 
     auto number = [&tree](const char* property) -> double
     {
-        const auto& value = tree[property];
-        if (!(value.isInt() || value.isInt64() || value.isDouble() || value.isBool()))
-            return -1.0;
-        const auto x = static_cast<double>(value);
-        return std::isfinite(x) ? juce::jlimit(-1.0e9, 1.0e9, x) : -1.0; // absurd values must still convert safely
-    };
+        return Reader::number(tree, property, -1.0e9, 1.0e9, -1.0);
+    }; // absurd values must still convert safely
     auto block = [&tree](const juce::String& property, juce::MemoryBlock& target)
     {
         juce::MemoryBlock decoded;
         if (tree.hasProperty(property) &&
-            Quorvel::ZEPH::PatternPreset::decodeBlockText(tree[property].toString(), decoded))
+            Quorvel::ZEPH::PatternPreset::decodeBlockText(Reader::text(tree, property, {}), decoded))
             target = std::move(decoded);
     };
 
@@ -127,10 +125,8 @@ void ZEPHDrum::setStateInformation(const void* data, int size)
         block("Pattern" + juce::String(i), restored.patternBlocks.getReference(i));
     restored.kitNumber = tree.hasProperty("KitNumber") ? static_cast<int>(number("KitNumber")) : -1;
     restored.patternNumber = tree.hasProperty("PatternNumber") ? static_cast<int>(number("PatternNumber")) : -1;
-    if (tree.hasProperty("KitName"))
-        restored.kitName = tree["KitName"].toString();
-    if (tree.hasProperty("PatternName"))
-        restored.patternName = tree["PatternName"].toString();
+    restored.kitName = Reader::text(tree, "KitName", restored.kitName);
+    restored.patternName = Reader::text(tree, "PatternName", restored.patternName);
     restored.stutterType = static_cast<float>(number("StutterType"));
     restored.stutterAmount = static_cast<float>(number("StutterAmount"));
     restored.rollType = static_cast<float>(number("RollType"));

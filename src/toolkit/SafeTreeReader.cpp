@@ -1,5 +1,10 @@
 #include "SafeTreeReader.h"
 
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <string_view>
+
 namespace Quorvel::Brisk
 {
 namespace
@@ -8,23 +13,36 @@ namespace
 class StructureCheck
 {
 public:
-    StructureCheck(const void* data, size_t size)
+    StructureCheck(const void* data, size_t size, SafeTreeReader::Values valuesAllowed)
         : bytes(static_cast<const juce::uint8*>(data))
         , end(size)
+        , values(valuesAllowed)
     {
     }
 
     bool tree(int depth)
     {
-        if (depth > SafeTreeReader::maximumDepth || !string(false))
+        if (depth > SafeTreeReader::maximumDepth || ++nodes > SafeTreeReader::maximumNodes || !string(false))
             return false;
 
         int numProperties = 0;
-        if (!count(numProperties))
+        if (!count(numProperties) || numProperties > SafeTreeReader::maximumProperties)
             return false;
+        std::array<std::string_view, SafeTreeReader::maximumProperties> names;
         for (int i = 0; i < numProperties; ++i)
-            if (!string(false) || !value())
+        {
+            const auto nameStart = position;
+            if (!string(false))
                 return false;
+            const std::string_view name(reinterpret_cast<const char*>(bytes + nameStart), position - nameStart - 1);
+            // JUCE keeps the first of two equal names and compares the rest in ways a repeated name can upset.
+            const auto seen = names.begin() + i;
+            if (std::find(names.begin(), seen, name) != seen)
+                return false;
+            *seen = name;
+            if (!value())
+                return false;
+        }
 
         int numChildren = 0;
         if (!count(numChildren))
@@ -98,8 +116,11 @@ private:
             if (dataSize != 0)
                 return false;
             break;
-        case 4: // double
         case 6: // int64
+            if (values == SafeTreeReader::Values::plain)
+                return false;
+            [[fallthrough]];
+        case 4: // double
             if (dataSize != 8)
                 return false;
             break;
@@ -112,6 +133,8 @@ private:
             return string(true) && position == valueEnd; // no terminator inside the text
         }
         case 8: // binary
+            if (values == SafeTreeReader::Values::plain)
+                return false;
             break;
         default:
             return false;
@@ -123,34 +146,54 @@ private:
     const juce::uint8* bytes;
     size_t position = 0;
     const size_t end;
+    const SafeTreeReader::Values values;
+    int nodes = 0;
 };
 
 } // namespace
 
-bool SafeTreeReader::isWellFormed(const void* data, size_t size)
+bool SafeTreeReader::isWellFormed(const void* data, size_t size, Values values)
 {
     if (data == nullptr || size == 0 || size > static_cast<size_t>(std::numeric_limits<int>::max()))
         return false;
-    StructureCheck check(data, size);
+    StructureCheck check(data, size, values);
     return check.tree(0) && check.atEnd();
 }
 
-juce::ValueTree SafeTreeReader::read(const void* data, size_t size)
+juce::ValueTree SafeTreeReader::read(const void* data, size_t size, Values values)
 {
-    if (!isWellFormed(data, size))
+    if (!isWellFormed(data, size, values))
         return {};
     juce::MemoryInputStream stream(data, size, false);
     return juce::ValueTree::readFromStream(stream);
 }
 
-juce::ValueTree SafeTreeReader::readFile(const juce::File& file, juce::int64 maximumSize)
+juce::ValueTree SafeTreeReader::readFile(const juce::File& file, Values values, juce::int64 maximumSize)
 {
     if (!file.existsAsFile() || file.getSize() > maximumSize)
         return {};
     juce::MemoryBlock bytes;
     if (!file.loadFileAsData(bytes))
         return {};
-    return read(bytes.getData(), bytes.getSize());
+    return read(bytes.getData(), bytes.getSize(), values);
+}
+
+double SafeTreeReader::number(const juce::ValueTree& tree, const juce::Identifier& name, double low, double high,
+                              double fallback)
+{
+    const auto& value = tree[name];
+    if (!(value.isInt() || value.isInt64() || value.isDouble() || value.isBool()))
+        return fallback;
+    const auto x = static_cast<double>(value);
+    // Clamped as a double: converting an out-of-range or non-finite double to an int is undefined.
+    return std::isfinite(x) ? juce::jlimit(low, high, x) : fallback;
+}
+
+juce::String SafeTreeReader::text(const juce::ValueTree& tree, const juce::Identifier& name,
+                                  const juce::String& fallback)
+{
+    const auto& value = tree[name];
+    return value.isString() ? value.toString() : fallback;
 }
 
 } // namespace Quorvel::Brisk

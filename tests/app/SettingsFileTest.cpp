@@ -127,3 +127,29 @@ TEST_F(SettingsFile, UnreadableFilesLeaveTheDefaults)
         EXPECT_EQ(processor.midiOutputChannel.load(), 9);
     }
 }
+
+TEST_F(SettingsFile, HugeOrNotANumberValuesAreClampedOrIgnored)
+{
+    // Written by hand: a channel of 1e300, a NaN channel, and port names stored as numbers.
+    juce::ValueTree tree("InstanceState");
+    tree.setProperty("MidiOutputChannel", 1e300, nullptr);
+    tree.setProperty("MidiInputChannel", std::nan(""), nullptr);
+    tree.setProperty("MidiOutputDevice", std::nan(""), nullptr);
+    tree.setProperty("MidiInputDevice", 42, nullptr);
+    tree.setProperty("WindowWidth", -1e300, nullptr);
+    tree.setProperty("WindowHeight", std::nan(""), nullptr);
+    juce::FileOutputStream out(settingsFile(*harness.processor));
+    ASSERT_TRUE(out.openedOk());
+    out.setPosition(0);
+    out.truncate();
+    tree.writeToStream(out);
+    out.flush();
+
+    auto& processor = *harness.processor;
+    processor.midiInputChannel = 5;
+    processor.loadSettingsFile();
+    EXPECT_EQ(processor.midiOutputChannel.load(), 15); // clamped
+    EXPECT_EQ(processor.midiInputChannel.load(), 5);   // ignored
+    EXPECT_EQ(processor.midiOutputDeviceName, "ZEPH Drum");
+    EXPECT_EQ(processor.midiInputDeviceName, "ZEPH Drum");
+}

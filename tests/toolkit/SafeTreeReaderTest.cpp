@@ -126,3 +126,85 @@ TEST(SafeTreeReader, SurvivesSeededRandomAndMutatedInput)
         }
     }
 }
+
+TEST(SafeTreeReader, RejectsRepeatedNamesAndValueKindsThePlainTreesNeverHold)
+{
+    // Two properties both named "x", each an empty binary value: JUCE then compares a null pointer.
+    const juce::uint8 repeated[] = {0x41, 0x00, 0x01, 0x02, 0x78, 0x00, 0x01, 0x01,
+                                    0x08, 0x78, 0x00, 0x01, 0x01, 0x08, 0x00};
+    EXPECT_FALSE(SafeTreeReader::isWellFormed(repeated, sizeof(repeated)));
+    EXPECT_FALSE(SafeTreeReader::read(repeated, sizeof(repeated)).isValid());
+
+    // The same name twice with plain values is refused as well.
+    const juce::uint8 repeatedInts[] = {'T', 0, 1, 2, 'p', 0, 1, 5, 1, 1, 0, 0, 0, 'p', 0, 1, 5, 1, 2, 0, 0, 0, 0};
+    EXPECT_FALSE(SafeTreeReader::isWellFormed(repeatedInts, sizeof(repeatedInts)));
+
+    // Binary and 64-bit values are fine for JUCE's trees in general, but never part of settings or state.
+    const auto general = streamOf(sampleTree());
+    EXPECT_TRUE(SafeTreeReader::isWellFormed(general.getData(), general.getSize()));
+    EXPECT_FALSE(SafeTreeReader::isWellFormed(general.getData(), general.getSize(), SafeTreeReader::Values::plain));
+
+    juce::ValueTree plain("InstanceState");
+    plain.setProperty("Name", "ZEPH Drum", nullptr);
+    plain.setProperty("Channel", 9, nullptr);
+    plain.setProperty("Ratio", 0.5, nullptr);
+    plain.setProperty("Flag", true, nullptr);
+    const auto plainBytes = streamOf(plain);
+    EXPECT_TRUE(
+        SafeTreeReader::read(plainBytes.getData(), plainBytes.getSize(), SafeTreeReader::Values::plain).isValid());
+}
+
+TEST(SafeTreeReader, ManyPropertiesOrNodesAreRefusedBeforeJuceReadsThem)
+{
+    // JUCE's property set searches names one by one: 205,000 distinct names under the 1 MiB cap took half a
+    // minute to read. Anything past the cap is refused by the structure check, which reads each byte once.
+    juce::ValueTree wide("InstanceState");
+    for (int i = 0; i <= SafeTreeReader::maximumProperties; ++i)
+        wide.setProperty("p" + juce::String(i), i, nullptr);
+    const auto wideBytes = streamOf(wide);
+    EXPECT_FALSE(SafeTreeReader::isWellFormed(wideBytes.getData(), wideBytes.getSize()));
+    wide.removeProperty("p0", nullptr);
+    const auto atTheCap = streamOf(wide);
+    EXPECT_TRUE(SafeTreeReader::isWellFormed(atTheCap.getData(), atTheCap.getSize()));
+
+    // The file that stalled start-up: 205,000 names, each a one-byte int, written by hand (JUCE itself would take
+    // as long to build it as to read it).
+    juce::MemoryOutputStream huge;
+    huge.write("InstanceState", 14);
+    huge.writeCompressedInt(205000);
+    for (int i = 0; i < 205000; ++i)
+    {
+        const auto name = juce::String::toHexString(i);
+        huge.write(name.toRawUTF8(), name.getNumBytesAsUTF8() + 1);
+        huge.writeCompressedInt(5);
+        huge.writeByte(1);
+        huge.writeInt(i);
+    }
+    huge.writeCompressedInt(0);
+    EXPECT_FALSE(SafeTreeReader::read(huge.getData(), huge.getDataSize()).isValid());
+
+    juce::ValueTree deep("Root");
+    for (int i = 0; i < SafeTreeReader::maximumNodes; ++i)
+        deep.appendChild(juce::ValueTree("N"), nullptr);
+    const auto manyNodes = streamOf(deep);
+    EXPECT_FALSE(SafeTreeReader::isWellFormed(manyNodes.getData(), manyNodes.getSize()));
+}
+
+TEST(SafeTreeReader, NumbersAndTextAreTakenOnlyInTheirOwnKind)
+{
+    juce::ValueTree tree("InstanceState");
+    tree.setProperty("Huge", 1e300, nullptr);
+    tree.setProperty("NotANumber", std::nan(""), nullptr);
+    tree.setProperty("Nine", 9, nullptr);
+    tree.setProperty("Name", "ZEPH Drum", nullptr);
+    tree.setProperty("NameAsNumber", std::nan(""), nullptr);
+
+    EXPECT_EQ(SafeTreeReader::number(tree, "Huge", 0, 15, -1), 15);
+    EXPECT_EQ(SafeTreeReader::number(tree, "NotANumber", 0, 15, -1), -1);
+    EXPECT_EQ(SafeTreeReader::number(tree, "Nine", 0, 15, -1), 9);
+    EXPECT_EQ(SafeTreeReader::number(tree, "Name", 0, 15, -1), -1);
+    EXPECT_EQ(SafeTreeReader::number(tree, "Absent", 0, 15, -1), -1);
+    EXPECT_EQ(SafeTreeReader::text(tree, "Name", "x"), "ZEPH Drum");
+    EXPECT_EQ(SafeTreeReader::text(tree, "NameAsNumber", "x"), "x");
+    EXPECT_EQ(SafeTreeReader::text(tree, "Nine", "x"), "x");
+}

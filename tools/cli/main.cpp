@@ -12,6 +12,7 @@
 
 #include <SimulatedZephDrum.h>
 
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -41,7 +42,8 @@ int listPorts(Quorvel::Platform::MidiPortBackend& backend)
 /** Prints each property of a saved settings file as "name = value". */
 int showSettings(const juce::File& file)
 {
-    const auto tree = Quorvel::Brisk::SafeTreeReader::readFile(file);
+    using Reader = Quorvel::Brisk::SafeTreeReader;
+    const auto tree = Reader::readFile(file, Reader::Values::plain);
     if (!tree.isValid())
     {
         std::cerr << "\"" << file.getFullPathName() << "\" is not a readable settings file." << std::endl;
@@ -51,7 +53,12 @@ int showSettings(const juce::File& file)
     for (int i = 0; i < tree.getNumProperties(); ++i)
     {
         const auto name = tree.getPropertyName(i);
-        std::cout << "  " << name.toString() << " = " << tree[name].toString() << "\n";
+        const auto& value = tree[name];
+        // Text as it is; numbers only when finite (a NaN has no text that means anything).
+        const auto shown = value.isString()                            ? value.toString()
+                           : std::isfinite(static_cast<double>(value)) ? value.toString()
+                                                                       : juce::String("(not a number)");
+        std::cout << "  " << name.toString() << " = " << shown << "\n";
     }
     return success;
 }
