@@ -100,12 +100,29 @@ void SimulatedZephDrum::sendUnsolicited(const Bytes& message)
     deliver(message);
 }
 
+void SimulatedZephDrum::setWireRate(int bytesPerSecond)
+{
+    std::lock_guard<std::mutex> guard(queueLock);
+    wireRate = bytesPerSecond;
+}
+
+std::chrono::steady_clock::time_point SimulatedZephDrum::crossed(std::chrono::steady_clock::time_point& free,
+                                                                 size_t size) const
+{
+    const auto now = std::chrono::steady_clock::now();
+    if (wireRate <= 0)
+        return now;
+    const auto start = std::max(now, free);
+    free = start + std::chrono::microseconds(static_cast<long long>(size) * 1000000 / wireRate);
+    return free;
+}
+
 void SimulatedZephDrum::received(const Bytes& bytes)
 {
     wire.record(Direction::toDevice, bytes);
     {
         std::lock_guard<std::mutex> guard(queueLock);
-        queue.push_back({bytes, std::chrono::steady_clock::now()});
+        queue.push_back({bytes, crossed(inboundFree, bytes.size())});
     }
     queueChanged.notify_all();
 }
@@ -141,8 +158,16 @@ void SimulatedZephDrum::run()
         std::this_thread::sleep_until(due);
         const auto replies = device.handle(next.bytes);
         for (const auto& reply : replies)
+        {
+            std::chrono::steady_clock::time_point arrival;
+            {
+                const std::lock_guard<std::mutex> wireGuard(queueLock);
+                arrival = crossed(outboundFree, reply.size());
+            }
+            std::this_thread::sleep_until(arrival);
             if (isPluggedIn())
                 deliver(reply);
+        }
         guard.lock();
 
         busy = false;

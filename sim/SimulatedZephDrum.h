@@ -34,6 +34,9 @@ public:
 
     /** Reply latency for every command, and per command where set. */
     void setLatencyMs(int ms);
+    /** Bytes a second each way, as on a DIN MIDI cable (3125); 0 = no limit. A message arrives once its last byte
+        has crossed, and messages queue behind each other in each direction. */
+    void setWireRate(int bytesPerSecond);
     void setCommandLatencyMs(int command, int ms);
 
     /** Sends a message unasked (notification, start/stop, control change, garbage). */
@@ -56,6 +59,9 @@ private:
     void received(const Bytes& bytes);
     void run();
     void deliver(const Bytes& bytes);
+    /** When a message of size bytes entering a direction that is free from free has crossed it; moves free on. */
+    [[nodiscard]] std::chrono::steady_clock::time_point crossed(std::chrono::steady_clock::time_point& free,
+                                                                size_t size) const;
     [[nodiscard]] int latencyFor(const Bytes& message) const;
 
     Quorvel::Platform::VirtualMidiPortBackend& ports;
@@ -70,6 +76,8 @@ private:
     bool stopping = false;
     bool plugged = false;
     int latencyMs = 0;
+    int wireRate = 0;
+    std::chrono::steady_clock::time_point inboundFree, outboundFree;
     std::map<int, int> commandLatencyMs;
     std::thread worker;
 };

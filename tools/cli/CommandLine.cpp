@@ -87,6 +87,11 @@ CommandLine CommandLine::parse(int argc, const char* const* argv)
             if (value(text) && !parseNumber(text, 0, 10000, options.simulatorLatencyMs))
                 options.error = "--sim-latency takes a number of milliseconds from 0 to 10000.";
         }
+        else if (argument == "--sim-wire-rate")
+        {
+            if (value(text) && !parseNumber(text, 1, 10000000, options.simulatorWireRate))
+                options.error = "--sim-wire-rate takes bytes a second, such as 3125 for a DIN MIDI cable.";
+        }
         else if (argument == "--sim-fail-at")
         {
             if (value(text) && !parseNumber(text, 1, 100, options.simulatorFailAt))
@@ -106,9 +111,9 @@ CommandLine CommandLine::parse(int argc, const char* const* argv)
             return options;
     }
 
-    const bool simulatorOption = options.simulatorLatencyMs != 0 || options.simulatorFailAt != 0 ||
-                                 !options.simulatorRefused.isEmpty() || options.verify ||
-                                 options.tracePath.isNotEmpty() || options.simulatorPortsHeld;
+    const bool simulatorOption = options.simulatorLatencyMs != 0 || options.simulatorWireRate != 0 ||
+                                 options.simulatorFailAt != 0 || !options.simulatorRefused.isEmpty() ||
+                                 options.verify || options.tracePath.isNotEmpty() || options.simulatorPortsHeld;
     if (simulatorOption && !options.simulate)
         options.error = "--verify, --trace and the --sim- options work only with --simulate.";
     if (options.inputName.isEmpty() || options.outputName.isEmpty())
@@ -167,6 +172,7 @@ const char* CommandLine::helpText()
            "  --show-settings FILE  print what a saved Settings.xml holds and stop\n"
            "  --simulate         restore to a simulated ZEPH Drum instead of real ports\n"
            "  --sim-latency MS   the simulated device answers after MS milliseconds\n"
+           "  --sim-wire-rate B  the simulated link carries B bytes a second each way (3125 for DIN MIDI)\n"
            "  --sim-fail-at N    the simulated device goes silent from preset slot N on\n"
            "  --sim-refuse CMD   the simulated device refuses command CMD (hexadecimal, e.g. 11)\n"
            "  --sim-port-busy    the simulated device's ports are held by another program\n"

@@ -13,6 +13,8 @@ struct CommandLine
     bool listPorts = false;
     bool simulate = false;
     int simulatorLatencyMs = 0;
+    /** The simulated link's bytes a second each way; 0 = no limit. */
+    int simulatorWireRate = 0;
     int simulatorFailAt = 0;
     juce::Array<int> simulatorRefused;
     juce::String tracePath;

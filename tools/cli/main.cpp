@@ -135,6 +135,7 @@ int restore(const CommandLine& options)
         auto virtualPorts = std::make_unique<Quorvel::Platform::VirtualMidiPortBackend>();
         device = std::make_unique<zephsim::SimulatedZephDrum>(*virtualPorts, options.inputName.toStdString());
         device->setLatencyMs(options.simulatorLatencyMs);
+        device->setWireRate(options.simulatorWireRate);
         zephsim::Faults faults;
         faults.silentFromSlot = options.simulatorFailAt;
         for (auto command : options.simulatorRefused)
