@@ -56,7 +56,6 @@ void StandaloneEngine::start(const juce::XmlElement* savedDeviceState)
 StandaloneEngine::~StandaloneEngine()
 {
     stopTimer();
-    clockKeeper.reset();
     player.setSource(nullptr);
     deviceManager.removeAudioCallback(&player);
     deviceManager.closeAudioDevice();

@@ -89,7 +89,7 @@ private:
     juce::AudioProcessor& processor;
     Platform::MidiPortBackend& backend;
     Platform::ClockedAudioDeviceManager deviceManager;
-    std::unique_ptr<ClockKeeper> clockKeeper;
+    std::unique_ptr<ClockKeeper> clockKeeper; // lives until the device has closed: the callback counts blocks
     juce::AudioSourcePlayer player;
     juce::MidiMessageCollector midiCollector;
     juce::ChannelRemappingAudioSource remapper;

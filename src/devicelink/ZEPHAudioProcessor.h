@@ -221,7 +221,19 @@ private:
     GlobalSettings globalSettings;                  // atomics: written by the settings requests and the settings page
     WireLog wireLog;                                // any thread, under its own lock
     juce::MidiMessageCollector deviceMidiCollector; // filled by the MIDI input thread, drained by the audio thread
-    juce::MidiBuffer deviceMidi;                    // audio thread only
+    /** Collects the device's MIDI and asks a silent clock for a block at once, so that a reply is drained as soon
+        as it can be instead of at the next regular block; MIDI input thread. */
+    struct DeviceInput final : juce::MidiInputCallback
+    {
+        explicit DeviceInput(juce::MidiMessageCollector& target)
+            : collector(target)
+        {
+        }
+        void handleIncomingMidiMessage(juce::MidiInput* source, const juce::MidiMessage& message) override;
+        juce::MidiMessageCollector& collector;
+    };
+    DeviceInput deviceInput{deviceMidiCollector};
+    juce::MidiBuffer deviceMidi; // audio thread only
 
     // The ports: replaced on the message thread, used by any thread that sends; all under outputLock.
     juce::CriticalSection outputLock;

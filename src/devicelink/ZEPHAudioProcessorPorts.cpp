@@ -1,6 +1,7 @@
 // The device ports: the once-a-second poll that finds, opens, probes and announces the device, and the port calls.
 
 #include "../app/ZEPHAudioEngine.h"
+#include "../platform/SilentClockDevice.h"
 #include "ConnectionDetector.h"
 #include "ZEPHAudioProcessor.h"
 
@@ -100,7 +101,7 @@ void ZEPHAudioProcessor::openInputPort(int index)
             midiInput->stop();
     }
 
-    auto port = backend.openInput(index, deviceMidiCollector);
+    auto port = backend.openInput(index, deviceInput);
     if (port == nullptr)
         portUnavailable(backend.getInputNames()[index]);
     {
@@ -127,6 +128,13 @@ void ZEPHAudioProcessor::closeInputPort()
     announcePending = true;
     panelFlags.portsChanged = true;
     post([this] { connectionNoticed(false); });
+}
+
+void ZEPHAudioProcessor::DeviceInput::handleIncomingMidiMessage(juce::MidiInput* source,
+                                                                const juce::MidiMessage& message)
+{
+    collector.handleIncomingMidiMessage(source, message);
+    Platform::SilentClockDevice::wakeRunning();
 }
 
 void ZEPHAudioProcessor::openPortNamed(const juce::String& name, bool isInput)

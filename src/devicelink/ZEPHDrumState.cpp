@@ -100,8 +100,9 @@ void ZEPHDrum::setStateInformation(const void* data, int size)
 {
     // Bytes that are not a well-formed tree give an invalid tree, in which every property counts as absent.
     using Reader = Brisk::SafeTreeReader;
-    const auto tree =
-        size > 0 ? Reader::read(data, static_cast<size_t>(size), Reader::Values::plain) : juce::ValueTree();
+    // A host's state may carry values of other kinds; they are read past, and each property is taken only in its
+    // own kind below.
+    const auto tree = size > 0 ? Reader::read(data, static_cast<size_t>(size)) : juce::ValueTree();
     if (tree.isValid())
         readCommonSettings(tree);
 

@@ -2,6 +2,28 @@
 
 namespace Quorvel::Platform
 {
+namespace
+{
+// The one silent clock that is playing, for wakeRunning(); the lock keeps it alive while it is woken.
+juce::CriticalSection runningLock;
+SilentClockDevice* running = nullptr;
+} // namespace
+
+void SilentClockDevice::wakeRunning()
+{
+    const juce::ScopedLock sl(runningLock);
+    if (running != nullptr)
+        running->wakeUp();
+}
+
+void SilentClockDevice::wakeUp()
+{
+    {
+        const std::lock_guard<std::mutex> guard(wakeLock);
+        woken = true;
+    }
+    wakeSignal.notify_one();
+}
 
 SilentClockDevice::SilentClockDevice()
     : juce::AudioIODevice(deviceName, deviceName)
@@ -26,7 +48,7 @@ juce::StringArray SilentClockDevice::getInputChannelNames()
 
 juce::Array<double> SilentClockDevice::getAvailableSampleRates()
 {
-    return {44100.0, 48000.0};
+    return {clockRate};
 }
 
 juce::Array<int> SilentClockDevice::getAvailableBufferSizes()
@@ -36,14 +58,14 @@ juce::Array<int> SilentClockDevice::getAvailableBufferSizes()
 
 int SilentClockDevice::getDefaultBufferSize()
 {
-    return 256;
+    return 512; // 5.3 ms at the clock's rate
 }
 
 juce::String SilentClockDevice::open(const juce::BigInteger&, const juce::BigInteger& outputChannels,
                                      double newSampleRate, int bufferSizeSamples)
 {
     close();
-    sampleRate = newSampleRate > 0.0 ? newSampleRate : 48000.0;
+    sampleRate = newSampleRate > 0.0 ? newSampleRate : clockRate;
     bufferSize = bufferSizeSamples > 0 ? bufferSizeSamples : getDefaultBufferSize();
     activeOutputs = outputChannels;
     activeOutputs.setRange(2, activeOutputs.getHighestBit() + 1, false);
@@ -75,10 +97,17 @@ void SilentClockDevice::start(juce::AudioIODeviceCallback* newCallback)
         callback = newCallback;
     }
     startThread(juce::Thread::Priority::high);
+    const juce::ScopedLock sl(runningLock);
+    running = this;
 }
 
 void SilentClockDevice::stop()
 {
+    {
+        const juce::ScopedLock sl(runningLock);
+        if (running == this)
+            running = nullptr;
+    }
     juce::AudioIODeviceCallback* previous = nullptr;
     {
         const juce::ScopedLock sl(callbackLock);
@@ -86,6 +115,8 @@ void SilentClockDevice::stop()
         callback = nullptr;
     }
 
+    signalThreadShouldExit();
+    wakeUp();
     stopThread(5000);
 
     if (previous != nullptr)
@@ -140,11 +171,38 @@ int SilentClockDevice::getInputLatencyInSamples()
 
 void SilentClockDevice::run()
 {
-    const double blockMs = 1000.0 * bufferSize / sampleRate;
-    double nextBlockTime = juce::Time::getMillisecondCounterHiRes();
+    using Clock = std::chrono::steady_clock;
+    const auto start = Clock::now();
+    double played = 0.0; // samples handed out since the start
+    const auto timeAfter = [&](double samples)
+    {
+        return start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(samples / sampleRate));
+    };
 
     while (!threadShouldExit())
     {
+        // A block is due when the samples played so far run out, or, when woken, as soon as a block would be long
+        // enough to be drained.
+        {
+            std::unique_lock<std::mutex> guard(wakeLock);
+            wakeSignal.wait_until(guard, timeAfter(played + bufferSize), [this] { return woken; });
+            const bool wasWoken = woken;
+            woken = false;
+            guard.unlock();
+            if (wasWoken)
+                std::this_thread::sleep_until(timeAfter(played + wokenBlockSamples));
+        }
+        if (threadShouldExit())
+            return;
+
+        // The block covers the time since the last one: at least a sample, at most a buffer.
+        auto owed = std::chrono::duration<double>(Clock::now() - start).count() * sampleRate - played;
+        if (owed > 10.0 * bufferSize)
+        {
+            played += owed - bufferSize; // after a stall, carry on from now instead of racing through the backlog
+            owed = bufferSize;
+        }
+        const int numSamples = juce::jlimit(1, bufferSize, static_cast<int>(owed));
         {
             const juce::ScopedLock sl(callbackLock);
             if (callback == nullptr)
@@ -152,19 +210,9 @@ void SilentClockDevice::run()
 
             buffer.clear();
             float* outputs[] = {buffer.getWritePointer(0), buffer.getWritePointer(1)};
-            callback->audioDeviceIOCallbackWithContext(nullptr, 0, outputs, 2, bufferSize, {});
+            callback->audioDeviceIOCallbackWithContext(nullptr, 0, outputs, 2, numSamples, {});
         }
-
-        nextBlockTime += blockMs;
-        const auto now = juce::Time::getMillisecondCounterHiRes();
-
-        // After a stall, carry on from now instead of racing through the missed blocks.
-        if (nextBlockTime < now - 10.0 * blockMs)
-            nextBlockTime = now;
-
-        const auto waitMs = nextBlockTime - now;
-        if (waitMs > 0.0)
-            wait(juce::jmax(1, (int)waitMs));
+        played += numSamples;
     }
 }
 

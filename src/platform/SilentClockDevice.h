@@ -2,19 +2,34 @@
 
 #include <juce_audio_devices/juce_audio_devices.h>
 
+#include <condition_variable>
+#include <mutex>
+
 namespace Quorvel::Platform
 {
 
 /**
-    An audio output that plays nothing: its own thread calls the callback with silent buffers at the rate it
-    advertises, keeping real time. It lets the program run its audio-driven MIDI work on a machine without
-    sound output.
+    An audio output that plays nothing: its own thread calls the callback with silent buffers, keeping real time.
+    It lets the program run its audio-driven MIDI work on a machine without sound output.
+
+    Blocks come at the buffer size's pace, and at once when wakeRunning() is called (a reply from the device has
+    arrived and waits to be drained): the device is then paced by the drum machine, not by the block size. Every
+    block's sample count matches the time it stands for, so sample-counted work such as MIDI clock keeps its tempo.
 */
 class SilentClockDevice final : public juce::AudioIODevice, private juce::Thread
 {
 public:
     /** The name under which the device and its type are listed. */
     static constexpr const char* deviceName = "Silent Clock";
+
+    /** Asks the running silent clock, if any, for a block now; any thread, cheap, never blocks for long. */
+    static void wakeRunning();
+
+    /** The one rate it offers: high, so that a block long enough for the hub to drain its input (more than 32
+        samples) is short in time. */
+    static constexpr double clockRate = 96000.0;
+    /** The samples of a block asked for by a wake: just enough to be drained. */
+    static constexpr int wokenBlockSamples = 33;
 
     SilentClockDevice();
     ~SilentClockDevice() override;
@@ -44,6 +59,11 @@ public:
 private:
     void run() override;
 
+    void wakeUp();
+
+    std::mutex wakeLock;
+    std::condition_variable wakeSignal;
+    bool woken = false; // under wakeLock
     juce::CriticalSection callbackLock;
     juce::AudioIODeviceCallback* callback = nullptr;
     juce::AudioBuffer<float> buffer;

@@ -59,6 +59,7 @@ void ZEPHDrum::PatternStoreThread::run()
 
     stored = complete;
     processor.setBusy(false, {}, 0.0f);
+    ended.signal();
 }
 
 } // namespace Quorvel::Products::ZEPH

@@ -22,6 +22,8 @@ public:
 
     /** True once the thread has ended with every block acknowledged. */
     [[nodiscard]] bool storedEveryBlock() const noexcept { return stored.load(); }
+    /** Waits until run() has ended, at most timeoutMs (-1: no limit); true if it has. */
+    bool waitUntilEnded(int timeoutMs) const { return ended.wait(timeoutMs); }
     /** The block whose acknowledgement did not come; -1 while none is missing. */
     [[nodiscard]] int getUnacknowledgedBlock() const noexcept { return unacknowledged.load(); }
 
@@ -31,6 +33,7 @@ private:
     const int slot;
     std::atomic<bool> stored{false};
     std::atomic<int> unacknowledged{-1};
+    juce::WaitableEvent ended{true}; // stays signalled once run() is over
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(PatternStoreThread)
 };

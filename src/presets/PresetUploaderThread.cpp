@@ -3,7 +3,6 @@
 #include "../devicelink/ExchangeSignal.h"
 #include "../protocol/KitStateSaver.h"
 #include "../protocol/ModalityEnabler.h"
-#include "../toolkit/Stopwatch.h"
 #include "FactoryCatalogue.h"
 #include "PatternStoreThread.h"
 
@@ -77,26 +76,23 @@ UploadResult ZEPHDrum::PresetUploaderThread::storePreset(int n)
             return UploadResult::failure(n, Exchange::modality);
     }
 
-    // Pattern n into pattern slot n, on its own thread, polled every 2 ms.
+    // Pattern n into pattern slot n, on its own thread, whose end is signalled rather than polled for.
     {
-        PatternStoreThread store(processor, blocks, n);
-        store.startThread();
-        const Brisk::Stopwatch stopwatch;
-        bool late = false;
-        while (store.isThreadRunning())
-        {
-            if (stopwatch.remainingMs(patternTimeoutMs) == 0)
-            {
-                late = true;
-                break;
-            }
-            juce::Thread::sleep(2);
-        }
+        auto store = std::make_unique<PatternStoreThread>(processor, blocks, n);
+        store->startThread();
+        const bool inTime = store->waitUntilEnded(patternTimeoutMs);
 
         // A late store still ends by itself, since each of its waits is bounded; its blocks live until then.
-        store.waitForThreadToExit(-1);
-        if (late || !store.storedEveryBlock())
-            return UploadResult::failure(n, Exchange::patternBlock, store.getUnacknowledgedBlock());
+        if (!inTime)
+            store->waitForThreadToExit(-1);
+        const bool storedEveryBlock = inTime && store->storedEveryBlock();
+        const int unacknowledged = store->getUnacknowledgedBlock();
+
+        // Joined a preset later, long after it has exited: JUCE looks for a thread's end every 2 ms, and a join
+        // right after the end signal would nearly always wait that long.
+        finishedStore = std::move(store);
+        if (!storedEveryBlock)
+            return UploadResult::failure(n, Exchange::patternBlock, unacknowledged);
     }
 
     // Kit n into kit slot n.

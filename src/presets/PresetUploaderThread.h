@@ -46,6 +46,7 @@ private:
 
     ZEPHDrum& processor;
     const juce::Array<int> presets;
+    std::unique_ptr<PatternStoreThread> finishedStore; // upload thread
     std::atomic<int> currentPreset{0};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(PresetUploaderThread)
