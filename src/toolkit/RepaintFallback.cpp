@@ -8,7 +8,7 @@ RepaintFallback::RepaintFallback(juce::Component& component)
     , lastBlank(juce::Time::getMillisecondCounter())
     , blanks(&component, [this] { lastBlank = juce::Time::getMillisecondCounter(); })
 {
-    startTimerHz(30);
+    startTimer(watchPeriodMs);
 }
 
 RepaintFallback::~RepaintFallback()
@@ -23,7 +23,12 @@ bool RepaintFallback::isActive() const noexcept
 
 void RepaintFallback::timerCallback()
 {
-    if (!isActive())
+    // While the display reports its blanks this only looks now and then; it paints at their rate once they stop.
+    const bool active = isActive();
+    const int period = active ? paintPeriodMs : watchPeriodMs;
+    if (getTimerInterval() != period)
+        startTimer(period);
+    if (!active)
         return;
 
     if (auto* peer = watched.getPeer())

@@ -18,11 +18,17 @@ public:
     explicit RepaintFallback(juce::Component& component);
     ~RepaintFallback() override;
 
+    /** How often its timer runs now: rarely while the display reports blanks, at their rate once it stopped. */
+    [[nodiscard]] int getPeriodMs() const { return getTimerInterval(); }
     /** Whether the display has been silent long enough that this object paints in its place. */
     [[nodiscard]] bool isActive() const noexcept;
 
     /** How long the display may stay silent before this object takes over. */
     static constexpr juce::uint32 silenceMs = 250;
+    /** How often it looks whether the display has gone silent, while it has not. */
+    static constexpr int watchPeriodMs = 250;
+    /** How often it paints while the display is silent (about 30 frames a second). */
+    static constexpr int paintPeriodMs = 33;
 
 private:
     void timerCallback() override;

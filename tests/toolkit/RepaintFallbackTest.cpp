@@ -18,6 +18,8 @@ TEST(RepaintFallback, StandsInWhenNoVerticalBlankComes)
     EXPECT_TRUE(pumpUntil([&] { return fallback.isActive(); }));
     offScreen.repaint(); // nothing to paint into: must be harmless
     EXPECT_TRUE(pumpUntil([&] { return fallback.isActive(); }));
+    // Standing in, it paints at about the rate of the blanks it replaces.
+    EXPECT_TRUE(pumpUntil([&] { return fallback.getPeriodMs() == RepaintFallback::paintPeriodMs; }));
 }
 
 TEST(RepaintFallback, LeavesPaintingToTheDisplayWhileBlanksCome)
@@ -36,5 +38,7 @@ TEST(RepaintFallback, LeavesPaintingToTheDisplayWhileBlanksCome)
     // (The test display must carry the atoms a window manager makes; scripts/test creates them.)
     // About a second of blanks, far longer than the fallback's patience: it must have heard them too.
     EXPECT_TRUE(pumpUntil([&] { return blanks >= 60 && !fallback.isActive(); }));
+    // Meanwhile it only looks now and then: no wake-ups at frame rate on a display that paints for itself.
+    EXPECT_EQ(fallback.getPeriodMs(), RepaintFallback::watchPeriodMs);
     window.removeFromDesktop();
 }
