@@ -58,7 +58,7 @@ juce::Array<int> SilentClockDevice::getAvailableBufferSizes()
 
 int SilentClockDevice::getDefaultBufferSize()
 {
-    return 512; // 5.3 ms at the clock's rate
+    return 1024; // 10.7 ms at the clock's rate, like a sound card with a relaxed buffer; replies wake it sooner
 }
 
 juce::String SilentClockDevice::open(const juce::BigInteger&, const juce::BigInteger& outputChannels,
