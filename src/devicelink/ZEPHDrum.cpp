@@ -6,7 +6,6 @@
 #include "../panel/ZEPHDrumEditor.h"
 #include "../presets/PatternUpdater.h"
 #include "../presets/PresetUploaderThread.h"
-#include "../presets/ProgramLog.h"
 #include "../protocol/KitStateRetriver.h"
 #include "../protocol/PatternStateRetriver.h"
 #include "../protocol/SongStateRetriver.h"
@@ -129,15 +128,6 @@ void ZEPHDrum::announceDeviceFound()
 {
     if (auto* panel = dynamic_cast<ZEPHDrumEditor*>(getEditor()))
         panel->showDeviceFound();
-}
-
-void ZEPHDrum::portUnavailable(const juce::String& portName)
-{
-    // The poll tries again every second; the log tells of each port once.
-    if (unavailablePortsLogged.contains(portName))
-        return;
-    unavailablePortsLogged.add(portName);
-    ProgramLog::writePortUnavailable(settingsFolder().getChildFile(ProgramLog::fileName), portName);
 }
 
 void ZEPHDrum::kitNotification(const juce::MemoryBlock& data)
@@ -295,58 +285,6 @@ void ZEPHDrum::patternTracksChanged()
     // During an upload the changes only accumulate; the updater's timer reads them once it has ended.
     if (isPatternUpdaterReady() && !uploadInProgress)
         patternUpdater->triggerAsyncUpdate();
-}
-
-void ZEPHDrum::readStateDeferredByUpload()
-{
-    const auto reads = deferredReads.exchange(0);
-    if ((reads & deferredKit) != 0)
-        retrieveKitState();
-    if ((reads & deferredPattern) != 0)
-        retrievePatternState(0xFFF);
-    if ((reads & deferredSong) != 0)
-        retrieveSongState();
-}
-
-bool ZEPHDrum::startUpload(std::function<void(float)> progress, std::function<void(const UploadResult&)> completion,
-                           juce::Array<int> presets)
-{
-    if (uploader != nullptr)
-        return false;
-    uploadInProgress = true;
-    uploader = std::make_unique<PresetUploaderThread>(*this, std::move(presets));
-    uploader->progress = std::move(progress);
-    uploader->completion = [this, report = std::move(completion)](const UploadResult& result)
-    {
-        if (!result.succeeded)
-            ProgramLog::writeUploadFailure(settingsFolder().getChildFile(ProgramLog::fileName), result,
-                                           getWireLog().lines());
-        if (report)
-            report(result);
-    };
-    uploader->startThread();
-    return true;
-}
-
-void ZEPHDrum::uploadEnded()
-{
-    post(
-        [this]
-        {
-            uploader.reset();
-            uploadInProgress = false;
-            readStateDeferredByUpload();
-        });
-}
-
-void ZEPHDrum::waitForTransfersToEnd()
-{
-    if (uploader != nullptr)
-    {
-        uploader->waitForThreadToExit(-1);
-        uploader.reset();
-        uploadInProgress = false;
-    }
 }
 
 } // namespace Quorvel::Products::ZEPH
