@@ -18,6 +18,8 @@ public:
         : CompositeMidiPortBackend(real, simulated)
         , device(simulated)
     {
+        // About what a drum machine on USB takes to answer: the upload then lasts long enough to be watched.
+        device.setLatencyMs(2);
     }
 
 private:
