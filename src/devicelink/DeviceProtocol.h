@@ -36,6 +36,14 @@ namespace Status
 inline constexpr int accepted = 0x00;
 } // namespace Status
 
+/** Whether a payload's first byte is a notification's command. A notification has no status byte, so one such as
+    kit 40's (32 28 28) would otherwise read as a refusal of a slot write. */
+[[nodiscard]] inline bool isNotificationCommand(int firstByte) noexcept
+{
+    return firstByte == Command::globalChanged || firstByte == Command::kitChanged ||
+           firstByte == Command::patternChanged;
+}
+
 /** Arguments of the modality request (11 01 mode). */
 namespace Modality
 {

@@ -30,7 +30,8 @@ void TimedRequest::receiverFinished()
 
 bool TimedRequest::isReplyTo(const juce::MemoryBlock& payload, int command, size_t minimumSize) const
 {
-    return !isDone() && payload.getSize() >= juce::jmax<size_t>(2, minimumSize) && byteAt(payload, 1) == command;
+    return !isDone() && payload.getSize() >= juce::jmax<size_t>(2, minimumSize) &&
+           !isNotificationCommand(byteAt(payload, 0)) && byteAt(payload, 1) == command;
 }
 
 void TimedRequest::timerCallback()

@@ -33,7 +33,8 @@ protected:
     /** Runs after every end, success or not. */
     virtual void ended() {}
 
-    /** True when the payload is not for a finished object, has at least minimumSize bytes and echoes command. */
+    /** True when the payload is not for a finished object, is no notification, has at least minimumSize bytes and
+        echoes command. */
     [[nodiscard]] bool isReplyTo(const juce::MemoryBlock& payload, int command, size_t minimumSize = 2) const;
 
     /** True when the reply's status byte says the device accepted the request. */

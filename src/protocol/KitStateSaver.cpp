@@ -39,7 +39,7 @@ void KitStateSaver::sendModality()
 
 void KitStateSaver::sysExReceived(const juce::MemoryBlock& payload)
 {
-    if (isDone() || payload.getSize() < 2)
+    if (isDone() || payload.getSize() < 2 || isNotificationCommand(byteAt(payload, 0)))
         return;
 
     const int command = byteAt(payload, 1);

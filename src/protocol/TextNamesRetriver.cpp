@@ -56,7 +56,8 @@ void TextNamesRetriver::sysExReceived(const juce::MemoryBlock& payload)
         return;
     }
 
-    if (payload.getSize() <= 5 || byteAt(payload, 1) != Command::readNames || byteAt(payload, 2) != kind)
+    if (payload.getSize() <= 5 || isNotificationCommand(byteAt(payload, 0)) ||
+        byteAt(payload, 1) != Command::readNames || byteAt(payload, 2) != kind)
         return;
 
     if (isAccepted(payload) && byteAt(payload, 3) == index.load())

@@ -81,9 +81,11 @@ window=$(find_window $demo_pid)
 check "demo window appears again" test -n "$window"
 sleep 3
 step "clicking Upload Presets, then closing the window at once"
+# Looked up again: a slow (sanitizer) start may still replace the native window after it was first mapped.
+window=$(find_window $demo_pid)
 eval "$(x xdotool getwindowgeometry --shell "$window")"
 x xdotool mousemove $((X + 200)) $((Y + 124)) click 1
 sleep 1
-close_window "$closer" "$window" $demo_pid 60
+close_window "$closer" "$(find_window $demo_pid)" $demo_pid 60
 
 report app second demo interrupted

@@ -188,3 +188,27 @@ TEST(KitExchange, SelectKitSendsTheNumberAndAwaitsNothing)
     EXPECT_EQ(harness.processor->getCurrentKit(), 12);
     EXPECT_EQ(harness.processor->getNumSysExReceivers(), 0);
 }
+
+TEST(KitExchange, NoticesThatLookLikeRefusalsEndNoExchange)
+{
+    // Kit 17's and kit 40's change notices (32 11 11, 32 28 28) carry the modality and slot-write commands where a
+    // reply has its echo; a notice has no status byte, so they must not read as refusals.
+    RoutingHarness harness;
+    harness.takeSentSysEx();
+    int successes = 0;
+    startRequest<KitStateSaver>(
+        *harness.processor, [&] { ++successes; }, 7, juce::String(), juce::MemoryBlock(74, true));
+    harness.processor->dispatchSysEx(reply({0x32, 0x11, 0x11}));
+    harness.processor->dispatchSysEx(reply({0x00, 0x11}));
+    harness.processor->dispatchSysEx(reply({0x32, 0x28, 0x28}));
+    harness.processor->dispatchSysEx(reply({0x27, 0x37, 0x00, 0x00, 0x01, 0x02})); // a global notice, 37 second
+    EXPECT_EQ(harness.processor->getNumSysExReceivers(), 1);
+    harness.processor->dispatchSysEx(reply({0x00, 0x28}));
+    EXPECT_EQ(successes, 1);
+
+    bool read = false;
+    startRequest<KitStateRetriver>(*harness.processor, [&](const juce::MemoryBlock&) { read = true; });
+    harness.processor->dispatchSysEx(reply({0x34, 0x37, 0x00, 0x00, 0x01, 0x02}));
+    EXPECT_FALSE(read);
+    EXPECT_EQ(harness.processor->getNumSysExReceivers(), 1); // still waiting for its answer
+}
