@@ -7,6 +7,14 @@
 namespace Quorvel::Products::ZEPH::FactoryCatalogue
 {
 
+juce::Array<int> allPresets()
+{
+    juce::Array<int> numbers;
+    for (int n = 1; n <= numPresets; ++n)
+        numbers.add(n);
+    return numbers;
+}
+
 juce::String kitResourceName(int n)
 {
     return "_" + juce::String(n) + "_zephdrp";

@@ -14,6 +14,9 @@ namespace FactoryCatalogue
 /** Number of factory presets, each a kit and a pattern for the slot of the same number. */
 inline constexpr int numPresets = 100;
 
+/** The preset numbers 1..100, in order. */
+[[nodiscard]] juce::Array<int> allPresets();
+
 /** The resource name of factory kit n. */
 [[nodiscard]] juce::String kitResourceName(int n);
 /** The resource name of factory pattern n. */

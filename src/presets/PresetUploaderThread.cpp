@@ -10,21 +10,10 @@ namespace Quorvel::Products::ZEPH
 {
 using Quorvel::ZEPH::startRequest;
 
-namespace
-{
-juce::Array<int> allPresets()
-{
-    juce::Array<int> numbers;
-    for (int n = 1; n <= FactoryCatalogue::numPresets; ++n)
-        numbers.add(n);
-    return numbers;
-}
-} // namespace
-
 ZEPHDrum::PresetUploaderThread::PresetUploaderThread(ZEPHDrum& owner, juce::Array<int> chosen)
     : juce::Thread("PresetUploaderThread")
     , processor(owner)
-    , presets(chosen.isEmpty() ? allPresets() : std::move(chosen))
+    , presets(chosen.isEmpty() ? FactoryCatalogue::allPresets() : std::move(chosen))
 {
 }
 

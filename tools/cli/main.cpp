@@ -94,10 +94,7 @@ bool confirmOverwrite(const CommandLine& options)
 /** Checks every chosen slot of the simulated device; prints the result. */
 int verify(zephsim::SimulatedZephDrum& device, const CommandLine& options)
 {
-    juce::Array<int> presets = options.presets;
-    if (presets.isEmpty())
-        for (int n = 1; n <= FactoryCatalogue::numPresets; ++n)
-            presets.add(n);
+    const auto presets = options.presets.isEmpty() ? FactoryCatalogue::allPresets() : options.presets;
 
     auto& model = device.model();
     for (const int n : presets)
