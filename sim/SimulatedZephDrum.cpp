@@ -78,6 +78,18 @@ void SimulatedZephDrum::setLatencyMs(int ms)
     latencyMs = ms;
 }
 
+void SimulatedZephDrum::setSilent(bool shouldBeSilent)
+{
+    std::lock_guard<std::mutex> guard(queueLock);
+    silent = shouldBeSilent;
+}
+
+int SimulatedZephDrum::getLatencyMs() const
+{
+    std::lock_guard<std::mutex> guard(queueLock);
+    return latencyMs;
+}
+
 void SimulatedZephDrum::setCommandLatencyMs(int command, int ms)
 {
     std::lock_guard<std::mutex> guard(queueLock);
@@ -157,6 +169,8 @@ void SimulatedZephDrum::run()
         guard.unlock();
         std::this_thread::sleep_until(due);
         const auto replies = device.handle(next.bytes);
+        for (const auto& fault : device.takeFaultNotes())
+            wire.note(fault);
         for (const auto& reply : replies)
         {
             std::chrono::steady_clock::time_point arrival;
@@ -165,7 +179,15 @@ void SimulatedZephDrum::run()
                 arrival = crossed(outboundFree, reply.size());
             }
             std::this_thread::sleep_until(arrival);
-            if (isPluggedIn())
+            bool lost = false, connected = false;
+            {
+                const std::lock_guard<std::mutex> stateGuard(queueLock);
+                lost = silent;
+                connected = plugged;
+            }
+            if (lost)
+                wire.note("reply lost in a silent stretch");
+            else if (connected)
                 deliver(reply);
         }
         guard.lock();

@@ -34,10 +34,13 @@ public:
 
     /** Reply latency for every command, and per command where set. */
     void setLatencyMs(int ms);
+    [[nodiscard]] int getLatencyMs() const;
     /** Bytes a second each way, as on a DIN MIDI cable (3125); 0 = no limit. A message arrives once its last byte
         has crossed, and messages queue behind each other in each direction. */
     void setWireRate(int bytesPerSecond);
     void setCommandLatencyMs(int command, int ms);
+    /** While silent the device still takes requests and acts on them, but its replies are lost. */
+    void setSilent(bool silent);
 
     /** Sends a message unasked (notification, start/stop, control change, garbage). */
     void sendUnsolicited(const Bytes& message);
@@ -75,6 +78,7 @@ private:
     bool busy = false;
     bool stopping = false;
     bool plugged = false;
+    bool silent = false;
     int latencyMs = 0;
     int wireRate = 0;
     std::chrono::steady_clock::time_point inboundFree, outboundFree;

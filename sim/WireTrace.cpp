@@ -17,6 +17,14 @@ void WireTrace::record(Direction direction, const std::vector<std::uint8_t>& byt
     log.push_back({direction, std::chrono::duration<double, std::milli>(now - origin).count(), bytes});
 }
 
+void WireTrace::note(const std::string& comment)
+{
+    const auto now = std::chrono::steady_clock::now();
+    std::lock_guard<std::mutex> guard(lock);
+    log.push_back(
+        {Direction::fromDevice, std::chrono::duration<double, std::milli>(now - origin).count(), {}, comment});
+}
+
 void WireTrace::clear()
 {
     std::lock_guard<std::mutex> guard(lock);
@@ -35,7 +43,7 @@ std::vector<std::vector<std::uint8_t>> WireTrace::messages(Direction direction) 
     std::lock_guard<std::mutex> guard(lock);
     std::vector<std::vector<std::uint8_t>> result;
     for (const auto& entry : log)
-        if (entry.direction == direction)
+        if (entry.direction == direction && entry.comment.empty())
             result.push_back(entry.bytes);
     return result;
 }
@@ -59,9 +67,9 @@ std::string WireTrace::dump() const
     for (const auto& entry : entries())
     {
         std::snprintf(time, sizeof(time), " %10.3f ", entry.milliseconds);
-        text += entry.direction == Direction::toDevice ? "->" : "<-";
+        text += !entry.comment.empty() ? "# " : entry.direction == Direction::toDevice ? "->" : "<-";
         text += time;
-        text += hex(entry.bytes);
+        text += entry.comment.empty() ? hex(entry.bytes) : entry.comment;
         text += '\n';
     }
     return text;

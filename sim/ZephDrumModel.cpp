@@ -1,6 +1,8 @@
 #include "ZephDrumModel.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <utility>
 
 namespace zephsim
 {
@@ -113,8 +115,11 @@ std::vector<Bytes> ZephDrumModel::handle(const Bytes& message)
         return {frame(reply(refusedMalformed, payload[0] & 0x7F))};
 
     ++requests;
-    if (faults.silentFromRequest > 0 && requests >= faults.silentFromRequest)
+    if (faults.silentFromRequest > 0 && requests >= faults.silentFromRequest && !silenced)
+    {
         silenced = true;
+        noteFault("silent from here on, request", payload[0]);
+    }
 
     auto replies = handleSysEx(payload);
 
@@ -132,16 +137,33 @@ std::vector<Bytes> ZephDrumModel::handle(const Bytes& message)
         replies.push_back(kitChangedNotice(number + 1));
         replies.push_back(patternChangedNotice(0x00, number, number));
         replies.push_back(songChangedNotice(1));
+        noteFault("knobs turned after the pattern store", payload[0]);
     }
 
     if (faults.dropFraction > 0.0)
     {
         std::uniform_real_distribution<double> chance(0.0, 1.0);
+        const auto before = replies.size();
         replies.erase(std::remove_if(replies.begin(), replies.end(),
                                      [&](const Bytes&) { return chance(random) < faults.dropFraction; }),
                       replies.end());
+        if (replies.size() != before)
+            noteFault("reply dropped, request", payload[0]);
     }
     return replies;
+}
+
+void ZephDrumModel::noteFault(const std::string& what, int command)
+{
+    char hex[8];
+    std::snprintf(hex, sizeof(hex), " %02X", command & 0xFF);
+    faultNotes.push_back(what + hex);
+}
+
+std::vector<std::string> ZephDrumModel::takeFaultNotes()
+{
+    std::lock_guard<std::mutex> guard(lock);
+    return std::exchange(faultNotes, {});
 }
 
 void ZephDrumModel::handleChannelMessage(const Bytes& message)
@@ -163,12 +185,18 @@ std::vector<Bytes> ZephDrumModel::handleSysEx(const Bytes& payload)
 
     const auto refused = faults.refusedCommands.find(command);
     if (refused != faults.refusedCommands.end())
+    {
+        noteFault("refused by fault, command", command);
         return {frame(reply(refused->second, command))};
+    }
 
     // A write into a slot at or above the silent slot makes the device go quiet from then on.
     if (faults.silentFromSlot > 0 && command == writeData && payload.size() >= 3 &&
-        (payload[1] == 0x00 || payload[1] == 0x03) && payload[2] >= faults.silentFromSlot)
+        (payload[1] == 0x00 || payload[1] == 0x03) && payload[2] >= faults.silentFromSlot && !silenced)
+    {
         silenced = true;
+        noteFault("silent from this slot write on, command", command);
+    }
 
     auto replies = answer(payload);
     std::vector<Bytes> framed;
@@ -193,6 +221,8 @@ std::vector<Bytes> ZephDrumModel::answer(const Bytes& p)
     {
         const Bytes identity{static_cast<std::uint8_t>(running ? 1 : 0), static_cast<std::uint8_t>(pattern), 0,
                              static_cast<std::uint8_t>(kit)};
+        if (faults.probe != ProbeAnswer::normal)
+            noteFault("identity answered wrongly, command", command);
         switch (faults.probe)
         {
         case ProbeAnswer::badStatus:
@@ -224,7 +254,10 @@ std::vector<Bytes> ZephDrumModel::answer(const Bytes& p)
         if (found == globals.end())
             return {reply(refusedMalformed, command)};
         if (setting == 0x01 && faults.knobBehaviourNotReported)
+        {
+            noteFault("knob behaviour sent without its value, command", command);
             return {reply(0x00, command, {p[1], p[2]})};
+        }
         return {reply(0x00, command, {p[1], p[2], static_cast<std::uint8_t>(found->second & 0x7F)})};
     }
 
@@ -274,7 +307,10 @@ std::vector<Bytes> ZephDrumModel::answer(const Bytes& p)
             if (block >= numPatternBlocks || (flags != 0x60 && flags != 0x40))
                 return {reply(refusedMalformed, command)};
             if (shouldRefuseBlock(slot, block))
+            {
+                noteFault("pattern block refused by fault, command", command);
                 return {reply(refusedByFault, command)};
+            }
             if (flags == 0x60)
             {
                 storeSlot = slot;

@@ -77,6 +77,8 @@ public:
     /** Replaces the fault settings. */
     void setFaults(const Faults& faults);
     [[nodiscard]] Faults getFaults() const;
+    /** The faults shown since the last call, one line each ("reply to 11 dropped"), for the wire trace. */
+    [[nodiscard]] std::vector<std::string> takeFaultNotes();
 
     //==============================================================================
     [[nodiscard]] Bytes kitSlot(int slot) const;
@@ -135,6 +137,7 @@ private:
     std::vector<Bytes> handleSysEx(const Bytes& payload);
     std::vector<Bytes> answer(const Bytes& payload);
     void handleChannelMessage(const Bytes& message);
+    void noteFault(const std::string& what, int command);
     [[nodiscard]] bool shouldRefuseBlock(int slot, int block) const;
     [[nodiscard]] static Bytes reply(int status, int command, const Bytes& data = {});
     [[nodiscard]] static Bytes frame(const Bytes& payload);
@@ -160,6 +163,7 @@ private:
     int bpm = 120;
     bool songModeOn = false;
     bool silenced = false;
+    std::vector<std::string> faultNotes;
     int requests = 0;
     int patternStoresSeen = 0;
     int clocks = 0;

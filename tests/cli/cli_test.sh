@@ -53,7 +53,10 @@ expect "a real device without a terminal is not overwritten" 2 "there is no term
 expect "unknown option" 2 "Unknown option --bogus." -- --bogus
 expect "bad number" 2 "--sim-fail-at takes a preset number from 1 to 100." -- --simulate --sim-fail-at 0
 expect "simulator options need --simulate" 2 "work only with --simulate" -- --verify
-expect "help" 0 "Exit status: 0 when all chosen presets were stored" -- --help
+expect "help" 0 "Exit status: 0 when all chosen presets were stored" "every fault it can show may occur" -- --help
+expect "chaos seed out of range" 2 "--sim-chaos takes a seed" -- --simulate --sim-chaos 99999999999999
+expect "a calm chaos seed lets the upload through" 0 "Verified: slots 1 to 100" -- --simulate --verify --sim-chaos 1 --trace "$work/calm.txt"
+expect "a dropping chaos seed fails honestly" 1 "Upload process failed." -- --simulate --verify --sim-chaos 3 --trace "$work/chaos.txt"
 expect "version" 0 "kitrestore-cli $version" -- --version
 expect "lists ports" 0 "ZEPH Drum" -- --simulate --list-ports
 if [ -e /dev/snd/seq ]; then
@@ -82,6 +85,16 @@ if ! head -1 "$work/trace.txt" | grep -qE '^-> +[0-9]+\.[0-9]+ F0 00 21 1A 02 02
 fi
 if ! tail -1 "$work/failed.txt" | grep -qxF "# upload failed at preset 37, pattern block 12"; then
     echo "FAIL the trace ends at the failure: $(tail -1 "$work/failed.txt")"
+    failures=$((failures + 1))
+fi
+
+# Chaos traces start with the seed and what it chose, and name each fault where it happened.
+if ! head -1 "$work/calm.txt" | grep -qE '^# +[0-9]+\.[0-9]+ chaos seed 1$'; then
+    echo "FAIL chaos trace starts with its seed: $(head -1 "$work/calm.txt")"
+    failures=$((failures + 1))
+fi
+if ! grep -qE '^# +[0-9]+\.[0-9]+ reply dropped, request 28$' "$work/chaos.txt"; then
+    echo "FAIL chaos trace names the dropped reply: $(grep '^#' "$work/chaos.txt" | head -5)"
     failures=$((failures + 1))
 fi
 

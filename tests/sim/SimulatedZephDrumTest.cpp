@@ -107,3 +107,43 @@ TEST(SimulatedZephDrum, UnpluggedDeviceNeitherListsNorAnswers)
     ASSERT_TRUE(Kitrestore::Testing::pumpUntil([&] { return again.count() == 1; }));
     EXPECT_EQ(again.take()[0], (Bytes{0xF0, 0x00, 0x21, 0x1A, 0x02, 0x02, 0x27, 0x00, 0x18, 0x01, 0x00, 0xF7}));
 }
+
+TEST(SimulatedZephDrum, SilentStretchLosesRepliesButKeepsWhatTheRequestsDid)
+{
+    Quorvel::Platform::VirtualMidiPortBackend backend;
+    SimulatedZephDrum device(backend);
+    Host host(backend);
+
+    device.setSilent(true);
+    host.send({0xF0, 0x00, 0x21, 0x1A, 0x02, 0x02, 0x11, 0x01, 0x0A, 0xF7}); // upload mode
+    ASSERT_TRUE(device.waitUntilIdle());
+    Kitrestore::Testing::pumpFor(50);
+    EXPECT_EQ(host.count(), 0u);
+    EXPECT_EQ(device.model().modality(), 0x0A);
+    EXPECT_NE(device.trace().dump().find("# "), std::string::npos);
+
+    device.setSilent(false);
+    host.send(probe);
+    ASSERT_TRUE(Kitrestore::Testing::pumpUntil([&] { return host.count() == 1; }));
+}
+
+TEST(SimulatedZephDrum, FaultsShownAreCommentLinesInTheTrace)
+{
+    Quorvel::Platform::VirtualMidiPortBackend backend;
+    SimulatedZephDrum device(backend);
+    Faults faults;
+    faults.refusedCommands[0x14] = 0x7F;
+    device.model().setFaults(faults);
+    Host host(backend);
+
+    host.send(probe);
+    ASSERT_TRUE(Kitrestore::Testing::pumpUntil([&] { return host.count() == 1; }));
+    const auto dump = device.trace().dump();
+    const auto note = dump.find("\n# ");
+    ASSERT_NE(note, std::string::npos) << dump;
+    EXPECT_NE(dump.find("refused by fault, command 14", note), std::string::npos) << dump;
+    // A comment is no message: the messages each way stay the request and its refusal.
+    EXPECT_EQ(device.trace().messages(Direction::toDevice).size(), 1u);
+    EXPECT_EQ(device.trace().messages(Direction::fromDevice).size(), 1u);
+    EXPECT_TRUE(device.model().takeFaultNotes().empty());
+}

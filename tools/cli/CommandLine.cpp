@@ -1,5 +1,7 @@
 #include "CommandLine.h"
 
+#include <limits>
+
 namespace Kitrestore
 {
 namespace
@@ -11,12 +13,13 @@ bool parseNumber(const juce::String& text, int low, int high, int& result, bool 
     if (trimmed.isEmpty() || !trimmed.containsOnly(hex ? "0123456789abcdefABCDEFx" : "0123456789"))
         return false;
     const auto digits = trimmed.startsWithIgnoreCase("0x") ? trimmed.substring(2) : trimmed;
-    if (digits.isEmpty() || digits.containsAnyOf("xX"))
+    // Twelve digits hold every int; more could wrap around into the range.
+    if (digits.isEmpty() || digits.containsAnyOf("xX") || digits.length() > 12)
         return false;
-    const auto value = hex ? digits.getHexValue32() : digits.getIntValue();
+    const auto value = hex ? digits.getHexValue64() : digits.getLargeIntValue();
     if (value < low || value > high)
         return false;
-    result = value;
+    result = static_cast<int>(value);
     return true;
 }
 
@@ -97,6 +100,11 @@ CommandLine CommandLine::parse(int argc, const char* const* argv)
             if (value(text) && !parseNumber(text, 1, 100, options.simulatorFailAt))
                 options.error = "--sim-fail-at takes a preset number from 1 to 100.";
         }
+        else if (argument == "--sim-chaos")
+        {
+            if (value(text) && !parseNumber(text, 0, std::numeric_limits<int>::max(), options.simulatorChaosSeed))
+                options.error = "--sim-chaos takes a seed, a whole number from 0 to 2147483647.";
+        }
         else if (argument == "--sim-refuse")
         {
             int command = 0;
@@ -113,7 +121,8 @@ CommandLine CommandLine::parse(int argc, const char* const* argv)
 
     const bool simulatorOption = options.simulatorLatencyMs != 0 || options.simulatorWireRate != 0 ||
                                  options.simulatorFailAt != 0 || !options.simulatorRefused.isEmpty() ||
-                                 options.verify || options.tracePath.isNotEmpty() || options.simulatorPortsHeld;
+                                 options.verify || options.tracePath.isNotEmpty() || options.simulatorPortsHeld ||
+                                 options.simulatorChaosSeed >= 0;
     if (simulatorOption && !options.simulate)
         options.error = "--verify, --trace and the --sim- options work only with --simulate.";
     if (options.inputName.isEmpty() || options.outputName.isEmpty())
@@ -176,8 +185,14 @@ const char* CommandLine::helpText()
            "  --sim-fail-at N    the simulated device goes silent from preset slot N on\n"
            "  --sim-refuse CMD   the simulated device refuses command CMD (hexadecimal, e.g. 11)\n"
            "  --sim-port-busy    the simulated device's ports are held by another program\n"
+           "  --sim-chaos SEED   the simulated device misbehaves at random, the same way for the same SEED;\n"
+           "                     every fault it can show may occur: late, dropped, refused and lost replies,\n"
+           "                     garbage and cut-off SysEx, knobs turned (notices, start/stop, control\n"
+           "                     changes), refused pattern blocks, wrong identity answers, unplugged ports\n"
+           "                     and silent stretches; --trace records each fault as a \"#\" line\n"
            "  --trace FILE       write every message between program and simulated device to FILE\n"
-           "  --verify           after the upload, check every slot of the simulated device\n"
+           "  --verify           after the upload, check every slot of the simulated device (exit status 3\n"
+           "                     when the upload said it succeeded but a slot does not hold its preset)\n"
            "  --version          print the version and stop\n"
            "  --help             show this text\n"
            "\n"
@@ -187,7 +202,7 @@ const char* CommandLine::helpText()
            "Exit status: 0 when all chosen presets were stored (or --check found the device), 1 when the\n"
            "upload failed, 2 when the device was not found (no ports of that name within 10 seconds, ports\n"
            "that could not be opened, or no answer to 36 probes), the upload was not confirmed, or the\n"
-           "arguments are wrong.\n";
+           "arguments are wrong; 3 when --verify found a slot without its preset after a reported success.\n";
 }
 
 } // namespace Kitrestore

@@ -17,6 +17,8 @@ struct CommandLine
     int simulatorWireRate = 0;
     int simulatorFailAt = 0;
     juce::Array<int> simulatorRefused;
+    /** The seed of the simulated device's random faults; -1 for none. */
+    int simulatorChaosSeed = -1;
     juce::String tracePath;
     /** A settings file to print instead of restoring. */
     juce::String settingsPath;

@@ -13,7 +13,9 @@ enum ExitCode
 {
     success = 0,
     uploadFailed = 1,
-    notDone = 2
+    notDone = 2,
+    /** The upload reported success but the simulated device does not hold every chosen preset. */
+    verificationFailed = 3
 };
 
 /** How a session with the device ended. */

@@ -10,6 +10,7 @@
 #include <presets/FactoryCatalogue.h>
 #include <toolkit/SafeTreeReader.h>
 
+#include <ChaosDevice.h>
 #include <SimulatedZephDrum.h>
 
 #include <cmath>
@@ -103,7 +104,7 @@ int verify(zephsim::SimulatedZephDrum& device, const CommandLine& options)
                                            zephsim::toMemoryBlocks(model.patternSlot(n))))
         {
             std::cout << "Verification failed: slot " << n << " does not hold factory preset " << n << "." << std::endl;
-            return uploadFailed;
+            return verificationFailed;
         }
     }
     std::cout << "Verified: slots " << CommandLine::describePresets(presets) << " hold the factory kits and patterns."
@@ -126,6 +127,7 @@ int restore(const CommandLine& options)
 {
     std::unique_ptr<Quorvel::Platform::MidiPortBackend> backend;
     std::unique_ptr<zephsim::SimulatedZephDrum> device;
+    std::unique_ptr<zephsim::ChaosDevice> chaos;
 
     if (options.simulate)
     {
@@ -139,6 +141,9 @@ int restore(const CommandLine& options)
             faults.refusedCommands[command] = 0x01;
         device->model().setFaults(faults);
         virtualPorts->setHeldElsewhere(options.inputName, options.simulatorPortsHeld);
+        if (options.simulatorChaosSeed >= 0)
+            chaos =
+                std::make_unique<zephsim::ChaosDevice>(*device, static_cast<std::uint32_t>(options.simulatorChaosSeed));
         backend = std::move(virtualPorts);
     }
     else
@@ -163,6 +168,7 @@ int restore(const CommandLine& options)
         return listPorts(*backend);
 
     const auto outcome = runSession(options, *backend);
+    chaos.reset(); // the device keeps still while its slots are checked
 
     // The trace is written whatever the outcome: it matters most when the device did not answer.
     if (device != nullptr && options.tracePath.isNotEmpty())

@@ -1,0 +1,226 @@
+#include "ChaosDevice.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+
+namespace zephsim
+{
+namespace
+{
+// Requests the host sends, by command byte, and the statuses the device refuses with.
+constexpr std::array<int, 9> requestCommands{0x11, 0x14, 0x21, 0x22, 0x28, 0x29, 0x33, 0x36, 0x37};
+constexpr std::array<int, 4> refusals{0x01, 0x02, 0x03, 0x7F};
+
+/** The exchange time-out the host uses; a late reply sometimes comes after it. */
+constexpr int hostTimeoutMs = 5000;
+
+std::string withNumber(const char* format, double number)
+{
+    char text[96];
+    std::snprintf(text, sizeof(text), format, number);
+    return text;
+}
+} // namespace
+
+ChaosDevice::ChaosDevice(SimulatedZephDrum& target, std::uint32_t seed)
+    : device(target)
+    , random(seed)
+{
+    auto faults = device.model().getFaults();
+    faults.randomStart = seed;
+    chooseModelFaults(faults);
+    device.model().setFaults(faults);
+
+    const std::array<std::pair<Event, const char*>, 5> kinds{{{Event::lateReplies, "late replies"},
+                                                              {Event::garbage, "garbage between replies"},
+                                                              {Event::notices, "knobs turned, unasked messages"},
+                                                              {Event::unplugging, "unplugged and plugged back"},
+                                                              {Event::silence, "silent stretches"}}};
+    for (const auto& [event, name] : kinds)
+        if (chance(0.3))
+        {
+            events.push_back(event);
+            chosen.emplace_back(name);
+        }
+
+    device.trace().note(withNumber("chaos seed %.0f", seed));
+    for (const auto& line : chosen)
+        device.trace().note("chaos: " + line);
+
+    if (!events.empty())
+        worker = std::thread([this] { run(); });
+}
+
+ChaosDevice::~ChaosDevice()
+{
+    {
+        const std::lock_guard<std::mutex> guard(lock);
+        stopping = true;
+    }
+    wake.notify_all();
+    if (worker.joinable())
+        worker.join();
+}
+
+void ChaosDevice::chooseModelFaults(Faults& faults)
+{
+    if (chance(0.25))
+    {
+        faults.dropFraction = std::uniform_real_distribution<double>(0.0005, 0.01)(random);
+        chosen.push_back(withNumber("drops %.2f %% of replies", faults.dropFraction * 100.0));
+    }
+    if (chance(0.15))
+    {
+        faults.refusedPatternBlock = {between(1, numSlots), between(0, numPatternBlocks - 1)};
+        chosen.push_back(withNumber("refuses one block of pattern slot %.0f", faults.refusedPatternBlock.first));
+    }
+    if (chance(0.04))
+    {
+        const auto command = pick(requestCommands);
+        faults.refusedCommands[command] = pick(refusals);
+        chosen.push_back(withNumber("refuses every request %.0f (decimal)", command));
+    }
+    if (chance(0.2))
+    {
+        faults.noticesEveryPatternStores = between(1, 30);
+        chosen.push_back(withNumber("knobs turned after every %.0f pattern stores", faults.noticesEveryPatternStores));
+    }
+    if (chance(0.1))
+    {
+        faults.knobBehaviourNotReported = true;
+        chosen.emplace_back("knob behaviour sent without its value");
+    }
+    if (chance(0.04))
+    {
+        faults.probe = static_cast<ProbeAnswer>(between(1, 4));
+        chosen.emplace_back("wrong identity answers");
+    }
+    if (chance(0.04))
+    {
+        faults.silentFromRequest = between(1, 1500);
+        chosen.push_back(withNumber("silent from request %.0f on", faults.silentFromRequest));
+    }
+    if (chance(0.04))
+    {
+        faults.silentFromSlot = between(1, numSlots);
+        chosen.push_back(withNumber("silent from slot %.0f on", faults.silentFromSlot));
+    }
+}
+
+void ChaosDevice::run()
+{
+    while (pause(between(20, 400)))
+        play(pick(events));
+}
+
+void ChaosDevice::play(Event event)
+{
+    auto& model = device.model();
+    auto& trace = device.trace();
+    switch (event)
+    {
+    case Event::lateReplies:
+    {
+        // Mostly a little late; now and then later than the host waits.
+        const int ms = chance(0.05) ? between(hostTimeoutMs, hostTimeoutMs + 1000) : between(20, 400);
+        trace.note(withNumber("chaos: replies %.0f ms late for a while", ms));
+        const int usual = device.getLatencyMs();
+        device.setLatencyMs(ms);
+        pause(between(100, 800));
+        device.setLatencyMs(usual);
+        break;
+    }
+    case Event::garbage:
+    {
+        Bytes junk{0xF0};
+        junk.insert(junk.end(), header.begin(), header.end());
+        junk.push_back(static_cast<std::uint8_t>(between(0x70, 0x7F))); // no command of this device
+        for (int i = between(0, 12); i > 0; --i)
+            junk.push_back(static_cast<std::uint8_t>(between(0, 0x7F)));
+        junk.push_back(0xF7);
+        const std::array<Bytes, 4> kinds{ZephDrumModel::wrongHeaderFrame(), ZephDrumModel::truncatedFrame(),
+                                         ZephDrumModel::noise(), junk};
+        trace.note("chaos: garbage");
+        device.sendUnsolicited(pick(kinds));
+        break;
+    }
+    case Event::notices:
+    {
+        trace.note("chaos: knob turned");
+        switch (between(0, 6))
+        {
+        case 0:
+        {
+            const int kit = between(1, numSlots);
+            model.setIdentity(model.isRunning(), model.currentPattern(), kit);
+            device.sendUnsolicited(ZephDrumModel::kitChangedNotice(kit));
+            break;
+        }
+        case 1:
+        {
+            const int pattern = between(0, numSlots - 1);
+            device.sendUnsolicited(ZephDrumModel::patternChangedNotice(0x00, pattern, pattern));
+            break;
+        }
+        case 2:
+        {
+            const int bpm = between(30, 300);
+            model.setTempo(bpm);
+            device.sendUnsolicited(ZephDrumModel::tempoNotice(bpm));
+            break;
+        }
+        case 3:
+        {
+            const bool running = !model.isRunning();
+            model.setIdentity(running, model.currentPattern(), model.currentKit());
+            device.sendUnsolicited(running ? ZephDrumModel::start() : ZephDrumModel::stop());
+            break;
+        }
+        case 4:
+            device.sendUnsolicited(ZephDrumModel::songModeNotice(chance(0.5)));
+            break;
+        case 5:
+            device.sendUnsolicited(
+                ZephDrumModel::tracksChangedNotice(0x01, between(0, 0x7F), between(0, 0x1F), between(0, 0x7F)));
+            break;
+        default:
+            device.sendUnsolicited(ZephDrumModel::controlChange(between(0, 15), between(0, 127), between(0, 127)));
+            break;
+        }
+        break;
+    }
+    case Event::unplugging:
+        trace.note("chaos: unplugged");
+        device.unplug();
+        pause(between(50, 800)); // even when stopping early, the device is left plugged in
+        trace.note("chaos: plugged back in");
+        device.plugIn();
+        break;
+    case Event::silence:
+        trace.note("chaos: silent stretch");
+        device.setSilent(true);
+        pause(between(100, 1500));
+        device.setSilent(false);
+        trace.note("chaos: heard again");
+        break;
+    }
+}
+
+bool ChaosDevice::pause(int ms)
+{
+    std::unique_lock<std::mutex> guard(lock);
+    return !wake.wait_for(guard, std::chrono::milliseconds(ms), [this] { return stopping; });
+}
+
+int ChaosDevice::between(int low, int high)
+{
+    return std::uniform_int_distribution<int>(low, high)(random);
+}
+
+bool ChaosDevice::chance(double probability)
+{
+    return std::uniform_real_distribution<double>(0.0, 1.0)(random) < probability;
+}
+
+} // namespace zephsim
