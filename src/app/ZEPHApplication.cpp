@@ -2,6 +2,7 @@
 
 #include "../devicelink/ZEPHDrum.h"
 #include "../platform/JuceMidiPortBackend.h"
+#include "../presets/FactoryCatalogue.h"
 #include "MainContentComponent.h"
 #include "SharedPluginData.h"
 
@@ -49,6 +50,9 @@ void ZEPHApplication::initialise(const juce::String&)
         juce::LookAndFeel::getDefaultLookAndFeel().findColour(juce::ResizableWindow::backgroundColourId);
     auto window = std::make_unique<MainWindow>(getApplicationName(), background);
     window->setUsingNativeTitleBar(true);
+    // Linux desktops show this in the title bar and the task switcher; Windows takes the program's own icon.
+    const auto icon = Products::ZEPH::FactoryCatalogue::resource("AppIcon_png");
+    window->setIcon(juce::ImageFileFormat::loadFrom(icon.getData(), icon.getSize()));
     window->setContentOwned(new MainContentComponent(*processor), true);
     window->centreWithSize(window->getWidth(), window->getHeight());
     window->setVisible(true);
