@@ -27,6 +27,9 @@ set(packaging "${PROJECT_SOURCE_DIR}/packaging/linux")
 set(generated "${PROJECT_BINARY_DIR}/packaging")
 
 install(PROGRAMS "$<TARGET_FILE:Kitrestore>" DESTINATION ${CMAKE_INSTALL_BINDIR} RENAME kitrestore)
+# CPack strips only what install(TARGETS) installs; the window's program is installed under another name.
+install(CODE "execute_process(COMMAND \"${CMAKE_STRIP}\" --strip-unneeded --remove-section=.comment
+                                      \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/kitrestore\")")
 install(TARGETS kitrestore-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES "${packaging}/kitrestore.desktop" DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 
@@ -47,10 +50,10 @@ install(FILES "${generated}/kitrestore.1.gz" "${generated}/kitrestore-cli.1.gz"
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES "${packaging}/copyright" "${generated}/changelog.gz" DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/kitrestore)
 
-# The hicolor theme's sizes, rendered from the application icon at build time.
+# The hicolor theme's sizes and the Windows installer's pictures, rendered from the application icon at build time.
 add_executable(kitrestore-icons "${PROJECT_SOURCE_DIR}/tools/icons/main.cpp")
-target_link_libraries(kitrestore-icons PRIVATE kitrestore_juce kitrestore_warnings)
-add_custom_command(OUTPUT "${generated}/icons/256/kitrestore.png"
+target_link_libraries(kitrestore-icons PRIVATE kitrestore_core kitrestore_warnings)
+add_custom_command(OUTPUT "${generated}/icons/256/kitrestore.png" "${generated}/icons/welcome.bmp"
                    COMMAND kitrestore-icons "${PROJECT_SOURCE_DIR}/presets/images/AppIcon.png" "${generated}/icons"
                    DEPENDS kitrestore-icons "${PROJECT_SOURCE_DIR}/presets/images/AppIcon.png")
 add_custom_target(kitrestore_icons ALL DEPENDS "${generated}/icons/256/kitrestore.png")
@@ -64,10 +67,11 @@ set(CPACK_PACKAGE_NAME kitrestore)
 set(CPACK_PACKAGE_VENDOR "${KITRESTORE_PUBLISHER}")
 set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${KITRESTORE_SUMMARY}")
-set(CPACK_PACKAGE_DESCRIPTION "Kitrestore puts the factory content back on a ZEPH Drum drum machine: it finds the
- drum machine on its two MIDI ports and writes the 100 factory patterns and kits into their slots, each write
- confirmed by the device, with a progress bar and a clear message at the end. It comes as a window (kitrestore)
- and as a command-line program (kitrestore-cli).")
+set(CPACK_PACKAGE_DESCRIPTION "Kitrestore puts the factory content back on a ZEPH Drum drum machine.
+It finds the drum machine on its two MIDI ports and writes the 100 factory
+patterns and kits into their slots, each write confirmed by the device, with a
+progress bar and a clear message at the end. It comes as a window (kitrestore)
+and as a command-line program (kitrestore-cli).")
 set(CPACK_PACKAGE_CONTACT "${KITRESTORE_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${KITRESTORE_MAINTAINER}")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

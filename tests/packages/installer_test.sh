@@ -48,6 +48,10 @@ for file in Kitrestore.exe kitrestore-cli.exe LICENSE.txt Uninstall.exe; do
     check "installed: $file" test -s "$program/$file"
 done
 check "Start-menu shortcut" test -s "$shortcut"
+for file in Kitrestore.exe kitrestore-cli.exe; do
+    check "$file carries version $version and its publisher" sh -c \
+        "strings -el '$program/$file' | grep -qx '$version' && strings -el '$program/$file' | grep -qx Quorvel"
+done
 wine reg query "$key" >"$home/key.log" 2>&1
 check "uninstall key with the version" grep -q "DisplayVersion.*$version" "$home/key.log"
 check "uninstall key with the publisher" grep -q "Publisher.*Quorvel" "$home/key.log"
