@@ -1,5 +1,7 @@
 #include "StandaloneEngine.h"
 
+#include "../platform/SilentClockDevice.h"
+
 namespace Quorvel::Brisk
 {
 
@@ -113,11 +115,18 @@ void StandaloneEngine::enableMidiInput(const juce::String& name)
         return;
 
     const auto index = backend.getInputNames().indexOf(name);
-    if (auto port = backend.openInput(index, midiCollector))
+    if (auto port = backend.openInput(index, controllerInput))
     {
         port->start();
         enabledInputs[name] = std::move(port);
     }
+}
+
+void StandaloneEngine::ControllerInput::handleIncomingMidiMessage(juce::MidiInput* source,
+                                                                  const juce::MidiMessage& message)
+{
+    collector.handleIncomingMidiMessage(source, message);
+    Platform::SilentClockDevice::wakeRunning();
 }
 
 void StandaloneEngine::disableMidiInput(const juce::String& name)

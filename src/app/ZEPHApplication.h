@@ -39,7 +39,11 @@ public:
         void closeButtonPressed() override;
 
     private:
+#if JUCE_WINDOWS
+        // Only Windows can leave a window without vertical blanks (remote sessions, Wine); JUCE's Linux windows
+        // run their own blank timer, so there the fallback would only add wake-ups.
         Brisk::RepaintFallback repaintFallback{*this};
+#endif
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(MainWindow)
     };

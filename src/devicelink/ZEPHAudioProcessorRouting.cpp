@@ -1,6 +1,7 @@
 // MIDI routing and clock: the part of the hub that runs in the audio callback.
 
 #include "../devicedata/ZEPHProcessorParameter.h"
+#include "../platform/SilentClockDevice.h"
 #include "ZEPHAudioProcessor.h"
 
 namespace Quorvel::ZEPH
@@ -60,7 +61,11 @@ void ZEPHAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::Mi
 void ZEPHAudioProcessor::sendClockIfDue(int numSamples)
 {
     const auto sync = globalSettings.midiSync.load();
-    if (!deviceRunning || (sync != 1 && sync != 2))
+    const bool clockRuns = deviceRunning && (sync == 1 || sync == 2);
+    // Clock pulses are counted in samples and want steady blocks; without them a silent clock may rest, as every
+    // input that waits to be drained wakes it.
+    Platform::SilentClockDevice::allowResting(!clockRuns);
+    if (!clockRuns)
         return;
 
     const auto beatsPerMinute = juce::jmax(1, tempo.load());

@@ -1,5 +1,7 @@
 #include "SilentClockDevice.h"
 
+#include <atomic>
+
 namespace Quorvel::Platform
 {
 namespace
@@ -7,7 +9,18 @@ namespace
 // The one silent clock that is playing, for wakeRunning(); the lock keeps it alive while it is woken.
 juce::CriticalSection runningLock;
 SilentClockDevice* running = nullptr;
+std::atomic<bool> restingAllowed{false};
 } // namespace
+
+void SilentClockDevice::allowResting(bool mayRest) noexcept
+{
+    restingAllowed.store(mayRest, std::memory_order_relaxed);
+}
+
+bool SilentClockDevice::isRestingAllowed() noexcept
+{
+    return restingAllowed.load(std::memory_order_relaxed);
+}
 
 void SilentClockDevice::wakeRunning()
 {
@@ -183,9 +196,11 @@ void SilentClockDevice::run()
     {
         // A block is due when the samples played so far run out, or, when woken, as soon as a block would be long
         // enough to be drained.
+        const int pace =
+            restingAllowed.load(std::memory_order_relaxed) ? juce::jmax(bufferSize, restingBlockSamples) : bufferSize;
         {
             std::unique_lock<std::mutex> guard(wakeLock);
-            wakeSignal.wait_until(guard, timeAfter(played + bufferSize), [this] { return woken; });
+            wakeSignal.wait_until(guard, timeAfter(played + pace), [this] { return woken; });
             const bool wasWoken = woken;
             woken = false;
             guard.unlock();
@@ -195,24 +210,28 @@ void SilentClockDevice::run()
         if (threadShouldExit())
             return;
 
-        // The block covers the time since the last one: at least a sample, at most a buffer.
+        // The blocks cover the time since the last one: at least a sample, at most a buffer each, back to back.
         auto owed = std::chrono::duration<double>(Clock::now() - start).count() * sampleRate - played;
-        if (owed > 10.0 * bufferSize)
+        if (owed > 10.0 * pace)
         {
-            played += owed - bufferSize; // after a stall, carry on from now instead of racing through the backlog
-            owed = bufferSize;
+            played += owed - pace; // after a stall, carry on from now instead of racing through the backlog
+            owed = pace;
         }
-        const int numSamples = juce::jlimit(1, bufferSize, static_cast<int>(owed));
+        do
         {
-            const juce::ScopedLock sl(callbackLock);
-            if (callback == nullptr)
-                return;
+            const int numSamples = juce::jlimit(1, bufferSize, static_cast<int>(owed));
+            {
+                const juce::ScopedLock sl(callbackLock);
+                if (callback == nullptr)
+                    return;
 
-            buffer.clear();
-            float* outputs[] = {buffer.getWritePointer(0), buffer.getWritePointer(1)};
-            callback->audioDeviceIOCallbackWithContext(nullptr, 0, outputs, 2, numSamples, {});
-        }
-        played += numSamples;
+                buffer.clear();
+                float* outputs[] = {buffer.getWritePointer(0), buffer.getWritePointer(1)};
+                callback->audioDeviceIOCallbackWithContext(nullptr, 0, outputs, 2, numSamples, {});
+            }
+            played += numSamples;
+            owed -= numSamples;
+        } while (owed >= bufferSize && !threadShouldExit());
     }
 }
 

@@ -24,12 +24,20 @@ public:
 
     /** Asks the running silent clock, if any, for a block now; any thread, cheap, never blocks for long. */
     static void wakeRunning();
+    /** Tells the silent clock whether it may rest: wake only every restingBlockSamples and then run the callback
+        for that time in buffer-sized blocks back to back. Right while nothing counts samples in real time (such as
+        a MIDI clock sent to the device); input that waits to be drained wakes the clock anyway. Lock-free. */
+    static void allowResting(bool mayRest) noexcept;
+    /** What allowResting() was last told. */
+    [[nodiscard]] static bool isRestingAllowed() noexcept;
 
     /** The one rate it offers: high, so that a block long enough for the hub to drain its input (more than 32
         samples) is short in time. */
     static constexpr double clockRate = 96000.0;
     /** The samples of a block asked for by a wake: just enough to be drained. */
     static constexpr int wokenBlockSamples = 33;
+    /** The time between two wakes while the clock may rest (about 43 ms). */
+    static constexpr int restingBlockSamples = 4096;
 
     SilentClockDevice();
     ~SilentClockDevice() override;

@@ -2,6 +2,8 @@
 
 #include <devicedata/ZEPHProcessorParameter.h>
 
+#include <platform/SilentClockDevice.h>
+
 #include <gtest/gtest.h>
 
 using namespace Kitrestore::Testing;
@@ -127,6 +129,7 @@ TEST(MidiRouting, ClockOnePerBlockAtTheTempoIntervalWhenSynced)
     for (int i = 0; i < 4; ++i)
         harness.block(512);
     EXPECT_TRUE(harness.takeSent().empty());
+    EXPECT_TRUE(Quorvel::Platform::SilentClockDevice::isRestingAllowed()) << "nothing counts samples";
 
     // 120 BPM at 48 kHz: one clock every 1000 samples, so every second block of 512.
     harness.processor->getGlobalSettings().midiSync = 1;
@@ -140,6 +143,7 @@ TEST(MidiRouting, ClockOnePerBlockAtTheTempoIntervalWhenSynced)
                 ++clocks, clockBlocks.push_back(i);
     }
     EXPECT_EQ(clocks, 5);
+    EXPECT_FALSE(Quorvel::Platform::SilentClockDevice::isRestingAllowed()) << "the clock wants steady blocks";
     for (size_t i = 1; i < clockBlocks.size(); ++i)
         EXPECT_EQ(clockBlocks[i] - clockBlocks[i - 1], 2);
 

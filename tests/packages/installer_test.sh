@@ -6,11 +6,7 @@
 set -u
 setup="$1" closer="$2" shots="$3"
 mkdir -p "$shots"
-home="$(mktemp -d)"
-trap 'wineserver -k 2>/dev/null; rm -rf "$home"' EXIT
-export HOME="$home" WINEPREFIX="$home/wine" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-echo 'pcm.!default { type null }' >"$home/.asoundrc"
-source "$(dirname "$0")/../support/window_checks.sh"
+source "$(dirname "$0")/../support/wine_user.sh"
 
 key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Kitrestore'
 program="$WINEPREFIX/drive_c/Program Files/Kitrestore"
@@ -18,9 +14,7 @@ shortcut="$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/
 settings="$WINEPREFIX/drive_c/users/$(id -un)/AppData/Roaming/Quorvel/ZEPHDrumMendkit/Settings.xml"
 version=$(head -n 1 "$(dirname "$0")/../../VERSION")
 
-step "starting Wine"
-timeout 180 wineboot -i >/dev/null 2>&1 </dev/null
-x "$closer" --intern
+start_wine "$closer"
 
 step "the welcome page"
 wine "$setup" >"$home/welcome.log" 2>&1 &

@@ -6,14 +6,7 @@
 set -u
 bin="$1" closer="$2" shots="$3"
 mkdir -p "$shots"
-home="$(mktemp -d)"
-trap 'wineserver -k 2>/dev/null; rm -rf "$home"' EXIT
-
-# A fresh Wine user: no sound card here, so ALSA's default device discards what it is given (the audio callback,
-# which clocks the MIDI link, still runs). No Mono or Gecko installers either.
-export HOME="$home" WINEPREFIX="$home/wine" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-echo 'pcm.!default { type null }' >"$home/.asoundrc"
-source "$(dirname "$0")/../support/window_checks.sh"
+source "$(dirname "$0")/../support/wine_user.sh"
 
 # pixels WINDOW CONDITION GEOMETRY -> how many pixels of the area meet the condition (an ImageMagick fx test)
 pixels() {
@@ -23,9 +16,7 @@ pixels() {
 light="r>0.25"     # the grey status text on the near-black background
 reddish="r-g>0.12" # the red of a port that is missing
 
-step "starting Wine"
-timeout 180 wineboot -i >/dev/null 2>&1 </dev/null
-x "$closer" --intern
+start_wine "$closer"
 
 step "starting Kitrestore.exe"
 wine "$bin/Kitrestore.exe" >"$home/app.log" 2>&1 &
