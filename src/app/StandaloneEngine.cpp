@@ -1,7 +1,5 @@
 #include "StandaloneEngine.h"
 
-#include "../platform/SilentClockDevice.h"
-
 namespace Quorvel::Brisk
 {
 
@@ -120,13 +118,6 @@ void StandaloneEngine::enableMidiInput(const juce::String& name)
         port->start();
         enabledInputs[name] = std::move(port);
     }
-}
-
-void StandaloneEngine::ControllerInput::handleIncomingMidiMessage(juce::MidiInput* source,
-                                                                  const juce::MidiMessage& message)
-{
-    collector.handleIncomingMidiMessage(source, message);
-    Platform::SilentClockDevice::wakeRunning();
 }
 
 void StandaloneEngine::disableMidiInput(const juce::String& name)

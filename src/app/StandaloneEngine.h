@@ -2,6 +2,7 @@
 
 #include "../platform/ClockedAudioDeviceManager.h"
 #include "../platform/MidiPortBackend.h"
+#include "../platform/SilentClockDevice.h"
 #include "ClockKeeper.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -92,18 +93,8 @@ private:
     std::unique_ptr<ClockKeeper> clockKeeper; // lives until the device has closed: the callback counts blocks
     juce::AudioSourcePlayer player;
     juce::MidiMessageCollector midiCollector;
-
-    /** Hands controller input to the collector, and wakes a resting silent clock so that it is drained at once. */
-    struct ControllerInput final : juce::MidiInputCallback
-    {
-        explicit ControllerInput(juce::MidiMessageCollector& target)
-            : collector(target)
-        {
-        }
-        void handleIncomingMidiMessage(juce::MidiInput* source, const juce::MidiMessage& message) override;
-        juce::MidiMessageCollector& collector;
-    };
-    ControllerInput controllerInput{midiCollector};
+    /** Controller input, collected; it wakes a resting silent clock so that it is played at once. */
+    Platform::ClockWakingInput controllerInput{midiCollector};
     juce::ChannelRemappingAudioSource remapper;
     juce::MidiBuffer incomingMidi;
     juce::MidiBuffer filteredMidi;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "../platform/MidiPortBackend.h"
+#include "../platform/SilentClockDevice.h"
 #include "../toolkit/ScaleManager.h"
 #include "DeviceProtocol.h"
 #include "PanelFlags.h"
@@ -221,18 +222,8 @@ private:
     GlobalSettings globalSettings;                  // atomics: written by the settings requests and the settings page
     WireLog wireLog;                                // any thread, under its own lock
     juce::MidiMessageCollector deviceMidiCollector; // filled by the MIDI input thread, drained by the audio thread
-    /** Collects the device's MIDI and asks a silent clock for a block at once, so that a reply is drained as soon
-        as it can be instead of at the next regular block; MIDI input thread. */
-    struct DeviceInput final : juce::MidiInputCallback
-    {
-        explicit DeviceInput(juce::MidiMessageCollector& target)
-            : collector(target)
-        {
-        }
-        void handleIncomingMidiMessage(juce::MidiInput* source, const juce::MidiMessage& message) override;
-        juce::MidiMessageCollector& collector;
-    };
-    DeviceInput deviceInput{deviceMidiCollector};
+    /** The device's MIDI, collected; a reply wakes a silent clock so that it is drained at once. */
+    Platform::ClockWakingInput deviceInput{deviceMidiCollector};
     juce::MidiBuffer deviceMidi; // audio thread only
 
     // The ports: replaced on the message thread, used by any thread that sends; all under outputLock.

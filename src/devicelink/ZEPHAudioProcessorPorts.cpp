@@ -130,13 +130,6 @@ void ZEPHAudioProcessor::closeInputPort()
     post([this] { connectionNoticed(false); });
 }
 
-void ZEPHAudioProcessor::DeviceInput::handleIncomingMidiMessage(juce::MidiInput* source,
-                                                                const juce::MidiMessage& message)
-{
-    collector.handleIncomingMidiMessage(source, message);
-    Platform::SilentClockDevice::wakeRunning();
-}
-
 void ZEPHAudioProcessor::openPortNamed(const juce::String& name, bool isInput)
 {
     const auto index = findMidiDeviceIndex(name, isInput);

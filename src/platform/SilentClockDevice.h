@@ -83,6 +83,31 @@ private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(SilentClockDevice)
 };
 
+/**
+    Hands MIDI input to a collector and wakes the running silent clock, so that the input is drained at once
+    instead of at the next regular (or resting) block; runs on the MIDI input thread.
+*/
+class ClockWakingInput final : public juce::MidiInputCallback
+{
+public:
+    /** Feeds target, which must outlive this object. */
+    explicit ClockWakingInput(juce::MidiMessageCollector& target)
+        : collector(target)
+    {
+    }
+
+    void handleIncomingMidiMessage(juce::MidiInput* source, const juce::MidiMessage& message) override
+    {
+        collector.handleIncomingMidiMessage(source, message);
+        SilentClockDevice::wakeRunning();
+    }
+
+private:
+    juce::MidiMessageCollector& collector;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(ClockWakingInput)
+};
+
 /** The device type that lists the one silent clock output. */
 class SilentClockDeviceType final : public juce::AudioIODeviceType
 {

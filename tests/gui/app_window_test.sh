@@ -47,6 +47,8 @@ demo_pid=$!
 window=$(find_window $demo_pid)
 check "demo window appears" test -n "$window"
 sleep 3
+# Looked up again: a slow start may still replace the native window after it was first mapped.
+window=$(find_window $demo_pid)
 shot "$window" "$shots/demo-found.png"
 step "clicking Upload Presets"
 eval "$(x xdotool getwindowgeometry --shell "$window")"
@@ -81,7 +83,6 @@ window=$(find_window $demo_pid)
 check "demo window appears again" test -n "$window"
 sleep 3
 step "clicking Upload Presets, then closing the window at once"
-# Looked up again: a slow (sanitizer) start may still replace the native window after it was first mapped.
 window=$(find_window $demo_pid)
 eval "$(x xdotool getwindowgeometry --shell "$window")"
 x xdotool mousemove $((X + 200)) $((Y + 124)) click 1
