@@ -10,26 +10,23 @@
 
 namespace
 {
-/** The input cut into messages: SysEx frames from F0 to F7 (or the end), and single other bytes. */
-std::vector<juce::MidiMessage> messagesIn(const std::uint8_t* data, std::size_t size)
+/** The SysEx frames in the input, each from an F0 to the next F7 (or the end); bytes between frames are skipped. */
+std::vector<juce::MidiMessage> framesIn(const std::uint8_t* data, std::size_t size)
 {
     std::vector<juce::MidiMessage> messages;
     for (std::size_t i = 0; i < size;)
     {
-        if (data[i] == 0xF0)
+        if (data[i] != 0xF0)
         {
-            std::size_t end = i + 1;
-            while (end < size && data[end] != 0xF7)
-                ++end;
-            const auto length = std::min(end + 1, size) - i;
-            messages.emplace_back(data + i, static_cast<int>(length));
-            i += length;
-        }
-        else
-        {
-            messages.emplace_back(juce::MidiMessage::controllerEvent(1, data[i] & 0x7F, 0));
             ++i;
+            continue;
         }
+        std::size_t end = i + 1;
+        while (end < size && data[end] != 0xF7)
+            ++end;
+        const auto length = std::min(end + 1, size) - i;
+        messages.emplace_back(data + i, static_cast<int>(length));
+        i += length;
     }
     return messages;
 }
@@ -67,9 +64,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             Quorvel::ZEPH::startRequest<Quorvel::ZEPH::TextNamesRetriver>(
                 processor, [](const juce::StringArray&) {}, 1 + ((waiting >> 5) & 1), juce::String("NAMES"));
 
-        for (const auto& message : messagesIn(data + 1, size - 1))
-            if (message.isSysEx())
-                processor.dispatchSysEx(message);
+        for (const auto& frame : framesIn(data + 1, size - 1))
+            processor.dispatchSysEx(frame);
         Quorvel::Brisk::runMessageLoopUntil([] { return false; }, 1);
     }
     Quorvel::Brisk::runMessageLoopUntil([] { return false; }, 1);
