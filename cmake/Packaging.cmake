@@ -54,6 +54,7 @@ install(FILES "${packaging}/copyright" "${generated}/changelog.gz" DESTINATION $
 add_executable(kitrestore-icons "${PROJECT_SOURCE_DIR}/tools/icons/main.cpp")
 target_link_libraries(kitrestore-icons PRIVATE kitrestore_core kitrestore_warnings)
 add_custom_command(OUTPUT "${generated}/icons/256/kitrestore.png" "${generated}/icons/welcome.bmp"
+                          "${generated}/icons/header.bmp"
                    COMMAND kitrestore-icons "${PROJECT_SOURCE_DIR}/presets/images/AppIcon.png" "${generated}/icons"
                    DEPENDS kitrestore-icons "${PROJECT_SOURCE_DIR}/presets/images/AppIcon.png")
 add_custom_target(kitrestore_icons ALL DEPENDS "${generated}/icons/256/kitrestore.png")

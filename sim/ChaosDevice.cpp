@@ -15,10 +15,11 @@ constexpr std::array<int, 4> refusals{0x01, 0x02, 0x03, 0x7F};
 /** The exchange time-out the host uses; a late reply sometimes comes after it. */
 constexpr int hostTimeoutMs = 5000;
 
-std::string withNumber(const char* format, double number)
+/** A byte in two hexadecimal digits, as the trace shows bytes. */
+std::string hexByte(int byte)
 {
-    char text[96];
-    std::snprintf(text, sizeof(text), format, number);
+    char text[4];
+    std::snprintf(text, sizeof(text), "%02X", byte & 0xFF);
     return text;
 }
 } // namespace
@@ -44,7 +45,7 @@ ChaosDevice::ChaosDevice(SimulatedZephDrum& target, std::uint32_t seed)
             chosen.emplace_back(name);
         }
 
-    device.trace().note(withNumber("chaos seed %.0f", seed));
+    device.trace().note("chaos seed " + std::to_string(seed));
     for (const auto& line : chosen)
         device.trace().note("chaos: " + line);
 
@@ -68,23 +69,26 @@ void ChaosDevice::chooseModelFaults(Faults& faults)
     if (chance(0.25))
     {
         faults.dropFraction = std::uniform_real_distribution<double>(0.0005, 0.01)(random);
-        chosen.push_back(withNumber("drops %.2f %% of replies", faults.dropFraction * 100.0));
+        char percent[16];
+        std::snprintf(percent, sizeof(percent), "%.2f", faults.dropFraction * 100.0);
+        chosen.push_back("drops " + std::string(percent) + " % of replies");
     }
     if (chance(0.15))
     {
         faults.refusedPatternBlock = {between(1, numSlots), between(0, numPatternBlocks - 1)};
-        chosen.push_back(withNumber("refuses one block of pattern slot %.0f", faults.refusedPatternBlock.first));
+        chosen.push_back("refuses one block of pattern slot " + std::to_string(faults.refusedPatternBlock.first));
     }
     if (chance(0.04))
     {
         const auto command = pick(requestCommands);
         faults.refusedCommands[command] = pick(refusals);
-        chosen.push_back(withNumber("refuses every request %.0f (decimal)", command));
+        chosen.push_back("refuses every request " + hexByte(command));
     }
     if (chance(0.2))
     {
         faults.noticesEveryPatternStores = between(1, 30);
-        chosen.push_back(withNumber("knobs turned after every %.0f pattern stores", faults.noticesEveryPatternStores));
+        chosen.push_back("knobs turned after every " + std::to_string(faults.noticesEveryPatternStores) +
+                         " pattern stores");
     }
     if (chance(0.1))
     {
@@ -99,12 +103,12 @@ void ChaosDevice::chooseModelFaults(Faults& faults)
     if (chance(0.04))
     {
         faults.silentFromRequest = between(1, 1500);
-        chosen.push_back(withNumber("silent from request %.0f on", faults.silentFromRequest));
+        chosen.push_back("silent from request " + std::to_string(faults.silentFromRequest) + " on");
     }
     if (chance(0.04))
     {
         faults.silentFromSlot = between(1, numSlots);
-        chosen.push_back(withNumber("silent from slot %.0f on", faults.silentFromSlot));
+        chosen.push_back("silent from slot " + std::to_string(faults.silentFromSlot) + " on");
     }
 }
 
@@ -124,7 +128,7 @@ void ChaosDevice::play(Event event)
     {
         // Mostly a little late; now and then later than the host waits.
         const int ms = chance(0.05) ? between(hostTimeoutMs, hostTimeoutMs + 1000) : between(20, 400);
-        trace.note(withNumber("chaos: replies %.0f ms late for a while", ms));
+        trace.note("chaos: replies " + std::to_string(ms) + " ms late for a while");
         const int usual = device.getLatencyMs();
         device.setLatencyMs(ms);
         pause(between(100, 800));

@@ -77,7 +77,7 @@ public:
     /** Replaces the fault settings. */
     void setFaults(const Faults& faults);
     [[nodiscard]] Faults getFaults() const;
-    /** The faults shown since the last call, one line each ("reply to 11 dropped"), for the wire trace. */
+    /** The faults shown since the last call, one line each ("reply dropped, request 28"), for the wire trace. */
     [[nodiscard]] std::vector<std::string> takeFaultNotes();
 
     //==============================================================================

@@ -81,3 +81,14 @@ kitrestore_build() {
     cmake -S "$KITRESTORE_ROOT" -B "$folder" -DCMAKE_BUILD_TYPE=Debug "$@" >/dev/null
     kitrestore_filtered_build "" cmake --build "$folder" -j"$(nproc)" -- --no-print-directory
 }
+
+# The Release build users get, in build-release/, shared by the demo, the benchmark, the soak and the packages:
+# kitrestore_release_build [TARGET...] builds those targets, or everything.
+KITRESTORE_RELEASE="$KITRESTORE_ROOT/build-release"
+kitrestore_release_build() {
+    local targets=()
+    [ $# -eq 0 ] || targets=(--target "$@")
+    cmake -S "$KITRESTORE_ROOT" -B "$KITRESTORE_RELEASE" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
+    kitrestore_filtered_build "" cmake --build "$KITRESTORE_RELEASE" -j"$(nproc)" "${targets[@]}" \
+        -- --no-print-directory
+}

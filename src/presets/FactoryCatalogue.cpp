@@ -1,6 +1,7 @@
 #include "FactoryCatalogue.h"
 
 #include "../devicedata/PatternPreset.h"
+#include "../toolkit/SameBytes.h"
 
 #include <ZEPHResources.h>
 
@@ -46,26 +47,12 @@ juce::Array<juce::MemoryBlock> patternBlocks(int n)
     return Quorvel::ZEPH::PatternPreset::toBlocks(stream.getData(), stream.getSize());
 }
 
-namespace
-{
-// JUCE's own comparison hands memcmp the null data of an empty block.
-bool sameBytes(const juce::MemoryBlock& a, const juce::MemoryBlock& b)
-{
-    return a.getSize() == b.getSize() && (a.isEmpty() || std::memcmp(a.getData(), b.getData(), a.getSize()) == 0);
-}
-} // namespace
-
 bool holdsPreset(int n, const juce::MemoryBlock& kitSlot, const juce::Array<juce::MemoryBlock>& patternSlot)
 {
     const auto factoryKit = kit(n);
     const auto factoryBlocks = patternBlocks(n);
-    if (factoryKit.isEmpty() || !sameBytes(kitSlot, factoryKit) ||
-        factoryBlocks.size() != Quorvel::ZEPH::PatternPreset::numBlocks || patternSlot.size() != factoryBlocks.size())
-        return false;
-    for (int i = 0; i < factoryBlocks.size(); ++i)
-        if (!sameBytes(patternSlot.getReference(i), factoryBlocks.getReference(i)))
-            return false;
-    return true;
+    return !factoryKit.isEmpty() && factoryBlocks.size() == Quorvel::ZEPH::PatternPreset::numBlocks &&
+           Brisk::sameBytes(kitSlot, factoryKit) && Brisk::sameBytes(patternSlot, factoryBlocks);
 }
 
 } // namespace Quorvel::Products::ZEPH::FactoryCatalogue

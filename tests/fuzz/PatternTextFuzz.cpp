@@ -1,30 +1,12 @@
 // Any bytes as a factory pattern stream and as a block's base-64 text: what decodes must encode back to itself.
 
 #include <devicedata/PatternPreset.h>
+#include <toolkit/SameBytes.h>
 
 #include <cstdlib>
-#include <cstring>
 
 namespace PatternPreset = Quorvel::ZEPH::PatternPreset;
-
-namespace
-{
-/** JUCE compares two empty blocks with a null pointer; equal sizes and equal bytes, without that. */
-bool same(const juce::MemoryBlock& a, const juce::MemoryBlock& b)
-{
-    return a.getSize() == b.getSize() && (a.isEmpty() || std::memcmp(a.getData(), b.getData(), a.getSize()) == 0);
-}
-
-bool same(const juce::Array<juce::MemoryBlock>& a, const juce::Array<juce::MemoryBlock>& b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (int i = 0; i < a.size(); ++i)
-        if (!same(a.getReference(i), b.getReference(i)))
-            return false;
-    return true;
-}
-} // namespace
+using Quorvel::Brisk::sameBytes;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
@@ -32,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!blocks.isEmpty())
     {
         const auto stream = PatternPreset::toStream(blocks);
-        if (!same(PatternPreset::toBlocks(stream.getData(), stream.getSize()), blocks))
+        if (!sameBytes(PatternPreset::toBlocks(stream.getData(), stream.getSize()), blocks))
             std::abort();
     }
 
@@ -44,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (PatternPreset::decodeBlockText(juce::String::fromUTF8(characters, static_cast<int>(size)), block))
     {
         juce::MemoryBlock again;
-        if (!PatternPreset::decodeBlockText(block.toBase64Encoding(), again) || !same(again, block))
+        if (!PatternPreset::decodeBlockText(block.toBase64Encoding(), again) || !sameBytes(again, block))
             std::abort();
     }
     return 0;
