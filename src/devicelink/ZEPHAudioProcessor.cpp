@@ -28,7 +28,6 @@ ZEPHAudioProcessor::ZEPHAudioProcessor(Platform::MidiPortBackend& portBackend)
     , backend(portBackend)
     , devicePoller(std::make_unique<ZEPHDevicePoller>(*this))
 {
-    deviceMidiCollector.reset(44100.0);
     // Short messages are drained into this buffer on the audio thread; room up front keeps it from allocating.
     deviceMidi.ensureSize(16384);
 }
@@ -72,19 +71,8 @@ void ZEPHAudioProcessor::shutdownDeviceLink()
 //==============================================================================
 void ZEPHAudioProcessor::prepareToPlay(double newSampleRate, int)
 {
-    // Called again whenever the clock changes device; what the drum machine sent in the meantime is kept. The
-    // collector forgets its messages when it takes a new rate, so they are taken out and queued again.
-    juce::MidiBuffer waiting;
-    if (prepared)
-        deviceMidiCollector.removeNextBlockOfMessages(waiting, 1 << 20);
-    deviceMidiCollector.reset(newSampleRate);
-    for (const auto metadata : waiting)
-    {
-        auto message = metadata.getMessage();
-        message.setTimeStamp(juce::Time::getMillisecondCounterHiRes() * 0.001);
-        deviceMidiCollector.addMessageToQueue(message);
-    }
-
+    // Called again whenever the clock changes device. The device's queue keeps no timing, so what the drum
+    // machine sent in the meantime simply waits for the next block.
     sampleRate = newSampleRate;
     prepared = true;
 }

@@ -3,6 +3,7 @@
 #include "../platform/MidiPortBackend.h"
 #include "../platform/SilentClockDevice.h"
 #include "../toolkit/ScaleManager.h"
+#include "DeviceMidiQueue.h"
 #include "DeviceProtocol.h"
 #include "PanelFlags.h"
 #include "QueueAsyncUpdater.h"
@@ -217,13 +218,13 @@ private:
     void sendClockIfDue(int numSamples);
 
     Platform::MidiPortBackend& backend;
-    Brisk::ScaleManager scaleManager;               // message thread
-    PanelFlags panelFlags;                          // atomics: set by any thread, taken by the panel's timer
-    GlobalSettings globalSettings;                  // atomics: written by the settings requests and the settings page
-    WireLog wireLog;                                // any thread, under its own lock
-    juce::MidiMessageCollector deviceMidiCollector; // filled by the MIDI input thread, drained by the audio thread
+    Brisk::ScaleManager scaleManager; // message thread
+    PanelFlags panelFlags;            // atomics: set by any thread, taken by the panel's timer
+    GlobalSettings globalSettings;    // atomics: written by the settings requests and the settings page
+    WireLog wireLog;                  // any thread, under its own lock
+    DeviceMidiQueue deviceMidiQueue;  // filled by the MIDI input thread, drained by the audio thread
     /** The device's MIDI, collected; a reply wakes a silent clock so that it is drained at once. */
-    Platform::ClockWakingInput deviceInput{deviceMidiCollector};
+    Platform::ClockWakingInput deviceInput{deviceMidiQueue};
     juce::MidiBuffer deviceMidi; // audio thread only
 
     // The ports: replaced on the message thread, used by any thread that sends; all under outputLock.

@@ -36,8 +36,7 @@ void ZEPHAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::Mi
     samplesSinceDrain += numSamples;
     if (samplesSinceDrain > 32)
     {
-        deviceMidi.clear();
-        deviceMidiCollector.removeNextBlockOfMessages(deviceMidi, samplesSinceDrain);
+        deviceMidiQueue.takeAll(deviceMidi);
         samplesSinceDrain = 0;
 
         for (const auto metadata : deviceMidi)

@@ -84,14 +84,14 @@ private:
 };
 
 /**
-    Hands MIDI input to a collector and wakes the running silent clock, so that the input is drained at once
-    instead of at the next regular (or resting) block; runs on the MIDI input thread.
+    Hands MIDI input to a collector (or any other callback) and wakes the running silent clock, so that the input is
+   drained at once instead of at the next regular (or resting) block; runs on the MIDI input thread.
 */
 class ClockWakingInput final : public juce::MidiInputCallback
 {
 public:
     /** Feeds target, which must outlive this object. */
-    explicit ClockWakingInput(juce::MidiMessageCollector& target)
+    explicit ClockWakingInput(juce::MidiInputCallback& target)
         : collector(target)
     {
     }
@@ -103,7 +103,7 @@ public:
     }
 
 private:
-    juce::MidiMessageCollector& collector;
+    juce::MidiInputCallback& collector;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(ClockWakingInput)
 };

@@ -152,3 +152,47 @@ TEST(MidiRouting, ClockOnePerBlockAtTheTempoIntervalWhenSynced)
     harness.block(8192);
     EXPECT_EQ(harness.takeSent().size(), 1u);
 }
+
+TEST(MidiRouting, NothingTheDeviceSentIsSkippedAfterTheCallbackStalled)
+{
+    // JUCE's collector drops what is older than 32 drained blocks: after a one-second stall and a 48-sample
+    // drain, that is everything. Every reply must still reach the processor.
+    RoutingHarness harness;
+    harness.block(64);
+    auto& activity = harness.processor->getPanelFlags().midiInputActivity;
+    const auto before = activity.load();
+    for (int i = 0; i < 20; ++i)
+        harness.fromDevice(juce::MidiMessage::controllerEvent(1, 20, i));
+
+    juce::Thread::sleep(1000); // the stall itself
+    for (int i = 0; i < 3; ++i)
+        harness.block(16);
+    EXPECT_EQ(activity.load() - before, 20u);
+}
+
+TEST(MidiRouting, NothingTheDeviceSentIsLostWhileTheClockChanges)
+{
+    // The clock keeper prepares the processor again whenever it switches between the sound card and the silent
+    // clock, while the device's input keeps arriving on its own thread.
+    RoutingHarness harness;
+    auto& activity = harness.processor->getPanelFlags().midiInputActivity;
+    const auto before = activity.load();
+    constexpr unsigned sent = 3000;
+    std::atomic<bool> sending{true};
+    std::thread device(
+        [&]
+        {
+            for (unsigned i = 0; i < sent; ++i)
+                harness.backend.deliverToInput("ZEPH Drum", juce::MidiMessage::controllerEvent(1, 20, 1));
+            harness.backend.waitUntilDelivered();
+            sending = false;
+        });
+    for (int round = 0; sending; ++round)
+    {
+        harness.processor->prepareToPlay(round % 2 == 0 ? 44100.0 : 48000.0, 512);
+        harness.block(64);
+    }
+    device.join();
+    harness.block(64);
+    EXPECT_EQ(activity.load() - before, sent);
+}

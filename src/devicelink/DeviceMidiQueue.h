@@ -1,0 +1,39 @@
+#pragma once
+
+#include <juce_audio_devices/juce_audio_devices.h>
+
+namespace Quorvel::ZEPH
+{
+
+/**
+    What the drum machine sends, in arrival order, until the audio callback takes it. Unlike JUCE's
+    MidiMessageCollector it keeps no timing: a collector spreads messages over the block it is drained into and,
+    after a stall longer than 32 blocks, drops those older than that, and it forgets everything when it takes a new
+    sample rate. A reply must never be lost for either reason, so everything received is handed on, once.
+*/
+class DeviceMidiQueue final : public juce::MidiInputCallback
+{
+public:
+    /** Room for this many bytes of waiting MIDI is reserved up front, so that short bursts never allocate. */
+    explicit DeviceMidiQueue(int reservedBytes = 16384);
+
+    /** Appends a message; any thread (the MIDI input thread, or a test). */
+    void add(const juce::MidiMessage& message);
+
+    void handleIncomingMidiMessage(juce::MidiInput*, const juce::MidiMessage& message) override { add(message); }
+
+    /** Moves every waiting message into destination (cleared first), in arrival order; the audio thread. */
+    void takeAll(juce::MidiBuffer& destination);
+
+    /** Whether nothing waits. */
+    [[nodiscard]] bool isEmpty() const;
+
+private:
+    mutable juce::SpinLock lock;
+    juce::MidiBuffer waiting; // under lock
+    int position = 0;         // under lock: keeps arrival order among messages of one drain
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(DeviceMidiQueue)
+};
+
+} // namespace Quorvel::ZEPH
