@@ -7,9 +7,11 @@ namespace Quorvel::ZEPH
 
 void TimedRequest::begin(int timeoutMs, const juce::MidiMessage& firstMessage)
 {
+    // Once listening, a reply on the audio thread can finish and delete this object: nothing of it is read after.
+    auto& hub = processor;
     startTimer(timeoutMs);
     listen();
-    processor.sendMidiMessage(firstMessage);
+    hub.sendMidiMessage(firstMessage);
 }
 
 void TimedRequest::succeed()
@@ -26,6 +28,8 @@ void TimedRequest::receiverFinished()
     if (succeeded)
         completed();
     ended();
+    if (endedHook)
+        endedHook();
 }
 
 bool TimedRequest::isReplyTo(const juce::MemoryBlock& payload, int command, size_t minimumSize) const
@@ -70,7 +74,7 @@ void StateReadRequest::start()
 
 void StateReadRequest::sysExReceived(const juce::MemoryBlock& payload)
 {
-    if (!isReplyTo(payload, Command::readState, 3))
+    if (!isReplyTo(payload, Command::readState) || !echoesArguments(payload, firstArgument, secondArgument))
         return;
     if (!isAccepted(payload) || payload.getSize() < minimumAnswer)
     {

@@ -17,6 +17,10 @@ class TimedRequest : public SysExReceiver, protected juce::Timer
 public:
     void receiverFinished() final;
 
+    /** Sets a hook that runs after every end, success or not, on the thread that ended the exchange; set it before
+        the request starts. Lets a caller run reads one after another. */
+    void setEndedHook(std::function<void()> hook) { endedHook = std::move(hook); }
+
 protected:
     using SysExReceiver::SysExReceiver;
 
@@ -37,6 +41,15 @@ protected:
         echoes command. */
     [[nodiscard]] bool isReplyTo(const juce::MemoryBlock& payload, int command, size_t minimumSize = 2) const;
 
+    /** Whether a read-state reply (status, 37, first, second, ...) is the answer to the read with these arguments.
+        A refusal that carries no arguments cannot be told apart and counts as an answer. */
+    [[nodiscard]] static bool echoesArguments(const juce::MemoryBlock& payload, int first, int second)
+    {
+        if (payload.getSize() < 4)
+            return !isAccepted(payload);
+        return byteAt(payload, 2) == first && byteAt(payload, 3) == second;
+    }
+
     /** True when the reply's status byte says the device accepted the request. */
     [[nodiscard]] static bool isAccepted(const juce::MemoryBlock& payload)
     {
@@ -47,6 +60,7 @@ protected:
 
 private:
     std::atomic<bool> succeeded{false};
+    std::function<void()> endedHook;
 };
 
 /** A timed request that reports its success, with results of the given types, to one callback. */
@@ -86,6 +100,17 @@ void startRequest(ZEPHAudioProcessor& hub, typename Request::Callback callback, 
     request->start();
 }
 
+/** As startRequest(), with a hook that runs once the request has ended, whether or not it succeeded. */
+template <typename Request, typename... Arguments>
+void startRequestThen(ZEPHAudioProcessor& hub, typename Request::Callback callback, std::function<void()> ended,
+                      Arguments&&... arguments)
+{
+    auto* request = new Request(hub, std::forward<Arguments>(arguments)...);
+    request->setCallback(std::move(callback));
+    request->setEndedHook(std::move(ended));
+    request->start();
+}
+
 /** A request that one acknowledgement answers: status and the echoed command. */
 class AcknowledgedRequest : public CompletingRequest<>
 {
@@ -103,7 +128,9 @@ protected:
     const int echo;
 };
 
-/** A read of device state (read state with two argument bytes) whose answer carries the data from byte 4 on. */
+/** A read of device state (read state with two argument bytes) whose answer carries the data from byte 4 on.
+    It takes only an answer that echoes its own two arguments: reads of the kit, a pattern block and the song
+    share the command, and another read's answer must never be taken for this one's. */
 class StateReadRequest : public CompletingRequest<const juce::MemoryBlock&>
 {
 public:

@@ -137,10 +137,7 @@ void ZEPHDrum::kitNotification(const juce::MemoryBlock& data)
 
     currentKit = dataByte(data, 0);
     getPanelFlags().parametersChanged = true;
-    if (uploadInProgress)
-        deferredReads.fetch_or(deferredKit);
-    else
-        retrieveKitState();
+    readOrDefer(deferredKit);
 }
 
 void ZEPHDrum::patternNotification(const juce::MemoryBlock& data)
@@ -149,10 +146,7 @@ void ZEPHDrum::patternNotification(const juce::MemoryBlock& data)
 
     if (size == 2 && dataByte(data, 0) == Notice::songChanged)
     {
-        if (uploadInProgress)
-            deferredReads.fetch_or(deferredSong);
-        else
-            retrieveSongState();
+        readOrDefer(deferredSong);
         return;
     }
 
@@ -160,10 +154,7 @@ void ZEPHDrum::patternNotification(const juce::MemoryBlock& data)
     {
         currentPattern = dataByte(data, 1);
         getPanelFlags().parametersChanged = true;
-        if (uploadInProgress)
-            deferredReads.fetch_or(deferredPattern);
-        else
-            retrievePatternState(0xFFF);
+        readOrDefer(deferredPattern);
         patternChangedOnDevice();
         return;
     }
@@ -243,7 +234,6 @@ void ZEPHDrum::applyPatternBlocks(const juce::Array<juce::MemoryBlock>& blocks, 
                     held.getReference(k),
                     patternModel.tracks[static_cast<size_t>(Quorvel::ZEPH::PatternModel::trackForBlock(k))]);
     }
-    patternUpdaterReady = true;
     applyingDeviceState = false;
 }
 
@@ -253,18 +243,34 @@ Quorvel::ZEPH::PatternModel ZEPHDrum::getPatternModel() const
     return patternModel;
 }
 
-void ZEPHDrum::retrieveKitState()
+void ZEPHDrum::retrieveKitState(std::function<void()> whenEnded)
 {
-    Quorvel::ZEPH::startRequest<Quorvel::ZEPH::KitStateRetriver>(*this, [this](const juce::MemoryBlock& kit)
-                                                                 { applyKitRecord(kit.getData(), kit.getSize()); });
+    Quorvel::ZEPH::startRequestThen<Quorvel::ZEPH::KitStateRetriver>(
+        *this, [this](const juce::MemoryBlock& kit) { applyKitRecord(kit.getData(), kit.getSize()); },
+        std::move(whenEnded));
 }
 
-void ZEPHDrum::retrievePatternState(int trackMask)
+void ZEPHDrum::retrievePatternState(int trackMask, std::function<void()> whenEnded)
 {
-    Quorvel::ZEPH::startRequest<Quorvel::ZEPH::PatternStateRetriver>(
+    // One pattern read at a time: the block answers name their block but not their read. Tracks asked for while
+    // a read runs are read by the updater right after it.
+    if (patternUpdaterReady.exchange(false) == false)
+    {
+        changedPatternParts.fetch_or(trackMask & 0xFFF);
+        if (whenEnded)
+            whenEnded();
+        return;
+    }
+    Quorvel::ZEPH::startRequestThen<Quorvel::ZEPH::PatternStateRetriver>(
         *this,
         [this](juce::Array<juce::MemoryBlock> blocks, const std::bitset<12>& mask)
         { applyPatternBlocks(blocks, static_cast<int>(mask.to_ulong())); },
+        [this, then = std::move(whenEnded)]
+        {
+            patternUpdaterReady = true;
+            if (then)
+                then();
+        },
         trackMask);
 }
 

@@ -45,17 +45,17 @@ public:
     /** Sends the kit selection (33 n); no answer is awaited. */
     void selectKit(int kitNumber);
 
-    /** Reads the device's current kit and applies it. */
-    void retrieveKitState();
-    /** Reads the tracks in trackMask (bit k-1 = track block k) of the device's current pattern. */
-    void retrievePatternState(int trackMask);
+    /** Reads the device's current kit and applies it; whenEnded runs once the read has ended, however it ended. */
+    void retrieveKitState(std::function<void()> whenEnded = {});
+    /** Reads the tracks in trackMask (bit k-1 = track block k) of the device's current pattern. While another
+        pattern read runs, the tracks are left to the updater instead and whenEnded runs at once. */
+    void retrievePatternState(int trackMask, std::function<void()> whenEnded = {});
     /** Takes the accumulated track changes for the updater's read. */
     int takeChangedPatternParts() noexcept { return changedPatternParts.exchange(0); }
-    /** Whether no track read is in flight. */
+    /** Whether no pattern read is in flight. */
     [[nodiscard]] bool isPatternUpdaterReady() const noexcept { return patternUpdaterReady.load(); }
-    void setPatternUpdaterReady(bool ready) noexcept { patternUpdaterReady = ready; }
-    /** Reads the device's song and applies it. */
-    void retrieveSongState();
+    /** Reads the device's song and applies it; whenEnded runs once the read has ended. */
+    void retrieveSongState(std::function<void()> whenEnded = {});
     /** Writes the song (count, presence masks, pattern numbers) to the device's edit buffer. */
     void sendSongState();
     /** Applies a song record from the device: "Song Length" and the song order. */
@@ -103,8 +103,10 @@ protected:
     void patternChangedOnDevice();
     /** Track changes were reported: read them when the updater is free. */
     virtual void patternTracksChanged();
-    /** Starts the reads that notifications asked for during an upload, each once (message thread). */
+    /** Starts the reads that notifications asked for, one after another, each once (message thread). */
     void readStateDeferredByUpload();
+    /** Notes a read a notification asked for, and starts it unless an upload runs. */
+    void readOrDefer(int read);
 
     /** What the device reported changed while an upload ran; read once it has ended. */
     enum DeferredRead
@@ -116,12 +118,14 @@ protected:
     /** During an upload, notifications start no reads: a read's reply could reach the upload's exchanges. */
     std::atomic<bool> uploadInProgress{false};
     std::atomic<int> deferredReads{0};
+    /** One of the deferred reads is running (message thread). */
+    bool deferredChainRunning = false;
 
     std::atomic<int> currentKit{-1};
     std::atomic<int> currentPattern{-1};
     std::atomic<bool> songModeFlag{false};
     std::atomic<int> changedPatternParts{0};
-    /** No track read is in flight. */
+    /** No pattern read is in flight. */
     std::atomic<bool> patternUpdaterReady{true};
 
     mutable juce::CriticalSection patternLock;

@@ -11,10 +11,10 @@
 namespace Quorvel::Products::ZEPH
 {
 //==============================================================================
-void ZEPHDrum::retrieveSongState()
+void ZEPHDrum::retrieveSongState(std::function<void()> whenEnded)
 {
-    Quorvel::ZEPH::startRequest<Quorvel::ZEPH::SongStateRetriver>(*this, [this](const juce::MemoryBlock& record)
-                                                                  { applySongState(record); });
+    Quorvel::ZEPH::startRequestThen<Quorvel::ZEPH::SongStateRetriver>(
+        *this, [this](const juce::MemoryBlock& record) { applySongState(record); }, std::move(whenEnded));
 }
 
 void ZEPHDrum::applySongState(const juce::MemoryBlock& record)

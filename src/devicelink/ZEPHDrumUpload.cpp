@@ -8,15 +8,46 @@
 namespace Quorvel::Products::ZEPH
 {
 
+void ZEPHDrum::readOrDefer(int read)
+{
+    // The bit goes in first and the upload flag is read after: an upload that ends meanwhile either finds the bit
+    // when it drains, or this notice finds it ended and drains itself. No read is left waiting for the next upload.
+    deferredReads.fetch_or(read);
+    if (!uploadInProgress)
+        post([this] { readStateDeferredByUpload(); });
+}
+
 void ZEPHDrum::readStateDeferredByUpload()
 {
-    const auto reads = deferredReads.exchange(0);
-    if ((reads & deferredKit) != 0)
-        retrieveKitState();
-    if ((reads & deferredPattern) != 0)
-        retrievePatternState(0xFFF);
-    if ((reads & deferredSong) != 0)
-        retrieveSongState();
+    // One read at a time, each started when the one before has ended: their answers share the read command.
+    if (uploadInProgress || deferredChainRunning)
+        return;
+
+    const auto reads = deferredReads.load();
+    const auto next = (reads & deferredKit) != 0       ? deferredKit
+                      : (reads & deferredPattern) != 0 ? deferredPattern
+                      : (reads & deferredSong) != 0    ? deferredSong
+                                                       : 0;
+    if (next == 0)
+        return;
+
+    deferredReads.fetch_and(~next);
+    deferredChainRunning = true;
+    auto readNext = [this]
+    {
+        post(
+            [this]
+            {
+                deferredChainRunning = false;
+                readStateDeferredByUpload();
+            });
+    };
+    if (next == deferredKit)
+        retrieveKitState(std::move(readNext));
+    else if (next == deferredPattern)
+        retrievePatternState(0xFFF, std::move(readNext));
+    else
+        retrieveSongState(std::move(readNext));
 }
 
 bool ZEPHDrum::startUpload(std::function<void(float)> progress, std::function<void(const UploadResult&)> completion,

@@ -24,9 +24,9 @@ void ZEPHDrum::PatternUpdater::timerCallback()
 
 void ZEPHDrum::PatternUpdater::handleAsyncUpdate()
 {
-    const auto mask = processor.takeChangedPatternParts();
-    processor.setPatternUpdaterReady(false);
-    processor.retrievePatternState(mask);
+    if (!processor.isPatternUpdaterReady())
+        return; // the tracks stay noted; the timer looks again once the running read has ended
+    processor.retrievePatternState(processor.takeChangedPatternParts());
 }
 
 } // namespace Quorvel::Products::ZEPH

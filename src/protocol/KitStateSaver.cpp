@@ -27,14 +27,13 @@ juce::MemoryBlock KitStateSaver::nameText(const juce::String& text)
 void KitStateSaver::start()
 {
     // The step moves on before the saver listens: a reply can be dispatched as soon as it does.
-    step = 2;
+    step = Step::modalitySent;
     begin(Timeouts::exchangeMs, modalityMessage(Modality::upload));
 }
 
-void KitStateSaver::sendModality()
+int KitStateSaver::awaitedCommand() const noexcept
 {
-    ++step;
-    processor.sendMidiMessage(modalityMessage(Modality::upload));
+    return step == Step::modalitySent ? Command::setModality : Command::writeSlot;
 }
 
 void KitStateSaver::sysExReceived(const juce::MemoryBlock& payload)
@@ -42,10 +41,12 @@ void KitStateSaver::sysExReceived(const juce::MemoryBlock& payload)
     if (isDone() || payload.getSize() < 2 || isNotificationCommand(byteAt(payload, 0)))
         return;
 
+    // Each step takes only the answer it waits for: a duplicated or late answer to an earlier message (a second
+    // 11, or a 28 before the kit went out) must never move the store on, let alone count as the kit's confirmation.
     const int command = byteAt(payload, 1);
-    const bool takesKitRead = editBufferKit == EditBufferKit::taken;
-    if (command != Command::setModality && command != Command::writeSlot &&
-        !(command == Command::readState && takesKitRead))
+    const bool kitReadAnswer = command == Command::readState && editBufferKit == EditBufferKit::taken &&
+                               step == Step::modalitySent && echoesArguments(payload, DataKind::kit, 0x00);
+    if (command != awaitedCommand() && !kitReadAnswer)
         return;
 
     if (abandoned->load() || !isAccepted(payload))
@@ -54,36 +55,42 @@ void KitStateSaver::sysExReceived(const juce::MemoryBlock& payload)
         return;
     }
 
-    if (command == Command::setModality)
+    if (kitReadAnswer) // store the edit-buffer kit it carries, from the modality step on
     {
-        ++step;
+        const auto skipped = juce::jmin<size_t>(4, payload.getSize());
+        kitBytes =
+            juce::MemoryBlock(static_cast<const char*>(payload.getData()) + skipped, payload.getSize() - skipped);
+        processor.sendMidiMessage(modalityMessage(Modality::upload));
+        return;
+    }
+
+    switch (step)
+    {
+    case Step::modalitySent:
+    {
+        step = Step::kitSent;
         auto arguments = sysExBytes({DataKind::kit, slot, 0x00});
         arguments.append(kitBytes.getData(), kitBytes.getSize());
         processor.sendMidiMessage(buildSysEx(Command::writeSlot, arguments));
+        break;
     }
-    else if (command == Command::writeSlot && step < 4)
+    case Step::kitSent:
     {
-        ++step;
         if (name.isEmpty())
         {
             succeed();
             return;
         }
+        step = Step::nameSent;
         auto arguments = sysExBytes({DataKind::kitName, slot, 0x00});
         const auto text = nameText(name);
         arguments.append(text.getData(), text.getSize());
         processor.sendMidiMessage(buildSysEx(Command::writeSlot, arguments));
+        break;
     }
-    else if (command == Command::writeSlot)
-    {
+    case Step::nameSent:
         succeed();
-    }
-    else // a kit read's answer: store the edit-buffer kit it carries
-    {
-        kitBytes =
-            juce::MemoryBlock(static_cast<const char*>(payload.getData()) + juce::jmin<size_t>(4, payload.getSize()),
-                              payload.getSize() - juce::jmin<size_t>(4, payload.getSize()));
-        sendModality();
+        break;
     }
 }
 

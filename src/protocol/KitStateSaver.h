@@ -36,15 +36,24 @@ public:
     [[nodiscard]] static juce::MemoryBlock nameText(const juce::String& name);
 
 private:
+    /** Where the store stands: which of its messages went out last and waits for its answer. */
+    enum class Step
+    {
+        modalitySent,
+        kitSent,
+        nameSent
+    };
+
     void completed() override { deliver(); }
-    void sendModality();
+    [[nodiscard]] int awaitedCommand() const noexcept;
 
     juce::MemoryBlock kitBytes;
     const int slot;
     const juce::String name;
     const AbandonFlag abandoned;
     const EditBufferKit editBufferKit;
-    int step = 0;
+    // Written before the first send and then only on the thread that handles the replies.
+    Step step = Step::modalitySent;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(KitStateSaver)
 };

@@ -34,26 +34,21 @@ void PatternStateRetriver::requestBlock(int block)
 
 void PatternStateRetriver::sysExReceived(const juce::MemoryBlock& payload)
 {
-    if (!isReplyTo(payload, Command::readState, 6))
+    // Only the answer to the block asked for: another read's answer, or a block nobody asked for, is not this one's.
+    if (!isReplyTo(payload, Command::readState) || !echoesArguments(payload, DataKind::patternBlock, current))
         return;
 
-    if (!isAccepted(payload))
+    if (!isAccepted(payload) || payload.getSize() < 6)
     {
         finish();
         return;
     }
 
-    const int block = byteAt(payload, 3);
     // Moved, not copied, into place: JUCE's copy assignment of an empty block hands memcpy a null pointer.
     juce::MemoryBlock data(static_cast<const char*>(payload.getData()) + 6, payload.getSize() - 6);
 
-    if (block == 0)
+    if (current == 0)
     {
-        if (current != 0)
-        {
-            finish(); // a settings block where a track was expected
-            return;
-        }
         for (int k = 1; k <= 6; ++k)
             present[static_cast<size_t>(k - 1)] = ((byteAt(payload, 5) >> k) & 1) != 0;
         for (int k = 7; k <= 12; ++k)
@@ -68,11 +63,7 @@ void PatternStateRetriver::sysExReceived(const juce::MemoryBlock& payload)
         return;
     }
 
-    // A block number the read has no place for leaves its state as it is.
-    if (block > lastBlock)
-        return;
-
-    blocks.getReference(block) = std::move(data);
+    blocks.getReference(current) = std::move(data);
     int next = ++current;
     while (next <= lastBlock && !isPresent(next))
         next = ++current;

@@ -75,6 +75,26 @@ TEST(KitExchange, ReadDeliversExactlyTheKitBytes)
     }
 }
 
+TEST(KitExchange, ReadTakesOnlyTheAnswerThatEchoesItsArguments)
+{
+    // The song's and a pattern block's answers share the read command; only 37 00 00 is the kit's.
+    RoutingHarness harness;
+    std::vector<juce::MemoryBlock> received;
+    startRequest<KitStateRetriver>(*harness.processor, [&](const juce::MemoryBlock& kit) { received.push_back(kit); });
+    harness.processor->dispatchSysEx(reply({0x00, 0x37, 0x04, 0x00, 0x03, 0x05, 0x01, 0x02, 0x07}));
+    harness.processor->dispatchSysEx(reply({0x00, 0x37, 0x03, 0x00, 0x00, 0x02, 0x10, 0x32}));
+    harness.processor->dispatchSysEx(reply({0x01, 0x37, 0x04, 0x00})); // the song read's refusal
+    EXPECT_TRUE(received.empty());
+    EXPECT_EQ(harness.processor->getNumSysExReceivers(), 1);
+
+    auto answer = std::vector<int>{0x00, 0x37, 0x00, 0x00};
+    const auto kit = kitBytes();
+    answer.insert(answer.end(), kit.begin(), kit.end());
+    harness.processor->dispatchSysEx(reply(answer));
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_EQ(received[0].getSize(), 74u);
+}
+
 TEST(KitExchange, RefusedReadCallsNothing)
 {
     RoutingHarness harness;
@@ -145,6 +165,40 @@ TEST(KitExchange, RefusalAtAnyStepEndsTheStore)
         harness.processor->dispatchSysEx(reply(refusal));
         EXPECT_FALSE(called);
         EXPECT_EQ(harness.processor->getNumSysExReceivers(), 0);
+    }
+}
+
+TEST(KitExchange, EachStepTakesOnlyTheAnswerItWaitsFor)
+{
+    // Duplicated and late answers: a second 11 sends no second kit, and a 28 before the kit went out (the
+    // answer to an earlier store) is no confirmation of this one.
+    for (const juce::String name : {"", "Kit"})
+    {
+        RoutingHarness harness;
+        harness.takeSentSysEx();
+        int successes = 0;
+        startRequest<KitStateSaver>(
+            *harness.processor, [&] { ++successes; }, 7, name, juce::MemoryBlock(74, true));
+        harness.takeSentSysEx();
+
+        harness.processor->dispatchSysEx(reply({0x00, 0x28}));
+        EXPECT_EQ(successes, 0) << name;
+        EXPECT_TRUE(harness.takeSentSysEx().empty()) << name;
+
+        harness.processor->dispatchSysEx(reply({0x00, 0x11}));
+        harness.processor->dispatchSysEx(reply({0x00, 0x11}));
+        ASSERT_EQ(harness.takeSentSysEx().size(), 1u) << name; // the kit, once
+
+        harness.processor->dispatchSysEx(reply({0x01, 0x11})); // a refusal of the earlier step: not this one's
+        EXPECT_EQ(harness.processor->getNumSysExReceivers(), 1) << name;
+
+        harness.processor->dispatchSysEx(reply({0x00, 0x28}));
+        if (name.isNotEmpty())
+        {
+            EXPECT_EQ(successes, 0) << name;
+            harness.processor->dispatchSysEx(reply({0x00, 0x28}));
+        }
+        EXPECT_EQ(successes, 1) << name;
     }
 }
 

@@ -85,21 +85,43 @@ TEST(PatternExchange, NoTracksAskForBlockTwelveUnlessTheMaskIsClear)
     }
 }
 
-TEST(PatternExchange, MisplacedSettingsBlockOrRefusalEndsTheRead)
+TEST(PatternExchange, AnswersToOtherReadsAndBlocksNotAskedForAreIgnored)
 {
+    RoutingHarness harness;
+    Read read(harness, 0xFFF);
+    // The kit read's answer, as long as a settings block, and the song's: not this read's.
+    answer(harness, {0x00, 0x37, 0x00, 0x00, 0x00, 0x0E, 0x10, 0x32});
+    answer(harness, {0x00, 0x37, 0x04, 0x00, 0x03, 0x05, 0x01, 0x02});
+    EXPECT_EQ(requestedBlocks(harness), (std::vector<int>{0x00}));
+
+    answer(harness, {0x00, 0x37, 0x03, 0x00, 0x00, 0x0E, 0x10, 0x32}); // tracks 1..3
+    EXPECT_EQ(requestedBlocks(harness), (std::vector<int>{0x01}));
+    answer(harness, {0x00, 0x37, 0x03, 0x00, 0x00, 0x00, 0x10, 0x32}); // the settings block again, a duplicate
+    answer(harness, {0x00, 0x37, 0x03, 0x02, 0x00, 0x00, 0x05});       // block 2 before it was asked for
+    EXPECT_TRUE(requestedBlocks(harness).empty());
+    EXPECT_EQ(harness.processor->getNumSysExReceivers(), 1);
+
+    answer(harness, {0x00, 0x37, 0x03, 0x01, 0x00, 0x00, 0x01});
+    answer(harness, {0x00, 0x37, 0x03, 0x02, 0x00, 0x00, 0x02});
+    answer(harness, {0x00, 0x37, 0x03, 0x03, 0x00, 0x00, 0x03});
+    ASSERT_EQ(read.calls, 1);
+    for (int k = 1; k <= 3; ++k)
     {
-        RoutingHarness harness;
-        Read read(harness, 0xFFF);
-        answer(harness, {0x00, 0x37, 0x03, 0x00, 0x00, 0x0E, 0x10, 0x32}); // tracks 1..3
-        answer(harness, {0x00, 0x37, 0x03, 0x01, 0x00, 0x00, 0x00});
-        answer(harness, {0x00, 0x37, 0x03, 0x00, 0x00, 0x00, 0x10, 0x32}); // settings again
-        EXPECT_EQ(read.calls, 0);
-        EXPECT_EQ(harness.processor->getNumSysExReceivers(), 0);
+        ASSERT_EQ(read.blocks[k].getSize(), 1u) << k;
+        EXPECT_EQ(static_cast<int>(read.blocks[k][0]), k);
     }
+    EXPECT_EQ(read.blocks[0], juce::MemoryBlock("\x10\x32", 2));
+}
+
+TEST(PatternExchange, RefusalOfTheBlockAskedForEndsTheRead)
+{
+    for (const auto& refusal : {std::vector<int>{0x01, 0x37, 0x03, 0x00, 0x00, 0x00}, std::vector<int>{0x01, 0x37}})
     {
         RoutingHarness harness;
         Read read(harness, 0xFFF);
-        answer(harness, {0x01, 0x37, 0x03, 0x00, 0x00, 0x00});
+        answer(harness, {0x01, 0x37, 0x00, 0x00}); // the kit read's refusal
+        EXPECT_EQ(harness.processor->getNumSysExReceivers(), 1);
+        answer(harness, refusal);
         EXPECT_EQ(read.calls, 0);
         EXPECT_EQ(harness.processor->getNumSysExReceivers(), 0);
     }
