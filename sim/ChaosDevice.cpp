@@ -110,6 +110,29 @@ void ChaosDevice::chooseModelFaults(Faults& faults)
         faults.silentFromSlot = between(1, numSlots);
         chosen.push_back("silent from slot " + std::to_string(faults.silentFromSlot) + " on");
     }
+
+    // The link's faults draw from a generator of their own, so that every seed keeps the plan it had before.
+    std::mt19937 link(faults.randomStart ^ 0x85EBCA6Bu);
+    auto linkChance = [&link](double probability)
+    {
+        return std::uniform_real_distribution<double>(0.0, 1.0)(link) < probability;
+    };
+    auto percentOf = [](double fraction)
+    {
+        char percent[16];
+        std::snprintf(percent, sizeof(percent), "%.1f", fraction * 100.0);
+        return std::string(percent);
+    };
+    if (linkChance(0.15))
+    {
+        faults.duplicateFraction = std::uniform_real_distribution<double>(0.002, 0.05)(link);
+        chosen.push_back("sends " + percentOf(faults.duplicateFraction) + " % of answers twice");
+    }
+    if (linkChance(0.08))
+    {
+        faults.echoFraction = linkChance(0.5) ? 1.0 : std::uniform_real_distribution<double>(0.01, 0.2)(link);
+        chosen.push_back("echoes " + percentOf(faults.echoFraction) + " % of the host's messages back");
+    }
 }
 
 void ChaosDevice::run()

@@ -97,6 +97,35 @@ std::vector<Bytes> ZephDrumModel::handle(const Bytes& message)
 {
     std::lock_guard<std::mutex> guard(lock);
 
+    auto replies = respond(message);
+    if (!replies.empty() && faults.duplicateFraction > 0.0 && chance(faults.duplicateFraction))
+    {
+        // A merge or a flaky interface hands the host one of the answers twice, right after itself.
+        const auto which = static_cast<size_t>(linkRandom() % replies.size());
+        replies.insert(replies.begin() + static_cast<long>(which) + 1, replies[which]);
+        noteFault("reply sent twice, request", replyCommand(message));
+    }
+    if (!message.empty() && faults.echoFraction > 0.0 && chance(faults.echoFraction))
+    {
+        // A MIDI thru loop: the host's own message comes back on the device's output, before the answer.
+        replies.insert(replies.begin(), message);
+        noteFault("host's message echoed back, request", replyCommand(message));
+    }
+    return replies;
+}
+
+bool ZephDrumModel::chance(double probability)
+{
+    return std::uniform_real_distribution<double>(0.0, 1.0)(linkRandom) < probability;
+}
+
+int ZephDrumModel::replyCommand(const Bytes& message)
+{
+    return message.size() > 6 && message[0] == 0xF0 ? message[6] : (message.empty() ? 0 : message[0]);
+}
+
+std::vector<Bytes> ZephDrumModel::respond(const Bytes& message)
+{
     if (message.empty())
         return {};
 

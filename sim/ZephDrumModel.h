@@ -58,6 +58,10 @@ struct Faults
     /** After every k-th pattern store into a slot (its block 0 accepted), the device also reports a kit change, a
         pattern change and a song change, as when someone turns its knobs in the middle of an upload; 0 = never. */
     int noticesEveryPatternStores = 0;
+    /** Fraction of requests one of whose answers comes twice, as through a merge or a flaky interface. */
+    double duplicateFraction = 0.0;
+    /** Fraction of the host's messages that come back on the device's output, as through a MIDI thru loop. */
+    double echoFraction = 0.0;
 };
 
 /** The song: its record as the device sends and receives it (count, presence masks, pattern numbers). */
@@ -134,6 +138,11 @@ public:
     [[nodiscard]] static Pattern emptyPattern(int length = 16, int swing = 50);
 
 private:
+    std::vector<Bytes> respond(const Bytes& message);
+    /** A draw for the link's own faults (duplicates, echoes), from a generator apart from the drops' own. */
+    [[nodiscard]] bool chance(double probability);
+    /** The command byte of a SysEx message, or the status byte of any other, for the fault notes. */
+    [[nodiscard]] static int replyCommand(const Bytes& message);
     std::vector<Bytes> handleSysEx(const Bytes& payload);
     std::vector<Bytes> answer(const Bytes& payload);
     void handleChannelMessage(const Bytes& message);
@@ -147,6 +156,7 @@ private:
     mutable std::mutex lock;
     Faults faults;
     std::mt19937 random{1};
+    std::mt19937 linkRandom{1};
 
     std::array<Bytes, numSlots> kits;
     std::array<std::string, numSlots> kitNames;

@@ -15,6 +15,7 @@ void ZephDrumModel::setFaults(const Faults& newFaults)
     std::lock_guard<std::mutex> guard(lock);
     faults = newFaults;
     random = std::mt19937(faults.randomStart);
+    linkRandom = std::mt19937(faults.randomStart ^ 0x9E3779B9u);
     silenced = false;
     requests = 0;
     patternStoresSeen = 0;

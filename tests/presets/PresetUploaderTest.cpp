@@ -258,3 +258,48 @@ TEST(PresetUploader, ChosenPresetsGoIntoTheirOwnSlotsAndNothingElseIsTouched)
     EXPECT_NEAR(progress.front(), 1.0f / 3.0f, 1e-6f);
     EXPECT_NEAR(progress.back(), 1.0f, 1e-6f);
 }
+
+TEST(PresetUploader, AnswersThatComeTwiceOrEchoesOfItsOwnMessagesNeverMakeAFalseSuccess)
+{
+    // A merge that doubles answers, a MIDI thru loop that echoes the host; and with them a refused pattern block
+    // and a refused kit write, whose doubled answers could otherwise stand in for the missing confirmation.
+    struct Case
+    {
+        const char* what;
+        double duplicates, echoes;
+        std::pair<int, int> refusedBlock;
+        bool refuseKits;
+    };
+    const Case cases[] = {
+        {"answers twice", 1.0, 0.0, {0, 0}, false},
+        {"answers twice, block 0 of slot 3 refused", 1.0, 0.0, {3, 0}, false},
+        {"answers twice, block 6 of slot 2 refused", 1.0, 0.0, {2, 6}, false},
+        {"answers twice, kit writes refused", 1.0, 0.0, {0, 0}, true},
+        {"every message echoed", 0.0, 1.0, {0, 0}, false},
+        {"echoed and twice, block 0 of slot 4 refused", 1.0, 1.0, {4, 0}, false},
+    };
+    for (const auto& c : cases)
+    {
+        DeviceHarness harness;
+        connect(harness);
+        auto& model = harness.device->model();
+        zephsim::Faults faults;
+        faults.duplicateFraction = c.duplicates;
+        faults.echoFraction = c.echoes;
+        faults.refusedPatternBlock = c.refusedBlock;
+        if (c.refuseKits)
+            faults.refusedCommands[0x28] = 0x03;
+        model.setFaults(faults);
+
+        UploadRun run(harness);
+        ASSERT_TRUE(run.start({1, 2, 3, 4, 5})) << c.what;
+        ASSERT_TRUE(run.waitForEnd()) << c.what;
+        const auto outcome = run.outcome();
+        for (const int n : outcome.storedPresets)
+            EXPECT_TRUE(slotHoldsFactoryPreset(model, n)) << c.what << ": preset " << n << " reported stored";
+        const bool refused = c.refusedBlock.first != 0 || c.refuseKits;
+        EXPECT_EQ(outcome.succeeded, !refused) << c.what;
+        if (c.refusedBlock.first != 0)
+            EXPECT_EQ(outcome.failedPreset, c.refusedBlock.first) << c.what;
+    }
+}

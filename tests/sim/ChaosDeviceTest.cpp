@@ -49,7 +49,9 @@ TEST(ChaosDevice, EveryKindOfFaultIsReachableFromSomeSeed)
                                          "knob behaviour sent without its value",
                                          "wrong identity answers",
                                          "silent from request",
-                                         "silent from slot"};
+                                         "silent from slot",
+                                         "answers twice",
+                                         "messages back"};
     std::set<std::string> seen;
     bool calmSeed = false;
     for (std::uint32_t seed = 0; seed < 1000 && (seen.size() < kinds.size() || !calmSeed); ++seed)

@@ -286,6 +286,44 @@ TEST(ZephDrumModel, FaultSwitches)
     }
 }
 
+TEST(ZephDrumModel, LinkFaultsDuplicateAnswersAndEchoTheHostsMessages)
+{
+    {
+        ZephDrumModel device;
+        Faults faults;
+        faults.duplicateFraction = 1.0;
+        device.setFaults(faults);
+        EXPECT_EQ(ask(device, {0x11, 0x01, 0x0A}), (std::vector<Bytes>{{0x00, 0x11}, {0x00, 0x11}}));
+        EXPECT_EQ(device.modality(), 0x0A); // stored once all the same
+        const auto notes = device.takeFaultNotes();
+        ASSERT_EQ(notes.size(), 1u);
+        EXPECT_NE(notes[0].find("twice"), std::string::npos) << notes[0];
+    }
+    {
+        ZephDrumModel device;
+        Faults faults;
+        faults.echoFraction = 1.0;
+        device.setFaults(faults);
+        // The echo comes first, as a thru loop passes it on before the device has answered.
+        EXPECT_EQ(ask(device, {0x37, 0x04, 0x00}),
+                  (std::vector<Bytes>{{0x37, 0x04, 0x00}, {0x00, 0x37, 0x04, 0x00, 0x00}}));
+        EXPECT_EQ(device.handle({0xB9, 0x07, 0x64}), (std::vector<Bytes>{{0xB9, 0x07, 0x64}}));
+        EXPECT_EQ(device.takeFaultNotes().size(), 2u);
+    }
+    {
+        // Rare faults stay rare: about the fraction asked for.
+        ZephDrumModel device;
+        Faults faults;
+        faults.duplicateFraction = 0.1;
+        device.setFaults(faults);
+        int answers = 0;
+        for (int i = 0; i < 1000; ++i)
+            answers += static_cast<int>(ask(device, {0x14}).size());
+        EXPECT_GT(answers, 1050);
+        EXPECT_LT(answers, 1150);
+    }
+}
+
 TEST(ZephDrumModel, SurvivesSeededRandomRequests)
 {
     ZephDrumModel device;
