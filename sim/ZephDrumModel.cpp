@@ -169,6 +169,14 @@ std::vector<Bytes> ZephDrumModel::respond(const Bytes& message)
         noteFault("knobs turned after the pattern store", payload[0]);
     }
 
+    if (faults.lostPatternBlockAnswer.first != 0 && payload.size() > 3 && payload[0] == writeData &&
+        payload[1] == 0x03 && payload[2] == faults.lostPatternBlockAnswer.first &&
+        (payload[3] & 0x0F) == faults.lostPatternBlockAnswer.second)
+    {
+        replies.clear();
+        noteFault("pattern block answer lost, command", payload[0]);
+    }
+
     if (faults.dropFraction > 0.0)
     {
         std::uniform_real_distribution<double> chance(0.0, 1.0);

@@ -49,6 +49,8 @@ struct Faults
     std::map<int, int> refusedCommands;
     /** One pattern block write refused: {slot, block}; slot 0 = none. */
     std::pair<int, int> refusedPatternBlock{0, 0};
+    /** The answer to one pattern block write is lost on the way back: {slot, block}; slot 0 = none. */
+    std::pair<int, int> lostPatternBlockAnswer{0, 0};
     /** Fraction of replies dropped, chosen by a generator that starts from randomStart. */
     double dropFraction = 0.0;
     std::uint32_t randomStart = 1;

@@ -3,24 +3,28 @@
 namespace Quorvel::ZEPH
 {
 
-DeviceMidiQueue::DeviceMidiQueue(int reservedBytes)
+DeviceMidiQueue::DeviceMidiQueue(int reservedBytes, int reservedMessages)
 {
     waiting.ensureSize(static_cast<size_t>(reservedBytes));
+    waitingNumbers.ensureStorageAllocated(reservedMessages);
 }
 
 void DeviceMidiQueue::add(const juce::MidiMessage& message)
 {
     const juce::SpinLock::ScopedLockType sl(lock);
     waiting.addEvent(message, position++);
+    waitingNumbers.add(++arrived);
 }
 
-void DeviceMidiQueue::takeAll(juce::MidiBuffer& destination)
+void DeviceMidiQueue::takeAll(juce::MidiBuffer& destination, juce::Array<juce::uint64>& arrivals)
 {
     destination.clear();
+    arrivals.clearQuick();
     {
-        // A swap under the lock: the input thread's next message goes into the (reserved) buffer handed back.
+        // Swaps under the lock: the input thread's next message goes into the (reserved) storage handed back.
         const juce::SpinLock::ScopedLockType sl(lock);
         waiting.swapWith(destination);
+        waitingNumbers.swapWith(arrivals);
         position = 0;
     }
 }

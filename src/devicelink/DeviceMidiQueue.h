@@ -15,23 +15,30 @@ class DeviceMidiQueue final : public juce::MidiInputCallback
 {
 public:
     /** Room for this many bytes of waiting MIDI is reserved up front, so that short bursts never allocate. */
-    explicit DeviceMidiQueue(int reservedBytes = 16384);
+    explicit DeviceMidiQueue(int reservedBytes = 16384, int reservedMessages = 2048);
 
     /** Appends a message; any thread (the MIDI input thread, or a test). */
     void add(const juce::MidiMessage& message);
 
     void handleIncomingMidiMessage(juce::MidiInput*, const juce::MidiMessage& message) override { add(message); }
 
-    /** Moves every waiting message into destination (cleared first), in arrival order; the audio thread. */
-    void takeAll(juce::MidiBuffer& destination);
+    /** Moves every waiting message into destination (cleared first), in arrival order, and each one's arrival
+        number into arrivals at the same index; the audio thread. */
+    void takeAll(juce::MidiBuffer& destination, juce::Array<juce::uint64>& arrivals);
 
     /** Whether nothing waits. */
     [[nodiscard]] bool isEmpty() const;
 
+    /** How many messages have arrived so far: the arrival number of the latest one. A message with a higher
+        number arrived after this was read. */
+    [[nodiscard]] juce::uint64 arrivedSoFar() const noexcept { return arrived.load(); }
+
 private:
     mutable juce::SpinLock lock;
-    juce::MidiBuffer waiting; // under lock
-    int position = 0;         // under lock: keeps arrival order among messages of one drain
+    juce::MidiBuffer waiting;                 // under lock
+    juce::Array<juce::uint64> waitingNumbers; // under lock: arrival number of each waiting message, in order
+    int position = 0;                         // under lock: keeps arrival order among messages of one drain
+    std::atomic<juce::uint64> arrived{0};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(DeviceMidiQueue)
 };

@@ -10,8 +10,22 @@ void TimedRequest::begin(int timeoutMs, const juce::MidiMessage& firstMessage)
     // Once listening, a reply on the audio thread can finish and delete this object: nothing of it is read after.
     auto& hub = processor;
     startTimer(timeoutMs);
+    sentMark = hub.arrivalMark();
     listen();
     hub.sendMidiMessage(firstMessage);
+}
+
+void TimedRequest::sendNext(const juce::MidiMessage& message)
+{
+    // Called from the reply handler or before listening, so the object is alive; the mark goes first, so that
+    // the answer, which can only come after the send, is never taken for an earlier one.
+    sentMark = processor.arrivalMark();
+    processor.sendMidiMessage(message);
+}
+
+bool TimedRequest::arrivedSinceLastSend() const
+{
+    return processor.arrivedAfter(sentMark.load());
 }
 
 void TimedRequest::succeed()
@@ -34,7 +48,7 @@ void TimedRequest::receiverFinished()
 
 bool TimedRequest::isReplyTo(const juce::MemoryBlock& payload, int command, size_t minimumSize) const
 {
-    return !isDone() && payload.getSize() >= juce::jmax<size_t>(2, minimumSize) &&
+    return !isDone() && arrivedSinceLastSend() && payload.getSize() >= juce::jmax<size_t>(2, minimumSize) &&
            !isNotificationCommand(byteAt(payload, 0)) && byteAt(payload, 1) == command;
 }
 
@@ -51,7 +65,7 @@ AcknowledgedRequest::AcknowledgedRequest(ZEPHAudioProcessor& hub, int echoedComm
 
 void AcknowledgedRequest::sysExReceived(const juce::MemoryBlock& payload)
 {
-    if (!isReplyTo(payload, echo) || !takesReply())
+    if (!isReplyTo(payload, echo))
         return;
     if (isAccepted(payload))
         succeed();

@@ -28,6 +28,12 @@ protected:
         after this returns on a thread other than the reply's: the reply can finish and delete it at once. */
     void begin(int timeoutMs, const juce::MidiMessage& firstMessage);
 
+    /** Sends the exchange's next message: from now on only answers that arrive after it count (isReplyTo). */
+    void sendNext(const juce::MidiMessage& message);
+
+    /** Whether the payload being dispatched arrived after the exchange's latest message went out. */
+    [[nodiscard]] bool arrivedSinceLastSend() const;
+
     /** Ends the exchange as a success; store the results before calling it. */
     void succeed();
 
@@ -37,8 +43,8 @@ protected:
     /** Runs after every end, success or not. */
     virtual void ended() {}
 
-    /** True when the payload is not for a finished object, is no notification, has at least minimumSize bytes and
-        echoes command. */
+    /** True when the payload is not for a finished object, arrived after the exchange's latest message went out,
+        is no notification, has at least minimumSize bytes and echoes command. */
     [[nodiscard]] bool isReplyTo(const juce::MemoryBlock& payload, int command, size_t minimumSize = 2) const;
 
     /** Whether a read-state reply (status, 37, first, second, ...) is the answer to the read with these arguments.
@@ -61,6 +67,7 @@ protected:
 private:
     std::atomic<bool> succeeded{false};
     std::function<void()> endedHook;
+    std::atomic<juce::uint64> sentMark{0};
 };
 
 /** A timed request that reports its success, with results of the given types, to one callback. */
@@ -121,9 +128,6 @@ protected:
     AcknowledgedRequest(ZEPHAudioProcessor& hub, int echoedCommand);
 
     void completed() override { deliver(); }
-
-    /** Whether this object may take the current reply; lets writes in flight share replies out in order. */
-    virtual bool takesReply() { return true; }
 
     const int echo;
 };

@@ -30,6 +30,7 @@ ZEPHAudioProcessor::ZEPHAudioProcessor(Platform::MidiPortBackend& portBackend)
 {
     // Short messages are drained into this buffer on the audio thread; room up front keeps it from allocating.
     deviceMidi.ensureSize(16384);
+    deviceMidiArrivals.ensureStorageAllocated(2048);
 }
 
 ZEPHAudioProcessor::~ZEPHAudioProcessor()
@@ -103,7 +104,7 @@ void ZEPHAudioProcessor::sendMidiMessage(const juce::MidiMessage& message)
     midiOutput->sendMessageNow(message);
 }
 
-void ZEPHAudioProcessor::dispatchSysEx(const juce::MidiMessage& message)
+void ZEPHAudioProcessor::dispatchSysEx(const juce::MidiMessage& message, juce::uint64 arrival)
 {
     const auto* data = message.getRawData();
     const auto size = message.getRawDataSize();
@@ -119,7 +120,7 @@ void ZEPHAudioProcessor::dispatchSysEx(const juce::MidiMessage& message)
     const juce::MemoryBlock payload(data + 1 + headerSize, static_cast<size_t>(bodySize - headerSize));
 
     const juce::ScopedLock sl(receiversLock);
-    ++dispatchCount;
+    dispatchArrival = arrival != 0 ? arrival : deviceMidiQueue.arrivedSoFar() + 1;
     // Receivers leave the list while being called and completions may add new ones; clamp before each step.
     for (int i = receivers.size() - 1; i >= 0; --i)
     {

@@ -87,16 +87,22 @@ public:
     //==============================================================================
     /** Sends one message to the device; dropped unless both ports are open and the engine has prepared us. */
     void sendMidiMessage(const juce::MidiMessage& message);
-    /** Offers one SysEx message from the device to every registered receiver. */
-    void dispatchSysEx(const juce::MidiMessage& message);
+    /** Offers one SysEx message from the device to every registered receiver. arrival: its number from the
+        device's queue; 0 for a message that arrives now (one handed in directly). */
+    void dispatchSysEx(const juce::MidiMessage& message, juce::uint64 arrival = 0);
+
+    /** A mark to take before sending a request: a payload being dispatched arrived after the send only when
+        arrivedAfter(mark) holds. An answer that was already on its way before the request went out (a duplicate,
+        or the late answer to an earlier request) is never the request's own. */
+    [[nodiscard]] juce::uint64 arrivalMark() const noexcept { return deviceMidiQueue.arrivedSoFar(); }
+    /** Whether the payload now being dispatched arrived after mark was taken; during a dispatch only. */
+    [[nodiscard]] bool arrivedAfter(juce::uint64 mark) const noexcept { return dispatchArrival.load() > mark; }
     /** Registers a receiver; adding one twice does nothing. */
     void addSysExReceiver(SysExReceiver* receiver);
     /** Unregisters a receiver; removing an absent one does nothing. */
     void removeSysExReceiver(SysExReceiver* receiver);
     /** Called by a finished request: deletes it later on the message thread. */
     void retireReceiver(SysExReceiver* receiver);
-    /** Counts dispatched SysEx messages; tells receivers that see the same payload apart from a new one. */
-    [[nodiscard]] juce::uint64 getDispatchCount() const noexcept { return dispatchCount.load(); }
     /** Number of receivers currently registered. */
     [[nodiscard]] int getNumSysExReceivers() const;
 
@@ -225,7 +231,8 @@ private:
     DeviceMidiQueue deviceMidiQueue;  // filled by the MIDI input thread, drained by the audio thread
     /** The device's MIDI, collected; a reply wakes a silent clock so that it is drained at once. */
     Platform::ClockWakingInput deviceInput{deviceMidiQueue};
-    juce::MidiBuffer deviceMidi; // audio thread only
+    juce::MidiBuffer deviceMidi;                  // audio thread only
+    juce::Array<juce::uint64> deviceMidiArrivals; // audio thread only: the arrival number of each of deviceMidi
 
     // The ports: replaced on the message thread, used by any thread that sends; all under outputLock.
     juce::CriticalSection outputLock;
@@ -242,7 +249,7 @@ private:
     juce::CriticalSection requestsLock;
     juce::Array<SysExReceiver*> requests;
     std::atomic<SysExReceiver*> currentTransfer{nullptr};
-    std::atomic<juce::uint64> dispatchCount{0};
+    std::atomic<juce::uint64> dispatchArrival{0}; // the arrival number of the payload being dispatched
     std::atomic<ConnectionDetector*> connectionDetector{nullptr};
     std::atomic<int> probePeriodMs{Timeouts::probePeriodMs};
 

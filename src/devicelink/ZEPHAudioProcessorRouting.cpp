@@ -36,14 +36,16 @@ void ZEPHAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::Mi
     samplesSinceDrain += numSamples;
     if (samplesSinceDrain > 32)
     {
-        deviceMidiQueue.takeAll(deviceMidi);
+        deviceMidiQueue.takeAll(deviceMidi, deviceMidiArrivals);
         samplesSinceDrain = 0;
 
+        int index = 0;
         for (const auto metadata : deviceMidi)
         {
             const auto message = metadata.getMessage();
+            const auto arrival = deviceMidiArrivals[index++];
             if (message.isSysEx())
-                dispatchSysEx(message);
+                dispatchSysEx(message, arrival);
             if (!message.isMidiClock())
                 ++panelFlags.midiInputActivity;
             if (message.getChannel() != 0 && !passesChannelFilter(message, inputChannel))

@@ -40,7 +40,10 @@ public:
     [[nodiscard]] bool isUploading() const noexcept { return uploadInProgress.load(); }
     /** Called by the upload thread as it ends: its object is deleted on the message thread. */
     void uploadEnded();
-    /** Blocks until a running upload has ended; called at shutdown once audio has stopped. */
+    /** Tells a running upload that the program is closing: it stops before its next preset, and an exchange that
+        runs out of time meanwhile counts as stopped, not failed (message thread). */
+    void stopUploadForClosing();
+    /** Stops a running upload and blocks until it has ended; called at shutdown once audio has stopped. */
     void waitForTransfersToEnd();
     /** Sends the kit selection (33 n); no answer is awaited. */
     void selectKit(int kitNumber);

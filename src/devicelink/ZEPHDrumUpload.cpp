@@ -81,10 +81,17 @@ void ZEPHDrum::uploadEnded()
         });
 }
 
+void ZEPHDrum::stopUploadForClosing()
+{
+    if (uploader != nullptr)
+        uploader->signalThreadShouldExit();
+}
+
 void ZEPHDrum::waitForTransfersToEnd()
 {
     if (uploader != nullptr)
     {
+        uploader->signalThreadShouldExit();
         uploader->waitForThreadToExit(-1);
         uploader.reset();
         uploadInProgress = false;

@@ -27,8 +27,9 @@ void ZEPHDrum::PatternStoreThread::run()
     processor.setBusy(true, "STORING PATTERN DATA", 0.0f);
 
     // The completions share the signal, so a late acknowledgement can still arrive after this thread has ended.
+    // One block at a time: the device's acknowledgements name no block, so only a single block in flight lets
+    // each one be counted for the block it answers, and a missing one be named.
     const Quorvel::ZEPH::ExchangeSignal acknowledged;
-    const auto order = std::make_shared<Quorvel::ZEPH::AcknowledgementOrder>();
     bool complete = true;
 
     for (int i = n - 1; i >= 0; --i)
@@ -37,24 +38,13 @@ void ZEPHDrum::PatternStoreThread::run()
 
         const int flags = i == n - 1 ? PatternStateSetter::firstStoreBlock : PatternStateSetter::nextStoreBlock;
         Quorvel::ZEPH::startRequest<PatternStateSetter>(processor, acknowledged.completion(), i, blocks.getReference(i),
-                                                        flags, slot, order, n - 1 - i);
-
-        // Each wait takes the oldest acknowledgement not yet consumed, that of the block sent before this one:
-        // at most two blocks are in flight.
-        if (i < n - 1 && !acknowledged.waitForTotal(n - 1 - i, acknowledgementTimeoutMs))
+                                                        flags, slot);
+        if (!acknowledged.waitForTotal(n - i, acknowledgementTimeoutMs))
         {
             complete = false;
-            unacknowledged = i + 1;
+            unacknowledged = i;
             break;
         }
-    }
-
-    // The last block's acknowledgement counts too: without it the slot may not hold the new pattern.
-    if (complete && n > 0)
-    {
-        complete = acknowledged.waitForTotal(n, acknowledgementTimeoutMs);
-        if (!complete)
-            unacknowledged = 0;
     }
 
     stored = complete;

@@ -6,8 +6,8 @@ namespace Quorvel::Products::ZEPH
 {
 
 /**
-    Stores one pattern into a pattern slot, one block write per block, the highest block first, with at most two
-    blocks in flight. It waits for every block's acknowledgement, block 0 included, and reports whether all came.
+    Stores one pattern into a pattern slot, one block write per block, the highest block first, each sent once the
+    one before it was acknowledged. It reports whether every acknowledgement came, and which did not.
 */
 class ZEPHDrum::PatternStoreThread final : public juce::Thread
 {

@@ -57,7 +57,7 @@ void GlobalSettingsReceiver::sysExReceived(const juce::MemoryBlock& payload)
         return;
     }
 
-    processor.sendMidiMessage(nextRequest());
+    sendNext(nextRequest());
 }
 
 void GlobalSettingsReceiver::completed()

@@ -36,7 +36,7 @@ void GlobalSettingsSaver::sysExReceived(const juce::MemoryBlock& payload)
         if (isAccepted(payload))
         {
             writeSent = true;
-            processor.sendMidiMessage(writeMessage(setting, value, wide));
+            sendNext(writeMessage(setting, value, wide));
         }
         else
         {

@@ -38,7 +38,7 @@ int KitStateSaver::awaitedCommand() const noexcept
 
 void KitStateSaver::sysExReceived(const juce::MemoryBlock& payload)
 {
-    if (isDone() || payload.getSize() < 2 || isNotificationCommand(byteAt(payload, 0)))
+    if (isDone() || !arrivedSinceLastSend() || payload.getSize() < 2 || isNotificationCommand(byteAt(payload, 0)))
         return;
 
     // Each step takes only the answer it waits for: a duplicated or late answer to an earlier message (a second
@@ -60,7 +60,7 @@ void KitStateSaver::sysExReceived(const juce::MemoryBlock& payload)
         const auto skipped = juce::jmin<size_t>(4, payload.getSize());
         kitBytes =
             juce::MemoryBlock(static_cast<const char*>(payload.getData()) + skipped, payload.getSize() - skipped);
-        processor.sendMidiMessage(modalityMessage(Modality::upload));
+        sendNext(modalityMessage(Modality::upload));
         return;
     }
 
@@ -71,7 +71,7 @@ void KitStateSaver::sysExReceived(const juce::MemoryBlock& payload)
         step = Step::kitSent;
         auto arguments = sysExBytes({DataKind::kit, slot, 0x00});
         arguments.append(kitBytes.getData(), kitBytes.getSize());
-        processor.sendMidiMessage(buildSysEx(Command::writeSlot, arguments));
+        sendNext(buildSysEx(Command::writeSlot, arguments));
         break;
     }
     case Step::kitSent:
@@ -85,7 +85,7 @@ void KitStateSaver::sysExReceived(const juce::MemoryBlock& payload)
         auto arguments = sysExBytes({DataKind::kitName, slot, 0x00});
         const auto text = nameText(name);
         arguments.append(text.getData(), text.getSize());
-        processor.sendMidiMessage(buildSysEx(Command::writeSlot, arguments));
+        sendNext(buildSysEx(Command::writeSlot, arguments));
         break;
     }
     case Step::nameSent:

@@ -29,7 +29,7 @@ void PatternStateRetriver::requestBlock(int block)
         succeed();
         return;
     }
-    processor.sendMidiMessage(buildSysEx(Command::readState, {DataKind::patternBlock, block}));
+    sendNext(buildSysEx(Command::readState, {DataKind::patternBlock, block}));
 }
 
 void PatternStateRetriver::sysExReceived(const juce::MemoryBlock& payload)

@@ -13,10 +13,8 @@ int commandFor(int slot)
 } // namespace
 
 PatternStateSetter::PatternStateSetter(ZEPHAudioProcessor& hub, int number, juce::MemoryBlock bytes, int flags,
-                                       int slotNumber, std::shared_ptr<AcknowledgementOrder> sharedOrder, int position)
+                                       int slotNumber)
     : AcknowledgedRequest(hub, commandFor(slotNumber))
-    , order(std::move(sharedOrder))
-    , orderPosition(position)
     , blockBytes(std::move(bytes))
     , blockNumber(number)
     , blockFlags(flags)
@@ -40,11 +38,6 @@ void PatternStateSetter::start()
 {
     processor.setCurrentTransfer(this);
     begin(Timeouts::exchangeMs, blockMessage(blockNumber, blockBytes, blockFlags, slot));
-}
-
-bool PatternStateSetter::takesReply()
-{
-    return order == nullptr || order->claim(orderPosition, processor.getDispatchCount());
 }
 
 } // namespace Quorvel::ZEPH

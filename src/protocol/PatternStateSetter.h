@@ -1,7 +1,6 @@
 #pragma once
 
 #include "../devicelink/TimedRequest.h"
-#include "AcknowledgementOrder.h"
 
 namespace Quorvel::ZEPH
 {
@@ -17,10 +16,9 @@ public:
     /** Flags of a block loaded into the edit buffer. */
     static constexpr int editBufferBlock = 0x10;
 
-    /** A negative slot means the edit buffer. With an order, the write takes only the reply its position in a run
-        of writes entitles it to. */
-    PatternStateSetter(ZEPHAudioProcessor& hub, int blockNumber, juce::MemoryBlock blockBytes, int blockFlags, int slot,
-                       std::shared_ptr<AcknowledgementOrder> order = nullptr, int orderPosition = 0);
+    /** A negative slot means the edit buffer. */
+    PatternStateSetter(ZEPHAudioProcessor& hub, int blockNumber, juce::MemoryBlock blockBytes, int blockFlags,
+                       int slot);
 
     /** Starts the exchange clock, records itself as the current transfer and sends the block. */
     void start();
@@ -30,10 +28,6 @@ public:
                                                         int slot);
 
 private:
-    bool takesReply() override;
-
-    const std::shared_ptr<AcknowledgementOrder> order;
-    const int orderPosition;
     const juce::MemoryBlock blockBytes;
     const int blockNumber, blockFlags, slot;
 

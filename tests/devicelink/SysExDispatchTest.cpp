@@ -2,6 +2,7 @@
 #include "support/RoutingHarness.h"
 
 #include <devicelink/SysExReceiver.h>
+#include <protocol/ModalityEnabler.h>
 
 #include <gtest/gtest.h>
 
@@ -112,4 +113,20 @@ TEST(SysExDispatch, FinishedRequestsAreDeletedOnTheMessageThread)
     EXPECT_EQ(harness.processor->getNumSysExReceivers(), 0);
     // Leak detectors and the sanitizers report the object if the posted deletion never runs.
     pumpFor(20);
+}
+
+TEST(SysExDispatch, AnAnswerThatArrivedBeforeTheRequestWentOutIsNotItsAnswer)
+{
+    // A duplicate, or the late answer to an earlier request, can wait in the input when the next request is sent:
+    // it looks exactly like that request's answer, but it came first.
+    RoutingHarness harness;
+    int confirmed = 0;
+    harness.fromDevice(deviceFrame({0x00, 0x11})); // arrived, not yet drained
+    Quorvel::ZEPH::startRequest<Quorvel::ZEPH::ModalityEnabler>(*harness.processor, [&] { ++confirmed; });
+    harness.block(64);
+    EXPECT_EQ(confirmed, 0);
+    EXPECT_EQ(harness.processor->getNumSysExReceivers(), 1);
+
+    harness.deviceSends(deviceFrame({0x00, 0x11})); // the answer itself
+    EXPECT_EQ(confirmed, 1);
 }

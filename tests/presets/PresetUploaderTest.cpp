@@ -213,8 +213,14 @@ TEST(PresetUploader, KnobsTurnedMidUploadNeverPutOtherContentIntoASlot)
     for (int n = 1; n <= 100; ++n)
         EXPECT_TRUE(slotHoldsFactoryPreset(model, n)) << "slot " << n;
 
-    // No read went out while the upload ran; the kit, pattern and song were read once after it.
-    ASSERT_TRUE(pumpUntil([&] { return harness.sentToDevice(0x37).size() >= 3; }, 10000));
+    // No read went out while the upload ran; the kit, pattern and song were read once after it, the song last.
+    ASSERT_TRUE(pumpUntil(
+        [&]
+        {
+            const auto reads = harness.sentToDevice(0x37);
+            return std::any_of(reads.begin(), reads.end(), [](const auto& m) { return m[7] == 0x04; });
+        },
+        10000));
     harness.device->waitUntilIdle();
     const auto sent = requests(harness);
     size_t lastWrite = 0, firstRead = sent.size();

@@ -201,7 +201,7 @@ TEST(PatternExchange, StoreThreadReportsBusyProgressAndWaitsForEveryBlock)
     EXPECT_EQ(harness.device->model().patternSlot(9)[0], (zephsim::Bytes{0x10, 0x3C}));
 }
 
-TEST(PatternExchange, SilentDeviceStopsTheStoreAfterTwoBlocks)
+TEST(PatternExchange, SilentDeviceStopsTheStoreAtTheFirstBlockAndNamesIt)
 {
     DeviceHarness harness;
     ASSERT_TRUE(harness.startEngine());
@@ -218,8 +218,9 @@ TEST(PatternExchange, SilentDeviceStopsTheStoreAfterTwoBlocks)
     store.startThread();
     ASSERT_TRUE(store.waitForThreadToExit(5000));
     EXPECT_FALSE(store.storedEveryBlock());
+    EXPECT_EQ(store.getUnacknowledgedBlock(), 12);
     harness.device->waitUntilIdle();
-    EXPECT_EQ(harness.sentToDevice(0x28).size(), 2u);
+    EXPECT_EQ(harness.sentToDevice(0x28).size(), 1u);
 }
 
 TEST(PatternExchange, UpdaterMergesTrackChangesIntoOneRead)
