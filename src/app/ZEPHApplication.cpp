@@ -75,7 +75,10 @@ void ZEPHApplication::tearDown()
     }
     mainWindow.reset();
 
-    // Without audio no more replies reach a running upload, so its bounded waits run out and it ends.
+    // Without audio no more replies reach a running upload, so its bounded waits run out and it ends; told first
+    // that the program is closing, it says so rather than blaming the device.
+    if (processor != nullptr)
+        processor->stopUploadForClosing();
     engine.reset();
     if (processor != nullptr)
         processor->waitForTransfersToEnd();

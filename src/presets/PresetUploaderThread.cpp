@@ -30,6 +30,14 @@ void ZEPHDrum::PresetUploaderThread::run()
     juce::Array<int> stored;
     for (const int n : presets)
     {
+        if (threadShouldExit())
+        {
+            auto stopped = UploadResult::failure(n, UploadResult::Exchange::none);
+            stopped.stoppedByClosing = true;
+            stopped.storedPresets = stored;
+            finishUpload(stopped);
+            return;
+        }
         uploadProgress += step;
         currentPreset = n;
         if (progress)
@@ -38,6 +46,8 @@ void ZEPHDrum::PresetUploaderThread::run()
         auto outcome = storePreset(n);
         if (!outcome.succeeded)
         {
+            // Closing stops audio, so the exchange under way runs out of time: that is no fault of the device.
+            outcome.stoppedByClosing = threadShouldExit();
             outcome.storedPresets = stored;
             finishUpload(outcome);
             return;

@@ -10,19 +10,50 @@ juce::String heading(const juce::String& what)
     return "Kitrestore " KITRESTORE_VERSION ": " + what + ", " +
            juce::Time::getCurrentTime().toString(true, true, true, true);
 }
+
+bool append(const juce::File& file, const juce::String& entry, juce::int64 bound)
+{
+    const auto bytes = static_cast<juce::int64>(entry.getNumBytesAsUTF8());
+    if (file.existsAsFile() && file.getSize() > 0 && file.getSize() + bytes > bound)
+    {
+        const auto previous = previousFile(file);
+        previous.deleteFile();
+        if (!file.moveFileTo(previous))
+            file.deleteFile(); // the history is bounded even where the move fails
+    }
+    // Events are separated by an empty line; the first in a file needs none.
+    const auto separator = file.existsAsFile() && file.getSize() > 0 ? juce::String("\n") : juce::String();
+    return file.appendText(separator + entry, false, false, "\n");
+}
 } // namespace
 
-bool writePortUnavailable(const juce::File& file, const juce::String& portName)
+juce::File previousFile(const juce::File& file)
 {
-    return file.replaceWithText(heading("port unavailable") + "\nThe MIDI port \"" + portName +
-                                "\" is there but could not be opened; another program may be using it.\n");
+    return file.getSiblingFile(file.getFileName() + ".1");
 }
 
-bool writeUploadFailure(const juce::File& file, const UploadResult& result, const juce::StringArray& wireLines)
+bool writePortUnavailable(const juce::File& file, const juce::String& portName, juce::int64 bound)
+{
+    return append(file,
+                  heading("port unavailable") + "\nThe MIDI port \"" + portName +
+                      "\" is there but could not be opened; another program may be using it.\n",
+                  bound);
+}
+
+bool writeUploadFailure(const juce::File& file, const UploadResult& result, const juce::StringArray& wireLines,
+                        juce::int64 bound)
 {
     juce::StringArray text;
-    text.add(heading("upload failed"));
-    text.add("Preset " + juce::String(result.failedPreset) + " failed at " + result.describeExchange() + ".");
+    if (result.stoppedByClosing)
+    {
+        text.add(heading("upload stopped by closing the window"));
+        text.add("Stopped at preset " + juce::String(result.failedPreset) + " by closing the window.");
+    }
+    else
+    {
+        text.add(heading("upload failed"));
+        text.add("Preset " + juce::String(result.failedPreset) + " failed at " + result.describeExchange() + ".");
+    }
     juce::StringArray stored;
     for (const int n : result.storedPresets)
         stored.add(juce::String(n));
@@ -30,7 +61,7 @@ bool writeUploadFailure(const juce::File& file, const UploadResult& result, cons
     text.add({});
     text.add("The last " + juce::String(wireLines.size()) + " SysEx messages (-> to the ZEPH Drum, <- from it):");
     text.addArray(wireLines);
-    return file.replaceWithText(text.joinIntoString("\n") + "\n");
+    return append(file, text.joinIntoString("\n") + "\n", bound);
 }
 
 } // namespace Quorvel::Products::ZEPH::ProgramLog

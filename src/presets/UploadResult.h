@@ -25,6 +25,8 @@ struct UploadResult
     Exchange failedExchange = Exchange::none;
     /** For a pattern block: the block (0..12) whose acknowledgement did not come; -1 otherwise. */
     int failedBlock = -1;
+    /** True when the upload did not fail but was stopped because the program was closing. */
+    bool stoppedByClosing = false;
     /** The presets confirmed before the failure, in upload order. */
     juce::Array<int> storedPresets;
 

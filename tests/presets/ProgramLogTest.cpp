@@ -1,0 +1,121 @@
+#include "support/UploadRun.h"
+
+#include <presets/ProgramLog.h>
+
+#include <gtest/gtest.h>
+
+using namespace Kitrestore::Testing;
+using Quorvel::Products::ZEPH::UploadResult;
+namespace ProgramLog = Quorvel::Products::ZEPH::ProgramLog;
+
+namespace
+{
+
+UploadResult failedAt(int preset, int block)
+{
+    auto result = UploadResult::failure(preset, UploadResult::Exchange::patternBlock, block);
+    for (int n = 1; n < preset; ++n)
+        result.storedPresets.add(n);
+    return result;
+}
+
+juce::StringArray wire(int count)
+{
+    juce::StringArray lines;
+    for (int i = 0; i < count; ++i)
+        lines.add("-> F0 00 21 1A 02 02 28 03 25 4C F7");
+    return lines;
+}
+
+/** A settings folder of the test's own, so that parallel tests never meet in one log. */
+class ScratchSettings
+{
+public:
+    ScratchSettings()
+    {
+        folder.getFile().createDirectory();
+        ::setenv("XDG_CONFIG_HOME", folder.getFile().getFullPathName().toRawUTF8(), 1);
+    }
+    ~ScratchSettings() { ::unsetenv("XDG_CONFIG_HOME"); }
+
+    [[nodiscard]] juce::File log() const { return folder.getFile().getChildFile(ProgramLog::fileName); }
+
+private:
+    const juce::TemporaryFile folder;
+};
+
+} // namespace
+
+TEST(ProgramLog, KeepsEveryEventNewestLast)
+{
+    const ScratchSettings settings;
+    ASSERT_TRUE(ProgramLog::writeUploadFailure(settings.log(), failedAt(37, 12), wire(3)));
+    ASSERT_TRUE(ProgramLog::writePortUnavailable(settings.log(), "ZEPH Drum"));
+
+    const auto text = settings.log().loadFileAsString();
+    const auto failure = text.indexOf("Preset 37 failed at pattern block 12.");
+    const auto port = text.indexOf("\"ZEPH Drum\" is there but could not be opened");
+    EXPECT_GE(failure, 0) << text;
+    EXPECT_GT(port, failure) << text; // a later port entry no longer wipes out the failed upload
+    EXPECT_TRUE(text.contains("Presets stored before it: 1 2 3")) << text;
+}
+
+TEST(ProgramLog, RotatesIntoOnePreviousFileOnceItOutgrowsItsBound)
+{
+    const ScratchSettings settings;
+    constexpr juce::int64 bound = 4000;
+    for (int preset = 1; preset <= 12; ++preset)
+        ASSERT_TRUE(ProgramLog::writeUploadFailure(settings.log(), failedAt(preset, 0), wire(20), bound));
+
+    const auto current = settings.log().loadFileAsString();
+    const auto previous = ProgramLog::previousFile(settings.log()).loadFileAsString();
+    EXPECT_LE(settings.log().getSize(), bound);
+    EXPECT_LE(ProgramLog::previousFile(settings.log()).getSize(), bound);
+    EXPECT_TRUE(current.trimEnd().contains("Preset 12 failed")) << current; // the newest is in the log itself
+    EXPECT_FALSE(previous.contains("Preset 12 failed"));
+    EXPECT_FALSE(current.contains("Preset 1 failed") || previous.contains("Preset 1 failed")); // the oldest went
+    EXPECT_FALSE(settings.log().getSiblingFile(juce::String(ProgramLog::fileName) + ".2").exists());
+}
+
+TEST(ProgramLog, ClosingMidUploadIsLoggedAsStoppedNotFailed)
+{
+    const ScratchSettings settings;
+    DeviceHarness harness;
+    ASSERT_TRUE(harness.startEngine());
+    ASSERT_TRUE(harness.connect(5000));
+    UploadRun run(harness);
+    ASSERT_TRUE(run.start());
+    ASSERT_TRUE(pumpUntil([&] { return run.progressValues().size() >= 3; }, 30000));
+
+    // As the application closes: the upload is told first, then audio stops.
+    harness.processor->stopUploadForClosing();
+    harness.stopEngine();
+    harness.processor->waitForTransfersToEnd();
+
+    EXPECT_TRUE(run.outcome().stoppedByClosing);
+    EXPECT_FALSE(run.outcome().succeeded);
+    const auto text = harness.processor->settingsFolder().getChildFile(ProgramLog::fileName).loadFileAsString();
+    EXPECT_TRUE(text.contains("upload stopped by closing the window")) << text;
+    EXPECT_FALSE(text.contains("upload failed")) << text;
+}
+
+TEST(ProgramLog, NamesThePatternBlockWhoseConfirmationWasLost)
+{
+    // Block 12 is the first block of a store, and its answer used to be counted for block 11, and so on: the
+    // missing one showed up as block 0.
+    const ScratchSettings scratch;
+    DeviceHarness harness;
+    ASSERT_TRUE(harness.startEngine());
+    ASSERT_TRUE(harness.connect(5000));
+    zephsim::Faults faults;
+    faults.lostPatternBlockAnswer = {2, 12};
+    harness.device->model().setFaults(faults);
+
+    UploadRun run(harness);
+    ASSERT_TRUE(run.start({1, 2, 3}));
+    ASSERT_TRUE(run.waitForEnd());
+    EXPECT_EQ(run.outcome().failedPreset, 2);
+    EXPECT_EQ(run.outcome().describeExchange(), "pattern block 12");
+    const auto log = harness.processor->settingsFolder().getChildFile(ProgramLog::fileName);
+    EXPECT_TRUE(log.loadFileAsString().contains("Preset 2 failed at pattern block 12."));
+}
