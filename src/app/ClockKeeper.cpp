@@ -5,8 +5,29 @@
 namespace Quorvel::Brisk
 {
 
-ClockKeeper::ClockKeeper(juce::AudioDeviceManager& managerToKeep)
+/** Counts the blocks a device on trial plays, and plays silence. */
+class ClockKeeper::TrialCallback final : public juce::AudioIODeviceCallback
+{
+public:
+    void audioDeviceIOCallbackWithContext(const float* const*, int, float* const* outputs, int numOutputs,
+                                          int numSamples, const juce::AudioIODeviceCallbackContext&) override
+    {
+        for (int channel = 0; channel < numOutputs; ++channel)
+            if (outputs[channel] != nullptr)
+                juce::FloatVectorOperations::clear(outputs[channel], numSamples);
+        ++played;
+    }
+
+    void audioDeviceAboutToStart(juce::AudioIODevice*) override {}
+    void audioDeviceStopped() override {}
+
+    std::atomic<int> played{0};
+};
+
+ClockKeeper::ClockKeeper(juce::AudioDeviceManager& managerToKeep, std::function<bool()> busy)
     : manager(managerToKeep)
+    , linkBusy(std::move(busy))
+    , trialCallback(std::make_unique<TrialCallback>())
 {
     startTimer(checkPeriodMs);
 }
@@ -14,6 +35,7 @@ ClockKeeper::ClockKeeper(juce::AudioDeviceManager& managerToKeep)
 ClockKeeper::~ClockKeeper()
 {
     stopTimer();
+    endTrial();
 }
 
 bool ClockKeeper::isOnSilentClock() const
@@ -29,8 +51,8 @@ void ClockKeeper::check()
 
     if (isOnSilentClock())
     {
-        if (realType.isNotEmpty() && --checksUntilRetry <= 0)
-            tryRealDevice();
+        if (realType.isNotEmpty())
+            checkRealDevice();
         return;
     }
 
@@ -38,6 +60,7 @@ void ClockKeeper::check()
     if (device != nullptr && device->isPlaying() && advancing)
     {
         quietChecks = 0;
+        retryInterval = checksBetweenRetries; // it plays: a later failure starts the back-off afresh
         rememberRealDevice();
         return;
     }
@@ -71,14 +94,58 @@ void ClockKeeper::switchType(const juce::String& type)
 
 void ClockKeeper::switchToSilentClock()
 {
-
     switchType(Platform::SilentClockDevice::deviceName);
-    checksUntilRetry = checksBetweenRetries;
+    checksUntilRetry = retryInterval;
 }
 
-void ClockKeeper::tryRealDevice()
+void ClockKeeper::backOff()
 {
-    checksUntilRetry = checksBetweenRetries;
+    retryInterval = juce::jmin(retryInterval * 2, maxChecksBetweenRetries);
+    checksUntilRetry = retryInterval;
+}
+
+void ClockKeeper::checkRealDevice()
+{
+    if (trial == nullptr)
+    {
+        if (--checksUntilRetry <= 0 && !isLinkBusy())
+            startTrial();
+        return;
+    }
+
+    // The trial plays beside the silent clock: until it has proved itself, the link loses nothing.
+    const bool proved = trialCallback->played.load() >= trialBlocksNeeded;
+    if (!proved)
+    {
+        if (++trialChecks > trialChecksAllowed)
+        {
+            endTrial(); // opened, but plays nothing: not worth a switch
+            backOff();
+        }
+        return;
+    }
+
+    endTrial();
+    if (isLinkBusy())
+    {
+        checksUntilRetry = checksBetweenRetries; // no fault of the card: tried again once the link is free
+        return;
+    }
+
+    auto setup = realSetup;
+    setup.outputDeviceName = trialOutputName;
+    switchType(realType);
+    if (manager.setAudioDeviceSetup(setup, true).isNotEmpty() || manager.getCurrentAudioDevice() == nullptr)
+    {
+        switchToSilentClock();
+        backOff();
+    }
+    blocksAtLastCheck = blocks.load();
+}
+
+void ClockKeeper::startTrial()
+{
+    checksUntilRetry = retryInterval;
 
     juce::AudioIODeviceType* type = nullptr;
     for (auto* candidate : manager.getAvailableDeviceTypes())
@@ -87,35 +154,42 @@ void ClockKeeper::tryRealDevice()
     if (type == nullptr)
         return;
 
-    // The silent clock keeps running while the real device is tried on its own: only a device that opens now
-    // replaces it, so a failed try costs the link nothing.
     type->scanForDevices();
     const auto outputs = type->getDeviceNames(false);
     if (outputs.isEmpty())
         return;
-    auto outputName = realSetup.outputDeviceName;
-    if (!outputs.contains(outputName))
-        outputName = outputs[juce::jmax(0, type->getDefaultDeviceIndex(false))];
+    trialOutputName = realSetup.outputDeviceName;
+    if (!outputs.contains(trialOutputName))
+        trialOutputName = outputs[juce::jmax(0, type->getDefaultDeviceIndex(false))];
+
+    std::unique_ptr<juce::AudioIODevice> device(type->createDevice(trialOutputName, {}));
+    if (device == nullptr)
+        return;
+    juce::BigInteger outputChannels;
+    outputChannels.setRange(0, 2, true);
+    const auto rates = device->getAvailableSampleRates();
+    const auto rate = realSetup.sampleRate > 0.0 ? realSetup.sampleRate : (rates.isEmpty() ? 44100.0 : rates[0]);
+    const auto size = realSetup.bufferSize > 0 ? realSetup.bufferSize : device->getDefaultBufferSize();
+    ++trialsStarted;
+    if (device->open({}, outputChannels, rate, size).isNotEmpty())
     {
-        std::unique_ptr<juce::AudioIODevice> trial(type->createDevice(outputName, {}));
-        if (trial == nullptr)
-            return;
-        juce::BigInteger outputChannels;
-        outputChannels.setRange(0, 2, true);
-        const auto rates = trial->getAvailableSampleRates();
-        const auto rate = realSetup.sampleRate > 0.0 ? realSetup.sampleRate : (rates.isEmpty() ? 44100.0 : rates[0]);
-        const auto size = realSetup.bufferSize > 0 ? realSetup.bufferSize : trial->getDefaultBufferSize();
-        if (trial->open({}, outputChannels, rate, size).isNotEmpty())
-            return;
-        trial->close();
+        backOff();
+        return;
     }
 
-    auto setup = realSetup;
-    setup.outputDeviceName = outputName;
-    switchType(realType);
-    if (manager.setAudioDeviceSetup(setup, true).isNotEmpty() || manager.getCurrentAudioDevice() == nullptr)
-        switchToSilentClock();
-    blocksAtLastCheck = blocks.load();
+    trialCallback->played = 0;
+    trialChecks = 0;
+    device->start(trialCallback.get());
+    trial = std::move(device);
+}
+
+void ClockKeeper::endTrial()
+{
+    if (trial == nullptr)
+        return;
+    trial->stop();
+    trial->close();
+    trial.reset();
 }
 
 } // namespace Quorvel::Brisk

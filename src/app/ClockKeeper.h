@@ -3,6 +3,7 @@
 #include <juce_audio_devices/juce_audio_devices.h>
 
 #include <atomic>
+#include <functional>
 
 namespace Quorvel::Brisk
 {
@@ -11,8 +12,10 @@ namespace Quorvel::Brisk
     Keeps the audio callback, and with it the device link, running. The link is driven by the audio device's
     callback, so a sound card that fails to open or stops (in use, unplugged, a driver error) would stop detection
     and uploads dead. Whenever no block has been played for a short while, the keeper switches the device manager
-    to the silent clock; while on it, it looks now and then whether the real device opens again, and goes back to
-    it when it does. Message thread only, apart from blockPlayed().
+    to the silent clock. While on it, it now and then tries the real device on its own, beside the silent clock,
+    and goes back to it only once that trial has played blocks; a failed try waits twice as long before the next.
+    No card is tried while the link is busy with a transfer: a switch would pause its replies. Message thread
+    only, apart from blockPlayed().
 */
 class ClockKeeper final : private juce::Timer
 {
@@ -21,11 +24,18 @@ public:
     static constexpr int checkPeriodMs = 200;
     /** Checks in a row without a block before the silent clock takes over (well under a second). */
     static constexpr int quietChecksAllowed = 2;
-    /** Checks between two tries of the real device while the silent clock runs. */
+    /** Checks between two tries of the real device while the silent clock runs, at first (2 s). */
     static constexpr int checksBetweenRetries = 10;
+    /** The longest wait between two tries once they keep failing (about 30 s). */
+    static constexpr int maxChecksBetweenRetries = 150;
+    /** Blocks a trial must play before the real device replaces the silent clock. */
+    static constexpr int trialBlocksNeeded = 4;
+    /** Checks a trial may take to play them (one second). */
+    static constexpr int trialChecksAllowed = 5;
 
-    /** Watches manager, which must outlive the keeper; the first check runs one period from now. */
-    explicit ClockKeeper(juce::AudioDeviceManager& manager);
+    /** Watches manager, which must outlive the keeper; the first check runs one period from now. linkBusy tells
+        whether a transfer runs, during which no card is tried. */
+    explicit ClockKeeper(juce::AudioDeviceManager& manager, std::function<bool()> linkBusy = {});
     ~ClockKeeper() override;
 
     /** Counts one played block; the audio callback calls it (lock-free, no allocation). */
@@ -34,23 +44,40 @@ public:
     /** Whether the silent clock is what plays now. */
     [[nodiscard]] bool isOnSilentClock() const;
 
+    /** How many times the real device has been opened on trial. */
+    [[nodiscard]] int getTrialsStarted() const noexcept { return trialsStarted; }
+
     /** One check, as the timer runs it. */
     void check();
 
 private:
+    class TrialCallback;
+
     void timerCallback() override { check(); }
     void rememberRealDevice();
     void switchType(const juce::String& type);
     void switchToSilentClock();
-    void tryRealDevice();
+    void checkRealDevice();
+    void startTrial();
+    void endTrial();
+    void backOff();
+    [[nodiscard]] bool isLinkBusy() const { return linkBusy && linkBusy(); }
 
     juce::AudioDeviceManager& manager;
+    const std::function<bool()> linkBusy;
     std::atomic<juce::uint64> blocks{0};
     juce::uint64 blocksAtLastCheck = 0;
     int quietChecks = 0;
+    int retryInterval = checksBetweenRetries;
     int checksUntilRetry = 0;
     juce::String realType;
     juce::AudioDeviceManager::AudioDeviceSetup realSetup;
+
+    std::unique_ptr<TrialCallback> trialCallback;
+    std::unique_ptr<juce::AudioIODevice> trial;
+    juce::String trialOutputName;
+    int trialChecks = 0;
+    int trialsStarted = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(ClockKeeper)
 };

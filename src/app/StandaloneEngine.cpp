@@ -1,5 +1,7 @@
 #include "StandaloneEngine.h"
 
+#include "../devicelink/ZEPHAudioProcessor.h"
+
 namespace Quorvel::Brisk
 {
 
@@ -44,7 +46,13 @@ void StandaloneEngine::start(const juce::XmlElement* savedDeviceState)
     }
 
     // The keeper exists before the first block can be played, and looks at the device one period later.
-    clockKeeper = std::make_unique<ClockKeeper>(deviceManager);
+    std::function<bool()> linkBusy;
+    if (auto* hub = dynamic_cast<ZEPH::ZEPHAudioProcessor*>(&processor))
+        linkBusy = [hub]
+        {
+            return hub->isTransferRunning();
+        };
+    clockKeeper = std::make_unique<ClockKeeper>(deviceManager, std::move(linkBusy));
     deviceManager.initialise(numInputChannels, numOutputChannels, state.get(), true);
     deviceManager.addAudioCallback(&player);
     player.setSource(&remapper);

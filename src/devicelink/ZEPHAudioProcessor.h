@@ -141,6 +141,8 @@ public:
     /** Publishes the state of a long transfer. */
     void setBusy(bool isBusy, const juce::String& text, float progress);
     [[nodiscard]] bool isBusy() const { return busy.load(); }
+    /** Whether a transfer runs whose replies must not wait, such as an upload; any thread. */
+    [[nodiscard]] virtual bool isTransferRunning() const { return isBusy(); }
     [[nodiscard]] juce::String getBusyText() const;
     [[nodiscard]] float getBusyProgress() const { return busyProgress.load(); }
 

@@ -38,6 +38,7 @@ public:
                      juce::Array<int> presets = {});
     /** True while an upload runs; any thread. */
     [[nodiscard]] bool isUploading() const noexcept { return uploadInProgress.load(); }
+    [[nodiscard]] bool isTransferRunning() const override { return isUploading() || isBusy(); }
     /** Called by the upload thread as it ends: its object is deleted on the message thread. */
     void uploadEnded();
     /** Tells a running upload that the program is closing: it stops before its next preset, and an exchange that

@@ -131,6 +131,7 @@ TEST(StandaloneEngine, AnUploadSurvivesTheSoundCardGoingAwayAndComingBack)
     ASSERT_EQ(playingType(harness), FaultyAudioDeviceType::typeName);
     ASSERT_TRUE(harness.connect(10000));
 
+    harness.device->setLatencyMs(5); // an upload of several seconds
     UploadRun run(harness);
     ASSERT_TRUE(run.start());
     // About a second into the upload the card falls silent and leaves the device list, like a pulled headset.
@@ -138,13 +139,56 @@ TEST(StandaloneEngine, AnUploadSurvivesTheSoundCardGoingAwayAndComingBack)
     ASSERT_TRUE(pumpUntil([&] { return harness.engineOwner->engine->getClockKeeper().isOnSilentClock(); }, 20000));
     EXPECT_TRUE(harness.processor->isUploading());
 
-    // Plugged back in mid-upload: the clock moves back to it.
+    // Plugged back in mid-upload: the card is left alone until the upload has ended, since a switch would
+    // hold up its replies; then the clock moves back to it.
     card->blocksBeforeUnplug = -1;
     card->present = true;
-    EXPECT_TRUE(pumpUntil([&] { return playingType(harness) == FaultyAudioDeviceType::typeName; }, 20000));
-
-    ASSERT_TRUE(run.waitForEnd());
+    const int opensBefore = card->opens.load();
+    bool switchedMidUpload = false;
+    ASSERT_TRUE(pumpUntil(
+        [&]
+        {
+            switchedMidUpload = switchedMidUpload || (run.result.load() < 0 &&
+                                                      !harness.engineOwner->engine->getClockKeeper().isOnSilentClock());
+            return run.result.load() >= 0;
+        },
+        120000));
+    EXPECT_FALSE(switchedMidUpload);
     EXPECT_EQ(run.result.load(), 1);
+    EXPECT_TRUE(pumpUntil([&] { return playingType(harness) == FaultyAudioDeviceType::typeName; }, 20000));
+    EXPECT_GT(card->opens.load(), opensBefore);
     for (int n = 1; n <= 100; ++n)
         EXPECT_TRUE(slotHoldsFactoryPreset(harness.device->model(), n)) << "slot " << n;
+}
+
+TEST(StandaloneEngine, ACardThatOpensButNeverPlaysIsNeverSwitchedToAndTriedLessAndLessOften)
+{
+    // A hung driver: every switch to it used to leave the device's replies undrained until the keeper gave up
+    // on it again, every two seconds.
+    DeviceHarness harness;
+    const auto card = std::make_shared<Behaviour>();
+    card->neverCallsBack = true;
+    harness.startEngineWith(soundCard(card));
+    auto& keeper = harness.engineOwner->engine->getClockKeeper();
+    ASSERT_TRUE(pumpUntil([&] { return keeper.isOnSilentClock(); }, 5000));
+    ASSERT_TRUE(harness.connect(10000));
+
+    // Nine seconds: tries after 2, then 4 more seconds (each one second long), and none again before 17 s.
+    bool leftTheSilentClock = false;
+    const auto opensBefore = card->opens.load();
+    const auto until = juce::Time::getMillisecondCounter() + 9000;
+    pumpUntil(
+        [&]
+        {
+            leftTheSilentClock = leftTheSilentClock || !keeper.isOnSilentClock();
+            return juce::Time::getMillisecondCounter() >= until;
+        },
+        20000);
+    EXPECT_FALSE(leftTheSilentClock);
+    EXPECT_GE(card->opens.load() - opensBefore, 1);
+    EXPECT_LE(card->opens.load() - opensBefore, 2);
+
+    // The link never starved meanwhile.
+    harness.processor->selectKit(9);
+    EXPECT_TRUE(pumpUntil([&] { return harness.device->model().currentKit() == 9; }, 5000));
 }

@@ -8,7 +8,8 @@ namespace Kitrestore::Testing
 {
 
 /**
-    A sound card that fails the way real ones do: it can refuse to open (in use, a driver error), or play a number
+    A sound card that fails the way real ones do: it can refuse to open (in use, a driver error), open and never
+    call back (a hung driver), or play a number
     of blocks and then fall silent without a word, like a USB headset pulled out; it is then gone from the device
     list until it is plugged back. Its callback runs on its own thread at 48 kHz in blocks of 256 samples.
 */
@@ -26,6 +27,10 @@ public:
         /** Blocks played before it goes silent and is gone; negative = never. */
         std::atomic<int> blocksBeforeUnplug{-1};
         std::atomic<int> blocksPlayed{0};
+        /** Opens and claims to play, but its callback never comes, like a driver that hangs. */
+        std::atomic<bool> neverCallsBack{false};
+        /** Times it was opened. */
+        std::atomic<int> opens{0};
     };
 
     explicit FaultyAudioDeviceType(std::shared_ptr<Behaviour> sharedBehaviour)
@@ -75,6 +80,7 @@ private:
             if (!behaviour->present || behaviour->refusesToOpen)
                 return "The sound card could not be opened.";
             opened = true;
+            ++behaviour->opens;
             return {};
         }
         void close() override
@@ -125,7 +131,7 @@ private:
                 const int limit = behaviour->blocksBeforeUnplug.load();
                 if (limit >= 0 && behaviour->blocksPlayed.load() >= limit)
                     behaviour->present = false;
-                if (behaviour->present)
+                if (behaviour->present && !behaviour->neverCallsBack)
                 {
                     const juce::ScopedLock sl(lock);
                     buffer.clear();
