@@ -18,7 +18,10 @@ void WireLog::record(Direction direction, const juce::uint8* data, int size) noe
 
 juce::StringArray WireLog::lines() const
 {
+    // Room is made before the lock is taken: the audio thread records under it and must never wait on an
+    // allocation.
     std::vector<Entry> kept;
+    kept.reserve(static_cast<size_t>(capacity));
     {
         const juce::SpinLock::ScopedLockType sl(lock);
         for (int i = 0; i < count; ++i)

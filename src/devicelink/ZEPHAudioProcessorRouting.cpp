@@ -70,18 +70,17 @@ void ZEPHAudioProcessor::sendClockIfDue(int numSamples)
         return;
 
     const auto beatsPerMinute = juce::jmax(1, tempo.load());
-    const auto interval = 60.0 / beatsPerMinute * sampleRate.load() / 24.0;
-    const auto counter = clockSampleCounter.load() + numSamples;
+    const auto interval = juce::jmax(1.0, 60.0 / beatsPerMinute * sampleRate.load() / 24.0);
+    auto counter = static_cast<double>(clockSampleCounter.load() + numSamples);
 
-    if (static_cast<double>(counter) > interval)
+    // Every clock that fell due in this block goes out: one a block would slow the tempo down wherever blocks
+    // are longer than the interval (the silent clock's are 1024 samples, the interval at 240 BPM 250).
+    while (counter > interval)
     {
         sendMidiMessage(juce::MidiMessage::midiClock());
-        clockSampleCounter = static_cast<juce::int64>(static_cast<double>(counter) - interval);
+        counter -= interval;
     }
-    else
-    {
-        clockSampleCounter = counter;
-    }
+    clockSampleCounter = static_cast<juce::int64>(counter);
 }
 
 void ZEPHAudioProcessor::routeMidiMessage(const juce::MidiMessage& original, bool fromDevice)

@@ -1,3 +1,4 @@
+#include "support/DeviceHarness.h"
 #include "support/RoutingHarness.h"
 
 #include <devicedata/ZEPHProcessorParameter.h>
@@ -119,7 +120,7 @@ TEST(MidiRouting, DeviceMidiIsDrainedOnlyAfterMoreThan32Samples)
     EXPECT_TRUE(harness.processor->isDeviceRunning());
 }
 
-TEST(MidiRouting, ClockOnePerBlockAtTheTempoIntervalWhenSynced)
+TEST(MidiRouting, ClockAtTheTempoIntervalWhenSynced)
 {
     RoutingHarness harness;
     harness.deviceSends(juce::MidiMessage::midiStart());
@@ -147,10 +148,25 @@ TEST(MidiRouting, ClockOnePerBlockAtTheTempoIntervalWhenSynced)
     for (size_t i = 1; i < clockBlocks.size(); ++i)
         EXPECT_EQ(clockBlocks[i] - clockBlocks[i - 1], 2);
 
-    // Blocks far longer than the interval still carry at most one clock each.
+    // A block longer than the interval carries every clock that falls due in it: 120 samples left over, plus
+    // 8192, make eight. (One clock a block capped the tempo near 234 BPM on the silent clock's 1024 samples.)
     harness.processor->getGlobalSettings().midiSync = 2;
     harness.block(8192);
-    EXPECT_EQ(harness.takeSent().size(), 1u);
+    EXPECT_EQ(harness.takeSent().size(), 8u);
+
+    // 300 BPM in blocks of 1024: 400 samples a clock, so 256 clocks in 100 blocks, none lost.
+    harness.processor->deviceIdentified({}); // its notices are heard from now on
+    harness.deviceSends(deviceFrame({0x27, 0x00, 0x18, 300 / 128, 300 % 128}));
+    ASSERT_EQ(harness.processor->getTempo(), 300);
+    harness.takeSent();
+    int fast = 0;
+    for (int i = 0; i < 100; ++i)
+    {
+        harness.block(1024);
+        for (const auto& m : harness.takeSent())
+            fast += m.isMidiClock() ? 1 : 0;
+    }
+    EXPECT_NEAR(fast, 256, 1);
 }
 
 TEST(MidiRouting, NothingTheDeviceSentIsSkippedAfterTheCallbackStalled)
