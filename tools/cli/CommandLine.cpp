@@ -187,6 +187,7 @@ const char* CommandLine::helpText()
            "  --sim-port-busy    the simulated device's ports are held by another program\n"
            "  --sim-chaos SEED   the simulated device misbehaves at random, the same way for the same SEED;\n"
            "                     every fault it can show may occur: late, dropped, refused and lost replies,\n"
+           "                     answers sent twice, the program's messages echoed back (a MIDI thru loop),\n"
            "                     garbage and cut-off SysEx, knobs turned (notices, start/stop, control\n"
            "                     changes), refused pattern blocks, wrong identity answers, unplugged ports\n"
            "                     and silent stretches; --trace records each fault as a \"#\" line\n"
