@@ -221,10 +221,7 @@ TEST(ConnectionDetection, FindsAndIdentifiesADeviceListedWithAlsasSuffix)
 
 TEST(ConnectionDetection, PortsHeldByAnotherProgramAreLoggedOnceAndOpenWhenFreed)
 {
-    const juce::TemporaryFile config;
-    ASSERT_TRUE(config.getFile().createDirectory());
-    ::setenv("XDG_CONFIG_HOME", config.getFile().getFullPathName().toRawUTF8(), 1);
-
+    // The log goes to the settings folder, under the home folder each test process has of its own.
     DeviceHarness harness;
     harness.backend.setHeldElsewhere("ZEPH Drum", true);
     ASSERT_TRUE(harness.startEngine());
@@ -249,5 +246,4 @@ TEST(ConnectionDetection, PortsHeldByAnotherProgramAreLoggedOnceAndOpenWhenFreed
 
     harness.backend.setHeldElsewhere("ZEPH Drum", false);
     EXPECT_TRUE(harness.connect(10000));
-    ::unsetenv("XDG_CONFIG_HOME");
 }

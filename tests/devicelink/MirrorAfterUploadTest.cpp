@@ -1,6 +1,7 @@
 #include "support/UploadRun.h"
 
 #include <devicedata/ZEPHProcessorParameter.h>
+#include <toolkit/SameBytes.h>
 
 #include <gtest/gtest.h>
 
@@ -46,7 +47,7 @@ bool mirrorsDevice(DeviceHarness& harness)
     const auto state = stateOf(*harness.processor);
     juce::MemoryBlock kit;
     kit.fromBase64Encoding(state["KitState"].toString());
-    if (kit != zephsim::toMemoryBlock(model.editKit()))
+    if (!Quorvel::Brisk::sameBytes(kit, zephsim::toMemoryBlock(model.editKit())))
         return false;
 
     const auto pattern = model.editPattern();
@@ -54,7 +55,7 @@ bool mirrorsDevice(DeviceHarness& harness)
     {
         juce::MemoryBlock block;
         block.fromBase64Encoding(state["Pattern" + juce::String(i)].toString());
-        if (block != zephsim::toMemoryBlock(pattern[static_cast<size_t>(i)]))
+        if (!Quorvel::Brisk::sameBytes(block, zephsim::toMemoryBlock(pattern[static_cast<size_t>(i)])))
             return false;
     }
     return harness.processor->getPatternModel().tracks == modelOf(pattern).tracks;

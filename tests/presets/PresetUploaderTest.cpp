@@ -77,11 +77,7 @@ TEST(PresetUploader, StoresAll100PresetsInOrderAndReportsSuccess)
 
 TEST(PresetUploader, DeviceGoingSilentAtPreset37Fails)
 {
-    // The failure's log goes to the settings folder: a scratch one here, so parallel tests cannot meet in it.
-    const juce::TemporaryFile config;
-    ASSERT_TRUE(config.getFile().createDirectory());
-    ::setenv("XDG_CONFIG_HOME", config.getFile().getFullPathName().toRawUTF8(), 1);
-
+    // The failure's log goes to the settings folder, under the home folder each test process has of its own.
     DeviceHarness harness;
     connect(harness);
     zephsim::Faults faults;
@@ -120,7 +116,6 @@ TEST(PresetUploader, DeviceGoingSilentAtPreset37Fails)
     const auto lastSent = lines[lines.size() - 1];
     EXPECT_TRUE(lastSent.startsWith("-> ")) << lastSent;
     EXPECT_TRUE(lastSent.contains("F0 00 21 1A 02 02 28 03 25")) << lastSent;
-    ::unsetenv("XDG_CONFIG_HOME");
 }
 
 TEST(PresetUploader, RefusedModalityFailsAtTheFirstPreset)

@@ -27,16 +27,11 @@ juce::StringArray wire(int count)
     return lines;
 }
 
-/** A settings folder of the test's own, so that parallel tests never meet in one log. */
+/** A folder of the test's own for the log files written directly. */
 class ScratchSettings
 {
 public:
-    ScratchSettings()
-    {
-        folder.getFile().createDirectory();
-        ::setenv("XDG_CONFIG_HOME", folder.getFile().getFullPathName().toRawUTF8(), 1);
-    }
-    ~ScratchSettings() { ::unsetenv("XDG_CONFIG_HOME"); }
+    ScratchSettings() { folder.getFile().createDirectory(); }
 
     [[nodiscard]] juce::File log() const { return folder.getFile().getChildFile(ProgramLog::fileName); }
 
@@ -103,7 +98,6 @@ TEST(ProgramLog, NamesThePatternBlockWhoseConfirmationWasLost)
 {
     // Block 12 is the first block of a store, and its answer used to be counted for block 11, and so on: the
     // missing one showed up as block 0.
-    const ScratchSettings scratch;
     DeviceHarness harness;
     ASSERT_TRUE(harness.startEngine());
     ASSERT_TRUE(harness.connect(5000));
