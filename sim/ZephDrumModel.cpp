@@ -143,6 +143,14 @@ std::vector<Bytes> ZephDrumModel::respond(const Bytes& message)
     if (std::any_of(payload.begin(), payload.end(), [](auto b) { return b > 0x7F; }))
         return {frame(reply(refusedMalformed, payload[0] & 0x7F))};
 
+    if (faults.ignoreOnceAtSlot > 0 && !ignoredOnce && payload.size() > 2 && payload[0] == writeData &&
+        payload[2] == faults.ignoreOnceAtSlot)
+    {
+        ignoredOnce = true;
+        noteFault("request ignored once, command", payload[0]);
+        return {};
+    }
+
     ++requests;
     if (faults.silentFromRequest > 0 && requests >= faults.silentFromRequest && !silenced)
     {

@@ -49,6 +49,9 @@ struct Faults
     std::map<int, int> refusedCommands;
     /** One pattern block write refused: {slot, block}; slot 0 = none. */
     std::pair<int, int> refusedPatternBlock{0, 0};
+    /** The first write into this slot (a pattern block or the kit) is ignored, as if it never arrived; later
+        ones are answered as usual. 0 = none. */
+    int ignoreOnceAtSlot = 0;
     /** The answer to one pattern block write is lost on the way back: {slot, block}; slot 0 = none. */
     std::pair<int, int> lostPatternBlockAnswer{0, 0};
     /** Fraction of replies dropped, chosen by a generator that starts from randomStart. */
@@ -178,6 +181,7 @@ private:
     std::vector<std::string> faultNotes;
     int requests = 0;
     int patternStoresSeen = 0;
+    bool ignoredOnce = false;
     int clocks = 0;
     std::vector<std::pair<int, int>> controlChanges;
 

@@ -19,6 +19,7 @@ void ZephDrumModel::setFaults(const Faults& newFaults)
     silenced = false;
     requests = 0;
     patternStoresSeen = 0;
+    ignoredOnce = false;
 }
 
 Faults ZephDrumModel::getFaults() const

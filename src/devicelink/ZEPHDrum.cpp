@@ -60,6 +60,11 @@ juce::AudioProcessorEditor* ZEPHDrum::createEditorComponent()
 
 juce::File ZEPHDrum::settingsFolder()
 {
+    return defaultSettingsFolder();
+}
+
+juce::File ZEPHDrum::defaultSettingsFolder()
+{
     auto folder = juce::File::getSpecialLocation(juce::File::userApplicationDataDirectory)
                       .getChildFile("Quorvel")
                       .getChildFile("ZEPHDrumMendkit");

@@ -23,6 +23,8 @@ public:
     void parameterChanged(const juce::String& parameterId, float normalisedValue) override;
     void controllerReceived(int controllerNumber, int value) override;
     [[nodiscard]] juce::File settingsFolder() override;
+    /** The folder of Settings.xml, the log and the upload record, created when missing. */
+    [[nodiscard]] static juce::File defaultSettingsFolder();
     void deviceIdentified(const juce::MemoryBlock& identity) override;
     void announceDeviceFound() override;
     /** Logs the first failed opening of each port. */

@@ -3,6 +3,7 @@
 
 #include "../presets/PresetUploaderThread.h"
 #include "../presets/ProgramLog.h"
+#include "../presets/UploadRecord.h"
 #include "ZEPHDrum.h"
 
 namespace Quorvel::Products::ZEPH
@@ -56,13 +57,25 @@ bool ZEPHDrum::startUpload(std::function<void(float)> progress, std::function<vo
     if (uploader != nullptr)
         return false;
     uploadInProgress = true;
-    uploader = std::make_unique<PresetUploaderThread>(*this, std::move(presets));
+    uploader = std::make_unique<PresetUploaderThread>(*this, presets);
     uploader->progress = std::move(progress);
-    uploader->completion = [this, report = std::move(completion)](const UploadResult& result)
+    // The port names as the upload starts: the completion runs on the upload thread, the names change on this one.
+    uploader->completion = [this, chosen = std::move(presets), input = midiInputDeviceName,
+                            output = midiOutputDeviceName, report = std::move(completion)](const UploadResult& result)
     {
-        if (!result.succeeded)
-            ProgramLog::writeUploadFailure(settingsFolder().getChildFile(ProgramLog::fileName), result,
-                                           getWireLog().lines());
+        // Where it stopped is kept for a later resume; once what was left is stored, there is nothing to resume.
+        const auto folder = settingsFolder();
+        const auto recordFile = folder.getChildFile(UploadRecord::fileName);
+        if (result.succeeded)
+        {
+            UploadRecord::clearIfCovered(recordFile, result.storedPresets);
+        }
+        else
+        {
+            ProgramLog::writeUploadFailure(folder.getChildFile(ProgramLog::fileName), result, getWireLog().lines());
+            if (const auto record = UploadRecord::fromResult(result, chosen, input, output))
+                record->save(recordFile);
+        }
         if (report)
             report(result);
     };

@@ -5,6 +5,11 @@ cli="$1"
 version="$2"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
+# The record of the last upload and the log go to the settings folder: under a home of the test's own.
+export HOME="$work/home"
+mkdir -p "$HOME"
+unset XDG_CONFIG_HOME
+record="$HOME/.config/Quorvel/ZEPHDrumMendkit/LastUpload.state"
 failures=0 passed=0
 
 report() { # report NAME OK OUTPUT-FILE STATUS WANTED
@@ -38,17 +43,22 @@ expect() { # expect NAME STATUS TEXT... -- ARGS...: every TEXT line appears in t
 expect "full upload, verified" 0 "Verified: slots 1 to 100 hold the factory kits and patterns." -- --simulate --verify --trace "$work/trace.txt"
 expect "prints the found state" 0 "ZEPH Drum found" -- --simulate
 expect "silent from slot 37: says where" 1 "Upload process failed." "Preset 37 failed at pattern block 12" \
-    "Stored: presets 1 to 36." "kitrestore-cli --from 37" -- --simulate --sim-fail-at 37 --trace "$work/failed.txt"
+    "Stored: presets 1 to 36." "kitrestore-cli --resume goes on from preset 37." -- --simulate --sim-fail-at 37 --trace "$work/failed.txt"
+expect "resume goes on from the record" 0 "Verified: slots 37 to 100 hold" -- --simulate --verify --resume --trace "$work/resumed.txt"
+expect "nothing to resume once it succeeded" 2 "There is no failed upload to go on from" -- --simulate --resume
+expect "one ignored request fails" 1 "Preset 5 failed at pattern block 12" "kitrestore-cli --resume goes on from preset 5." -- --simulate --sim-drop-once 5
+printf 'LastUpload\0garbage' >"$record"
+expect "a foreign record is ignored" 2 "There is no failed upload to go on from" -- --simulate --resume
 expect "modality refused" 1 "Check connection with ZEPH Drum and try again." \
     "Preset 1 failed at the modality request" "No preset was stored." -- --simulate --sim-refuse 11
 expect "resumes from a preset" 0 "Verified: slots 98 to 100 hold" -- --simulate --verify --from 98
 expect "restores chosen slots" 0 "Verified: slots 1 to 3, 37 hold" -- --simulate --verify --slots 37,1-3
 expect "slot list out of range" 2 "--slots takes preset numbers from 1 to 100" -- --simulate --slots 0-5
 expect "reversed range" 2 "--slots takes preset numbers" -- --simulate --slots 9-3
-expect "from and slots together" 2 "Give either --from or --slots, once." -- --simulate --from 3 --slots 5
+expect "from and slots together" 2 "Give one of --from, --slots and --resume, once." -- --simulate --from 3 --slots 5
 expect "check writes nothing" 0 "ZEPH Drum found" "Current kit:" "Sequencer:" "Nothing was written to the device." -- --simulate --check
 expect "ports held by another program" 2 "The MIDI port \"ZEPH Drum\" is there but could not be opened; another program may be using it." -- --simulate --sim-port-busy
-expect "ports of another name" 2 "No MIDI ports named \"Other Drum\" were found." -- --simulate --in "Other Drum"
+expect "ports of another name" 2 "No MIDI ports named \"Other Drum\" were found." "--list-ports" -- --simulate --in "Other Drum"
 expect "a real device without a terminal is not overwritten" 2 "there is no terminal to ask on" "--yes" --
 expect "unknown option" 2 "Unknown option --bogus." -- --bogus
 expect "bad number" 2 "--sim-fail-at takes a preset number from 1 to 100." -- --simulate --sim-fail-at 0
@@ -81,6 +91,11 @@ fi
 # The trace holds one message a line: direction, time, hex bytes; a failed upload's ends with where it failed.
 if ! head -1 "$work/trace.txt" | grep -qE '^-> +[0-9]+\.[0-9]+ F0 00 21 1A 02 02 14 F7$'; then
     echo "FAIL trace format: $(head -1 "$work/trace.txt")"
+    failures=$((failures + 1))
+fi
+# The resumed upload wrote nothing before slot 37 (25 in hexadecimal).
+if ! grep -m1 -E '^-> +[0-9.]+ F0 00 21 1A 02 02 28 ' "$work/resumed.txt" | grep -qF "28 03 25 6C"; then
+    echo "FAIL the resumed upload starts at slot 37: $(grep -m1 -E ' 28 ' "$work/resumed.txt")"
     failures=$((failures + 1))
 fi
 if ! tail -1 "$work/failed.txt" | grep -qxF "# upload failed at preset 37, pattern block 12"; then

@@ -275,6 +275,16 @@ TEST(ZephDrumModel, FaultSwitches)
     {
         ZephDrumModel device;
         Faults faults;
+        faults.ignoreOnceAtSlot = 4;
+        device.setFaults(faults);
+        ask(device, {0x11, 0x01, 0x0A});
+        EXPECT_EQ(ask(device, {0x28, 0x03, 0x03, 0x6C, 0x00}).size(), 1u); // another slot: answered
+        EXPECT_TRUE(ask(device, {0x28, 0x03, 0x04, 0x6C, 0x00}).empty());  // ignored, once
+        EXPECT_EQ(askOne(device, {0x28, 0x03, 0x04, 0x6C, 0x00}), (Bytes{0x00, 0x28}));
+    }
+    {
+        ZephDrumModel device;
+        Faults faults;
         faults.dropFraction = 0.5;
         faults.randomStart = 7;
         device.setFaults(faults);

@@ -61,21 +61,27 @@ CommandLine CommandLine::parse(int argc, const char* const* argv)
             options.assumeYes = true;
         else if (argument == "--sim-port-busy")
             options.simulatorPortsHeld = true;
+        else if (argument == "--resume")
+        {
+            if (!options.presets.isEmpty() || options.resume)
+                options.error = "Give one of --from, --slots and --resume, once.";
+            options.resume = true;
+        }
         else if (argument == "--from")
         {
             int first = 0;
             if (value(text) && !parseNumber(text, 1, 100, first))
                 options.error = "--from takes a preset number from 1 to 100.";
-            else if (!options.presets.isEmpty())
-                options.error = "Give either --from or --slots, once.";
+            else if (!options.presets.isEmpty() || options.resume)
+                options.error = "Give one of --from, --slots and --resume, once.";
             else
                 for (int n = first; n <= 100; ++n)
                     options.presets.add(n);
         }
         else if (argument == "--slots")
         {
-            if (value(text) && !options.presets.isEmpty())
-                options.error = "Give either --from or --slots, once.";
+            if (value(text) && (!options.presets.isEmpty() || options.resume))
+                options.error = "Give one of --from, --slots and --resume, once.";
             else if (options.error.isEmpty() && !parsePresetList(text, options.presets))
                 options.error = "--slots takes preset numbers from 1 to 100 and ranges, such as 1-10,37.";
         }
@@ -100,6 +106,11 @@ CommandLine CommandLine::parse(int argc, const char* const* argv)
             if (value(text) && !parseNumber(text, 1, 100, options.simulatorFailAt))
                 options.error = "--sim-fail-at takes a preset number from 1 to 100.";
         }
+        else if (argument == "--sim-drop-once")
+        {
+            if (value(text) && !parseNumber(text, 1, 100, options.simulatorDropOnce))
+                options.error = "--sim-drop-once takes a preset number from 1 to 100.";
+        }
         else if (argument == "--sim-chaos")
         {
             if (value(text) && !parseNumber(text, 0, std::numeric_limits<int>::max(), options.simulatorChaosSeed))
@@ -122,7 +133,7 @@ CommandLine CommandLine::parse(int argc, const char* const* argv)
     const bool simulatorOption = options.simulatorLatencyMs != 0 || options.simulatorWireRate != 0 ||
                                  options.simulatorFailAt != 0 || !options.simulatorRefused.isEmpty() ||
                                  options.verify || options.tracePath.isNotEmpty() || options.simulatorPortsHeld ||
-                                 options.simulatorChaosSeed >= 0;
+                                 options.simulatorChaosSeed >= 0 || options.simulatorDropOnce != 0;
     if (simulatorOption && !options.simulate)
         options.error = "--verify, --trace and the --sim- options work only with --simulate.";
     if (options.inputName.isEmpty() || options.outputName.isEmpty())
@@ -176,6 +187,7 @@ const char* CommandLine::helpText()
            "  --check            find and identify the drum machine, write nothing\n"
            "  --from N           restore presets N to 100 (to go on after a failed upload)\n"
            "  --slots LIST       restore only these presets, each into its own slot, e.g. 1-10,37\n"
+           "  --resume           go on from where the last failed upload stopped\n"
            "  --yes              overwrite the slots without asking (needed without a terminal)\n"
            "  --list-ports       list the MIDI inputs and outputs and stop\n"
            "  --show-settings FILE  print what a saved Settings.xml holds and stop\n"
@@ -184,6 +196,7 @@ const char* CommandLine::helpText()
            "  --sim-wire-rate B  the simulated link carries B bytes a second each way (3125 for DIN MIDI)\n"
            "  --sim-fail-at N    the simulated device goes silent from preset slot N on\n"
            "  --sim-refuse CMD   the simulated device refuses command CMD (hexadecimal, e.g. 11)\n"
+           "  --sim-drop-once N  the simulated device ignores one request at preset N, then answers again\n"
            "  --sim-port-busy    the simulated device's ports are held by another program\n"
            "  --sim-chaos SEED   the simulated device misbehaves at random, the same way for the same SEED;\n"
            "                     every fault it can show may occur: late, dropped, refused and lost replies,\n"

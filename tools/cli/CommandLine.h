@@ -31,6 +31,10 @@ struct CommandLine
     bool assumeYes = false;
     /** The simulated device's ports are listed but held by another program. */
     bool simulatorPortsHeld = false;
+    /** Go on from where the last failed upload stopped, as its record in the settings folder says. */
+    bool resume = false;
+    /** The simulated device ignores one request at this preset, then answers as usual; 0 = never. */
+    int simulatorDropOnce = 0;
     /** The presets to restore, each into its own slot, in increasing order; empty for all 100. */
     juce::Array<int> presets;
     /** One sentence saying what is wrong with the arguments; empty when they are fine. */

@@ -30,7 +30,9 @@ bool findDevice(ZEPHDrum& processor, const CommandLine& options)
     };
     if (!runMessageLoopUntil(portsListed, 10000))
     {
-        std::cerr << "No MIDI ports named \"" << options.inputName << "\" were found." << std::endl;
+        std::cerr << "No MIDI ports named \"" << options.inputName << "\" were found.\n"
+                  << "Is the ZEPH Drum switched on and connected? kitrestore-cli --list-ports shows the ports this "
+                  << "computer has; --in and --out pick others." << std::endl;
         return false;
     }
 
@@ -118,7 +120,9 @@ void printResult(const UploadResult& result)
     else
         std::cout << "Stored: " << (result.storedPresets.size() == 1 ? "preset " : "presets ")
                   << CommandLine::describePresets(result.storedPresets) << "." << std::endl;
-    std::cout << "To go on from there: kitrestore-cli --from " << result.failedPreset << std::endl;
+    if (result.stoppedByClosing)
+        return;
+    std::cout << "kitrestore-cli --resume goes on from preset " << result.failedPreset << "." << std::endl;
 }
 
 } // namespace

@@ -4,10 +4,12 @@
 #include "CommandLine.h"
 #include "DeviceSession.h"
 
+#include <devicelink/ZEPHDrum.h>
 #include <platform/JuceMidiPortBackend.h>
 #include <platform/MidiSystem.h>
 #include <platform/VirtualMidiPortBackend.h>
 #include <presets/FactoryCatalogue.h>
+#include <presets/UploadRecord.h>
 #include <toolkit/SafeTreeReader.h>
 
 #include <ChaosDevice.h>
@@ -123,8 +125,28 @@ void writeTrace(zephsim::SimulatedZephDrum& device, const juce::String& path, co
         std::cerr << "The wire trace could not be written to " << path << "." << std::endl;
 }
 
-int restore(const CommandLine& options)
+/** Turns --resume into the presets the last failed upload left; false, having said why, when there is none. */
+bool takeRecordedPresets(CommandLine& options)
 {
+    using Quorvel::Products::ZEPH::UploadRecord;
+    const auto file = Quorvel::Products::ZEPH::ZEPHDrum::defaultSettingsFolder().getChildFile(UploadRecord::fileName);
+    const auto record = UploadRecord::load(file);
+    if (!record.has_value())
+    {
+        std::cerr << "There is no failed upload to go on from: --resume follows an upload that stopped part way."
+                  << std::endl;
+        return false;
+    }
+    options.presets = record->remainingPresets;
+    std::cout << "The last upload: " << record->describe() << " Going on from there." << std::endl;
+    return true;
+}
+
+int restore(CommandLine options)
+{
+    if (options.resume && !takeRecordedPresets(options))
+        return notDone;
+
     std::unique_ptr<Quorvel::Platform::MidiPortBackend> backend;
     std::unique_ptr<zephsim::SimulatedZephDrum> device;
     std::unique_ptr<zephsim::ChaosDevice> chaos;
@@ -137,6 +159,7 @@ int restore(const CommandLine& options)
         device->setWireRate(options.simulatorWireRate);
         zephsim::Faults faults;
         faults.silentFromSlot = options.simulatorFailAt;
+        faults.ignoreOnceAtSlot = options.simulatorDropOnce;
         for (auto command : options.simulatorRefused)
             faults.refusedCommands[command] = 0x01;
         device->model().setFaults(faults);
