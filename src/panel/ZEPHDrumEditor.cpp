@@ -3,7 +3,9 @@
 #include "../app/Palette.h"
 #include "../devicedata/ZEPHProcessorParameter.h"
 #include "../devicelink/ZEPHDrum.h"
+#include "../presets/FactoryCatalogue.h"
 #include "../presets/PresetUploaderThread.h"
+#include "../presets/UploadRecord.h"
 #include "PortLists.h"
 
 namespace Quorvel::Products::ZEPH
@@ -47,9 +49,15 @@ ZEPHDrumEditor::ZEPHDrumEditor(ZEPHDrum& owner)
     Brisk::configureBorderedButton(uploadButton, "upload", "Upload Presets");
     uploadButton.onClick = [this]
     {
-        startUpload();
+        startUpload(resumePresets);
     };
     addChildComponent(uploadButton);
+    Brisk::configureBorderedButton(fullUploadButton, "uploadAll", "Upload all");
+    fullUploadButton.onClick = [this]
+    {
+        startUpload();
+    };
+    addChildComponent(fullUploadButton);
 
     progressFrame.paintFunction = [](Brisk::LambdaComponent* c, juce::Graphics& g)
     {
@@ -66,8 +74,15 @@ ZEPHDrumEditor::ZEPHDrumEditor(ZEPHDrum& owner)
     for (auto* label : {&inputPortLabel, &outputPortLabel, &messageLabel})
         styleLabel(*label);
 
+    // Where an upload stopped: the message area's second, quieter line.
+    detailLabel.setJustificationType(juce::Justification::centred);
+    detailLabel.setFont(juce::Font(13.0f));
+    detailLabel.setColour(juce::Label::textColourId, lines);
+    detailLabel.setMinimumHorizontalScale(1.0f);
+
     messagePanel.paintFunction = fillWithBackground;
     messagePanel.addAndMakeVisible(messageLabel);
+    messagePanel.addChildComponent(detailLabel);
     addAndMakeVisible(messagePanel);
 
     portsPanel.paintFunction = fillWithBackground;
@@ -116,10 +131,13 @@ void ZEPHDrumEditor::resized()
     const int a = static_cast<int>(static_cast<float>(w) * 0.8f);
 
     quitButton.setBounds(x, h - 50, a, 25);
-    uploadButton.setBounds(x, static_cast<int>(h - 50 - 37.5), a, 25);
+    layOutUploadRow();
     progressFrame.setBounds(x + 5, 20, a - 10, 35);
     messagePanel.setBounds(0, 0, w, 100);
-    messageLabel.setBounds(messagePanel.getLocalBounds());
+    // With a detail line the message moves up to make room for two lines of it below.
+    const auto detailShown = detailLabel.isVisible();
+    messageLabel.setBounds(messagePanel.getLocalBounds().withHeight(detailShown ? 60 : 100));
+    detailLabel.setBounds(x - 20, 58, a + 40, 40);
     portsPanel.setBounds(0, 0, w, 100);
     inputPortLabel.setBounds(x, 5, a, 20);
     inputPortBox.setBounds(x, 25, a, 25);
@@ -151,18 +169,55 @@ void ZEPHDrumEditor::panelTick()
     portsPanel.setVisible(true);
 }
 
+void ZEPHDrumEditor::layOutUploadRow()
+{
+    const int w = getWidth(), h = getHeight();
+    const int x = static_cast<int>(static_cast<float>(w) * 0.19999999f * 0.5f);
+    const int a = static_cast<int>(static_cast<float>(w) * 0.8f);
+    const int y = static_cast<int>(h - 50 - 37.5);
+    // A resume takes most of the row; the full upload stays beside it, smaller.
+    const int resumeWidth = resumePresets.isEmpty() ? a : a * 5 / 8;
+    uploadButton.setBounds(x, y, resumeWidth, 25);
+    fullUploadButton.setBounds(x + resumeWidth + 8, y, a - resumeWidth - 8, 25);
+}
+
+void ZEPHDrumEditor::showUploadButtons(juce::Array<int> presetsToResume)
+{
+    resumePresets = std::move(presetsToResume);
+    Brisk::setBorderedButtonText(uploadButton, resumePresets.isEmpty()
+                                                   ? juce::String("Upload Presets")
+                                                   : "Resume from preset " + juce::String(resumePresets.getFirst()));
+    layOutUploadRow();
+    uploadButton.setVisible(true);
+    fullUploadButton.setVisible(!resumePresets.isEmpty());
+}
+
+void ZEPHDrumEditor::showDetail(const juce::String& text)
+{
+    detailLabel.setText(text, juce::dontSendNotification);
+    detailLabel.setVisible(text.isNotEmpty());
+    resized();
+}
+
 void ZEPHDrumEditor::showDeviceFound()
 {
-    uploadButton.setVisible(true);
     portsPanel.setVisible(false);
     portsPanelPending = false;
     messageLabel.setText("ZEPH Drum found", juce::dontSendNotification);
+
+    // The last upload stopped part way (this run or an earlier one): say where, and offer to go on.
+    const auto record = UploadRecord::load(drum.settingsFolder().getChildFile(UploadRecord::fileName));
+    showDetail(record.has_value() ? "Last upload: " + record->describe() : juce::String());
+    showUploadButtons(record.has_value() ? record->remainingPresets : juce::Array<int>());
 }
 
-void ZEPHDrumEditor::startUpload()
+void ZEPHDrumEditor::startUpload(juce::Array<int> presets)
 {
     portsPanelPending = false;
     uploadButton.setVisible(false);
+    fullUploadButton.setVisible(false);
+    showDetail({});
+    runningPresets = presets;
 
     // Posted calls carry a safe pointer: a window closed mid-upload leaves them with nothing to touch.
     juce::Component::SafePointer<ZEPHDrumEditor> panel(this);
@@ -179,12 +234,13 @@ void ZEPHDrumEditor::startUpload()
         [panel](const UploadResult& result)
         {
             juce::MessageManager::callAsync(
-                [panel, success = result.succeeded]
+                [panel, result]
                 {
                     if (auto* p = panel.getComponent())
-                        p->showUploadResult(success);
+                        p->showUploadResult(result);
                 });
-        });
+        },
+        std::move(presets));
 }
 
 void ZEPHDrumEditor::showUploadProgress(float fraction)
@@ -198,15 +254,31 @@ void ZEPHDrumEditor::showUploadProgress(float fraction)
                            frame.getHeight() - 4);
 }
 
-void ZEPHDrumEditor::showUploadResult(bool success)
+void ZEPHDrumEditor::showUploadResult(const UploadResult& result)
 {
     uploadButton.setVisible(false);
+    fullUploadButton.setVisible(false);
     progressFill.setVisible(false);
     progressFrame.setVisible(false);
-    messageLabel.setText(success ? ZEPHDrum::PresetUploaderThread::successText
-                                 : ZEPHDrum::PresetUploaderThread::failureText,
+    messageLabel.setText(result.succeeded ? ZEPHDrum::PresetUploaderThread::successText
+                                          : ZEPHDrum::PresetUploaderThread::failureText,
                          juce::dontSendNotification);
     messagePanel.setVisible(true);
+
+    const auto record = UploadRecord::fromResult(result, runningPresets, {}, {});
+    if (!record.has_value())
+    {
+        showDetail({});
+        return;
+    }
+
+    // The failure text stays as it is; below it, where the upload stopped and what is stored, and the way back.
+    const auto& stored = record->storedPresets;
+    const auto storedText = stored.isEmpty()     ? juce::String("No preset is stored.")
+                            : stored.size() == 1 ? "Preset " + FactoryCatalogue::describe(stored) + " is stored."
+                                                 : "Presets " + FactoryCatalogue::describe(stored) + " are stored.";
+    showDetail(record->describe() + " " + storedText);
+    showUploadButtons(record->remainingPresets);
 }
 
 } // namespace Quorvel::Products::ZEPH

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "../app/CustomLookAndFeel.h"
+#include "../presets/UploadResult.h"
 #include "../toolkit/LambdaButton.h"
 #include "../toolkit/LambdaComponent.h"
 #include "SettingsComponent.h"
@@ -30,35 +31,48 @@ public:
     void paint(juce::Graphics& g) override;
     void resized() override;
 
-    /** Shows "ZEPH Drum found" and the upload button (message thread). */
+    /** Shows "ZEPH Drum found" and the upload button; when the last upload stopped part way, says where and
+        offers to resume it beside a full upload (message thread). */
     void showDeviceFound();
     /** Sizes the progress fill (message thread). */
     void showUploadProgress(float fraction);
-    /** Shows the result text (message thread). */
-    void showUploadResult(bool success);
-    /** Starts the upload, as the upload button does. */
-    void startUpload();
+    /** Shows the result text; after a failure also where it stopped, and the way back (message thread). */
+    void showUploadResult(const UploadResult& result);
+    /** Starts the upload of presets (all 100 when empty), as the upload buttons do. */
+    void startUpload(juce::Array<int> presets = {});
     /** One tick of the panel's timer. */
     void panelTick();
 
     /** The text the message area shows now. */
     [[nodiscard]] juce::String getStatusText() const { return messageLabel.getText(); }
+    /** The quieter line under it: where the last upload stopped; empty when there is none. */
+    [[nodiscard]] juce::String getDetailText() const { return detailLabel.getText(); }
+    /** The presets the resume button stores; empty when no resume is offered. */
+    [[nodiscard]] const juce::Array<int>& getResumePresets() const noexcept { return resumePresets; }
 
     /** The MIDI settings overlay: built and kept up to date, but this panel offers no button that shows it. */
     Quorvel::ZEPH::SettingsComponent settingsPage;
     Brisk::LambdaButton quitButton{"close"};
     Brisk::LambdaButton uploadButton{"upload"};
+    /** Beside the upload button when it offers a resume: all 100 presets again. */
+    Brisk::LambdaButton fullUploadButton{"uploadAll"};
     Brisk::LambdaComponent progressFrame, progressFill, messagePanel, portsPanel;
     juce::Label inputPortLabel{"MidiIn", "MIDI Input Port:"};
     juce::Label outputPortLabel{"MidiOut", "MIDI Output Port:"};
     juce::Label messageLabel{"Msg", "Looking for ZEPH Drum..."};
+    juce::Label detailLabel{"Detail", {}};
     juce::ComboBox inputPortBox, outputPortBox;
 
 private:
     void timerCallback() override;
+    /** Shows the upload buttons: one for all presets, or a resume of presets beside a smaller one for all. */
+    void showUploadButtons(juce::Array<int> presetsToResume);
+    void showDetail(const juce::String& text);
+    void layOutUploadRow();
 
     ZEPHDrum& drum;
     CustomLookAndFeel lookAndFeel;
+    juce::Array<int> resumePresets, runningPresets;
     int portsPanelCountdown = portsPanelDelayTicks;
     bool portsPanelPending = true;
 

@@ -55,4 +55,18 @@ bool holdsPreset(int n, const juce::MemoryBlock& kitSlot, const juce::Array<juce
            Brisk::sameBytes(kitSlot, factoryKit) && Brisk::sameBytes(patternSlot, factoryBlocks);
 }
 
+juce::String describe(const juce::Array<int>& presets)
+{
+    juce::StringArray runs;
+    for (int i = 0; i < presets.size();)
+    {
+        int j = i;
+        while (j + 1 < presets.size() && presets[j + 1] == presets[j] + 1)
+            ++j;
+        runs.add(i == j ? juce::String(presets[i]) : juce::String(presets[i]) + " to " + juce::String(presets[j]));
+        i = j + 1;
+    }
+    return runs.joinIntoString(", ");
+}
+
 } // namespace Quorvel::Products::ZEPH::FactoryCatalogue

@@ -17,6 +17,9 @@ inline constexpr int numPresets = 100;
 /** The preset numbers 1..100, in order. */
 [[nodiscard]] juce::Array<int> allPresets();
 
+/** A list of preset numbers for people: "1 to 100", "37", "1 to 10, 37". */
+[[nodiscard]] juce::String describe(const juce::Array<int>& presets);
+
 /** The resource name of factory kit n. */
 [[nodiscard]] juce::String kitResourceName(int n);
 /** The resource name of factory pattern n. */

@@ -148,4 +148,16 @@ void configureBorderedButton(LambdaButton& button, const juce::String& component
     button.setWantsKeyboardFocus(false);
 }
 
+void setBorderedButtonText(LambdaButton& button, const juce::String& text)
+{
+    button.getProperties().set("TextOn", text);
+    button.getProperties().set("Text", text);
+    button.repaint();
+}
+
+juce::String borderedButtonText(const LambdaButton& button)
+{
+    return button.getProperties()[button.getToggleState() ? "TextOn" : "Text"].toString();
+}
+
 } // namespace Quorvel::Brisk

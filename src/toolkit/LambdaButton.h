@@ -52,4 +52,10 @@ private:
 void configureBorderedButton(LambdaButton& button, const juce::String& componentId, const juce::String& onText,
                              const juce::String& offText = {});
 
+/** Changes the text of a bordered button, on and off alike. */
+void setBorderedButtonText(LambdaButton& button, const juce::String& text);
+
+/** The text a bordered button shows now. */
+[[nodiscard]] juce::String borderedButtonText(const LambdaButton& button);
+
 } // namespace Quorvel::Brisk

@@ -1,10 +1,15 @@
-#include "support/DeviceHarness.h"
+#include "support/UploadRun.h"
 
 #include <panel/ZEPHDrumEditor.h>
+#include <presets/PresetUploaderThread.h>
+#include <presets/UploadRecord.h>
+
+#include <set>
 
 #include <gtest/gtest.h>
 
 using namespace Kitrestore::Testing;
+using Quorvel::Products::ZEPH::UploadResult;
 using Quorvel::Products::ZEPH::ZEPHDrumEditor;
 
 namespace
@@ -130,13 +135,33 @@ TEST(InstallerPanel, ProgressFillAndResultTexts)
     EXPECT_EQ(panel->progressFill.getBounds(), juce::Rectangle<int>(46, 22, 153, 31));
     snapshot(*panel, "4-uploading-50");
 
-    panel->showUploadResult(true);
+    UploadResult success;
+    success.succeeded = true;
+    panel->showUploadResult(success);
     EXPECT_EQ(panel->getStatusText(), "Upload process finished successfully.");
+    EXPECT_TRUE(panel->getDetailText().isEmpty());
     EXPECT_FALSE(panel->progressFrame.isVisible());
+    EXPECT_FALSE(panel->uploadButton.isVisible());
     snapshot(*panel, "5-success");
 
-    panel->showUploadResult(false);
+    // A failure keeps its text, says below it where the upload stopped and what is stored, and brings the button
+    // back as the way on.
+    auto failure = UploadResult::failure(41, UploadResult::Exchange::patternBlock, 5);
+    for (int n = 1; n <= 40; ++n)
+        failure.storedPresets.add(n);
+    panel->showUploadResult(failure);
     EXPECT_EQ(panel->getStatusText(), "Upload process failed.\nCheck connection with ZEPH Drum and try again.");
+    EXPECT_EQ(panel->getDetailText(),
+              "Stopped at preset 41 of 100 (pattern block 5 was not confirmed). Presets 1 to 40 are stored.");
+    EXPECT_TRUE(panel->uploadButton.isVisible());
+    EXPECT_EQ(Quorvel::Brisk::borderedButtonText(panel->uploadButton), "Resume from preset 41");
+    EXPECT_TRUE(panel->fullUploadButton.isVisible());
+    EXPECT_EQ(panel->getResumePresets().getFirst(), 41);
+    EXPECT_EQ(panel->getResumePresets().size(), 60);
+    // Both buttons share the row of the one upload button, and stay inside it.
+    EXPECT_EQ(panel->uploadButton.getY(), 112);
+    EXPECT_EQ(panel->fullUploadButton.getRight(), 359);
+    EXPECT_LT(panel->uploadButton.getRight(), panel->fullUploadButton.getX());
     snapshot(*panel, "6-failure");
 
     // The settings overlay is built but hidden; shown here only to look at it.
@@ -154,6 +179,63 @@ TEST(InstallerPanel, UploadButtonRunsTheWholeUpload)
     ASSERT_TRUE(pumpUntil([&] { return panel->getStatusText().startsWith("Upload process"); }, 120000));
     EXPECT_EQ(panel->getStatusText(), "Upload process finished successfully.");
     EXPECT_FALSE(panel->uploadButton.isVisible());
+}
+
+TEST(InstallerPanel, ResumeStoresOnlyThePresetsTheFailedUploadLeft)
+{
+    DeviceHarness harness;
+    ASSERT_TRUE(harness.startEngine());
+    auto panel = openPanel(harness);
+    ASSERT_TRUE(harness.connect(5000));
+    zephsim::Faults faults;
+    faults.ignoreOnceAtSlot = 98; // one request at preset 98 goes unanswered, then the device answers again
+    harness.device->model().setFaults(faults);
+
+    panel->uploadButton.triggerClick();
+    ASSERT_TRUE(pumpUntil([&] { return panel->getStatusText().startsWith("Upload process"); }, 120000));
+    ASSERT_EQ(panel->getStatusText(), Quorvel::Products::ZEPH::ZEPHDrum::PresetUploaderThread::failureText);
+    EXPECT_TRUE(panel->getDetailText().startsWith("Stopped at preset 98 of 100")) << panel->getDetailText();
+    EXPECT_TRUE(panel->getDetailText().endsWith("Presets 1 to 97 are stored.")) << panel->getDetailText();
+    ASSERT_EQ(Quorvel::Brisk::borderedButtonText(panel->uploadButton), "Resume from preset 98");
+
+    harness.device->waitUntilIdle();
+    harness.device->trace().clear();
+    panel->uploadButton.triggerClick();
+    ASSERT_TRUE(pumpUntil([&] { return panel->getStatusText() == "Upload process finished successfully."; }, 60000));
+    EXPECT_FALSE(panel->uploadButton.isVisible());
+    EXPECT_TRUE(panel->getDetailText().isEmpty());
+    for (int n = 1; n <= 100; ++n)
+        EXPECT_TRUE(slotHoldsFactoryPreset(harness.device->model(), n)) << n;
+    std::set<int> slotsWritten;
+    for (const auto& write : harness.sentToDevice(0x28))
+        slotsWritten.insert(write[8]);
+    EXPECT_EQ(slotsWritten, (std::set<int>{98, 99, 100}));
+}
+
+TEST(InstallerPanel, AfterARestartTheFoundStateOffersToResumeOrUploadAll)
+{
+    // The record an earlier run left: it stopped at preset 41 with 1 to 40 stored.
+    auto failure = UploadResult::failure(41, UploadResult::Exchange::kitWrite);
+    for (int n = 1; n <= 40; ++n)
+        failure.storedPresets.add(n);
+    const auto folder = Quorvel::Products::ZEPH::ZEPHDrum::defaultSettingsFolder();
+    ASSERT_TRUE(Quorvel::Products::ZEPH::UploadRecord::fromResult(failure, {}, {}, {})
+                    ->save(folder.getChildFile(Quorvel::Products::ZEPH::UploadRecord::fileName)));
+
+    DeviceHarness harness;
+    ASSERT_TRUE(harness.startEngine());
+    auto panel = openPanel(harness);
+    ASSERT_TRUE(harness.connect(5000));
+    EXPECT_EQ(panel->getStatusText(), "ZEPH Drum found");
+    EXPECT_EQ(panel->getDetailText(), "Last upload: Stopped at preset 41 of 100 (the kit write was not confirmed).");
+    EXPECT_EQ(Quorvel::Brisk::borderedButtonText(panel->uploadButton), "Resume from preset 41");
+    EXPECT_TRUE(panel->fullUploadButton.isVisible());
+    snapshot(*panel, "3-found-resume");
+
+    // A plain full upload stays possible; once it has stored everything, nothing is left to resume.
+    panel->fullUploadButton.triggerClick();
+    ASSERT_TRUE(pumpUntil([&] { return panel->getStatusText() == "Upload process finished successfully."; }, 120000));
+    EXPECT_FALSE(folder.getChildFile(Quorvel::Products::ZEPH::UploadRecord::fileName).exists());
 }
 
 TEST(InstallerPanel, ResultPostedAfterThePanelIsGoneDoesNothing)

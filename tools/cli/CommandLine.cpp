@@ -1,5 +1,7 @@
 #include "CommandLine.h"
 
+#include <presets/FactoryCatalogue.h>
+
 #include <limits>
 
 namespace Kitrestore
@@ -164,16 +166,7 @@ bool CommandLine::parsePresetList(const juce::String& text, juce::Array<int>& pr
 
 juce::String CommandLine::describePresets(const juce::Array<int>& presets)
 {
-    juce::StringArray runs;
-    for (int i = 0; i < presets.size();)
-    {
-        int j = i;
-        while (j + 1 < presets.size() && presets[j + 1] == presets[j] + 1)
-            ++j;
-        runs.add(i == j ? juce::String(presets[i]) : juce::String(presets[i]) + " to " + juce::String(presets[j]));
-        i = j + 1;
-    }
-    return runs.joinIntoString(", ");
+    return Quorvel::Products::ZEPH::FactoryCatalogue::describe(presets);
 }
 
 const char* CommandLine::helpText()
