@@ -56,25 +56,51 @@ x xdotool mousemove $((X + 200)) $((Y + 124)) click 1
 sleep 1
 shot "$window" "$shots/demo-uploading.png"
 step "waiting for the upload to finish"
-# While uploading, the progress bar's orange fills the top of the window; it goes when the result is shown.
-finished=1
-deadline=$((SECONDS + 120))
-while [ $SECONDS -lt $deadline ]; do
-    sleep 1
-    rm -f "$home/now.png"
-    shot "$window" "$home/now.png" >/dev/null
-    orange=$(x convert "$home/now.png" -crop 20x20+50+28 -fuzz 10% -fill white -opaque "#ec6e25" -fill black +opaque white -format "%[fx:mean>0.5?1:0]" info: 2>/dev/null)
-    if [ "$orange" = "0" ] && [ -s "$home/now.png" ]; then
-        finished=0
-        break
-    fi
-done
-check "upload finished" test $finished -eq 0
+check "upload finished" upload_ended "$window"
 shot "$window" "$shots/demo-done.png"
 step "clicking Close"
 eval "$(x xdotool getwindowgeometry --shell "$window")"
 x xdotool mousemove $((X + 200)) $((Y + 162)) click 1
 check "the Close button quits" wait_for_exit $demo_pid 30
+
+# A failed upload offers the way back: one request at preset 41 goes unanswered, the upload stops there, the
+# button comes back as "Resume from preset 41" beside "Upload all", and the resume stores the rest.
+record="$home/.config/Quorvel/ZEPHDrumMendkit/LastUpload.state"
+"$demo" --sim-drop-once 41 >"$home/resume.log" 2>&1 &
+demo_pid=$!
+window=$(find_window $demo_pid)
+check "demo window with a faulty device appears" test -n "$window"
+sleep 3
+window=$(find_window $demo_pid)
+step "clicking Upload Presets, the upload fails at preset 41"
+eval "$(x xdotool getwindowgeometry --shell "$window")"
+x xdotool mousemove $((X + 200)) $((Y + 124)) click 1
+sleep 1
+check "the failed upload ended" upload_ended "$window"
+shot "$window" "$shots/demo-failed.png"
+check "the failure is recorded" test -s "$record"
+check "the button came back as a resume beside Upload all" resume_offered "$window"
+step "clicking Resume from preset 41"
+x xdotool mousemove $((X + 140)) $((Y + 124)) click 1
+sleep 1
+check "the resumed upload ended" upload_ended "$window"
+shot "$window" "$shots/demo-resumed.png"
+check "the resume stored the rest: nothing left to resume" test ! -e "$record"
+x xdotool mousemove $((X + 200)) $((Y + 162)) click 1
+check "the Close button quits after a resume" wait_for_exit $demo_pid 30
+
+# After a restart the found state offers to go on from where the last upload stopped.
+"$CLI" --simulate --sim-fail-at 41 >"$home/cli-failed.log" 2>&1
+check "the CLI's failed upload left a record" test -s "$record"
+"$demo" >"$home/restarted.log" 2>&1 &
+demo_pid=$!
+window=$(find_window $demo_pid)
+sleep 3
+window=$(find_window $demo_pid)
+shot "$window" "$shots/demo-found-resume.png"
+check "after a restart the found state offers the resume" resume_offered "$window"
+close_window "$closer" "$window" $demo_pid 60
+rm -f "$record"
 
 # Closing the window in the middle of an upload ends the program cleanly.
 "$demo" >"$home/interrupted.log" 2>&1 &
@@ -89,4 +115,4 @@ x xdotool mousemove $((X + 200)) $((Y + 124)) click 1
 sleep 1
 close_window "$closer" "$(find_window $demo_pid)" $demo_pid 60
 
-report app second demo interrupted
+report app second demo resume restarted interrupted

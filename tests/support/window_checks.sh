@@ -59,6 +59,30 @@ close_window() {
     fi
 }
 
+# upload_ended WINDOW: while uploading, the progress bar's orange fills the top of the window; it goes when the
+# result is shown. Waits up to two minutes for that.
+upload_ended() {
+    local deadline=$((SECONDS + 120)) orange
+    while [ $SECONDS -lt $deadline ]; do
+        sleep 1
+        rm -f "$home/now.png"
+        shot "$1" "$home/now.png" >/dev/null
+        orange=$(x convert "$home/now.png" -crop 20x20+50+28 -fuzz 10% -fill white -opaque "#ec6e25" -fill black +opaque white -format "%[fx:mean>0.5?1:0]" info: 2>/dev/null)
+        [ "$orange" = "0" ] && [ -s "$home/now.png" ] && return 0
+    done
+    return 1
+}
+
+# resume_offered WINDOW: the upload row is split into a resume button and "Upload all"; the resume button's right
+# border runs where a single upload button has only its inside.
+resume_offered() {
+    rm -f "$home/row.png"
+    shot "$1" "$home/row.png" >/dev/null
+    local border
+    border=$(x convert "$home/row.png" -crop 3x8+237+120 -colorspace Gray -format "%[fx:mean>0.2?1:0]" info: 2>/dev/null)
+    [ "$border" = "1" ]
+}
+
 # A native title bar (JUCE's on Linux, the system's under Wine) asks the window manager for a title: Motif
 # decoration bit 0x8. JUCE's own title bar asks for no decorations at all.
 has_native_title_bar() { # has_native_title_bar WINDOW

@@ -1,5 +1,6 @@
 // KitrestoreDemo: the Kitrestore application with a simulated ZEPH Drum plugged into virtual ports beside the
-// system's real ones, so the whole flow can be tried without hardware.
+// system's real ones, so the whole flow can be tried without hardware. --sim-latency MS, --sim-fail-at N and
+// --sim-drop-once N make the simulated device slow or faulty, as they do for kitrestore-cli.
 
 #include <app/ZEPHApplication.h>
 #include <platform/CompositeMidiPortBackend.h>
@@ -8,18 +9,49 @@
 
 #include <SimulatedZephDrum.h>
 
+#include <iostream>
+
 namespace
 {
+
+/** The simulated drum machine's faults, from the same --sim- options kitrestore-cli takes. */
+struct SimulatorOptions
+{
+    int latencyMs = 2; // about what a drum machine on USB takes: the upload lasts long enough to be watched
+    int failAt = 0, dropOnce = 0;
+
+    static SimulatorOptions fromCommandLine(const juce::StringArray& arguments)
+    {
+        SimulatorOptions options;
+        const std::pair<const char*, int*> numbers[] = {{"--sim-latency", &options.latencyMs},
+                                                        {"--sim-fail-at", &options.failAt},
+                                                        {"--sim-drop-once", &options.dropOnce}};
+        for (int i = 0; i < arguments.size(); ++i)
+            for (const auto& [name, target] : numbers)
+                if (arguments[i] == name)
+                {
+                    const auto text = arguments[i + 1];
+                    if (text.containsOnly("0123456789") && text.length() >= 1 && text.length() <= 5)
+                        *target = text.getIntValue();
+                    else
+                        std::cerr << name << " takes a whole number; ignored." << std::endl;
+                }
+        return options;
+    }
+};
 
 class DemoPorts final : public Quorvel::Platform::CompositeMidiPortBackend
 {
 public:
-    DemoPorts()
+    explicit DemoPorts(const SimulatorOptions& options)
         : CompositeMidiPortBackend(real, simulated)
         , device(simulated)
     {
-        // About what a drum machine on USB takes to answer: the upload then lasts long enough to be watched.
-        device.setLatencyMs(2);
+        device.setLatencyMs(options.latencyMs);
+        zephsim::Faults faults;
+        faults.silentFromSlot = options.failAt;
+        faults.ignoreOnceAtSlot = options.dropOnce;
+        device.model().setFaults(faults);
     }
 
 private:
@@ -33,7 +65,7 @@ class DemoApplication final : public Quorvel::ZEPH::Standalone::ZEPHApplication
 protected:
     std::unique_ptr<Quorvel::Platform::MidiPortBackend> createMidiPortBackend() override
     {
-        return std::make_unique<DemoPorts>();
+        return std::make_unique<DemoPorts>(SimulatorOptions::fromCommandLine(getCommandLineParameterArray()));
     }
 };
 
