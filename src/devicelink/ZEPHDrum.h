@@ -35,9 +35,11 @@ public:
     class PatternUpdater;
 
     /** Starts the factory upload of presets (all 100 when empty); false if one is already running. progress and
-        completion run on the upload thread. */
+        completion run on the upload thread. A preset that is not confirmed is stored again up to retries times,
+        after retrying has been told. */
     bool startUpload(std::function<void(float)> progress, std::function<void(const UploadResult&)> completion,
-                     juce::Array<int> presets = {});
+                     juce::Array<int> presets = {}, int retries = 0,
+                     std::function<void(const UploadResult&, int)> retrying = {});
     /** True while an upload runs; any thread. */
     [[nodiscard]] bool isUploading() const noexcept { return uploadInProgress.load(); }
     [[nodiscard]] bool isTransferRunning() const override { return isUploading() || isBusy(); }

@@ -52,13 +52,16 @@ void ZEPHDrum::readStateDeferredByUpload()
 }
 
 bool ZEPHDrum::startUpload(std::function<void(float)> progress, std::function<void(const UploadResult&)> completion,
-                           juce::Array<int> presets)
+                           juce::Array<int> presets, int retries,
+                           std::function<void(const UploadResult&, int)> retrying)
 {
     if (uploader != nullptr)
         return false;
     uploadInProgress = true;
     uploader = std::make_unique<PresetUploaderThread>(*this, presets);
     uploader->progress = std::move(progress);
+    uploader->retries = retries;
+    uploader->retrying = std::move(retrying);
     // The port names as the upload starts: the completion runs on the upload thread, the names change on this one.
     uploader->completion = [this, chosen = std::move(presets), input = midiInputDeviceName,
                             output = midiOutputDeviceName, report = std::move(completion)](const UploadResult& result)

@@ -3,6 +3,7 @@
 #include "../devicelink/ExchangeSignal.h"
 #include "../protocol/KitStateSaver.h"
 #include "../protocol/ModalityEnabler.h"
+#include "../toolkit/Stopwatch.h"
 #include "FactoryCatalogue.h"
 #include "PatternStoreThread.h"
 
@@ -43,7 +44,7 @@ void ZEPHDrum::PresetUploaderThread::run()
         if (progress)
             progress(uploadProgress);
 
-        auto outcome = storePreset(n);
+        auto outcome = storePresetWithRetries(n);
         if (!outcome.succeeded)
         {
             // Closing stops audio, so the exchange under way runs out of time: that is no fault of the device.
@@ -58,6 +59,51 @@ void ZEPHDrum::PresetUploaderThread::run()
     result.succeeded = true;
     result.storedPresets = stored;
     finishUpload(result);
+}
+
+UploadResult ZEPHDrum::PresetUploaderThread::storePresetWithRetries(int n)
+{
+    const auto first = storePreset(n);
+    auto outcome = first;
+    for (int attempt = 1; !outcome.succeeded && attempt <= retries && !threadShouldExit(); ++attempt)
+    {
+        if (retrying)
+            retrying(outcome, attempt);
+        if (!waitForQuietLink())
+            break;
+        // From its first message again: the modality exchange puts the device back into the upload's mode, and
+        // rewriting a slot with the same preset is harmless.
+        outcome = storePreset(n);
+    }
+    // A failure is reported where it first went wrong; the retries that followed are told as they happen.
+    return outcome.succeeded ? outcome : first;
+}
+
+bool ZEPHDrum::PresetUploaderThread::waitForQuietLink()
+{
+    // A late answer that arrives before the retry's first message is never taken for one of its answers (a
+    // request only takes answers that arrived after it was sent); waiting here keeps the later ones away too.
+    const Quorvel::Brisk::Stopwatch sinceFailure;
+    auto passed = [&sinceFailure](juce::uint32 since, int ms)
+    {
+        return sinceFailure.elapsedMs() - since >= static_cast<juce::uint32>(ms);
+    };
+    auto lastArrival = processor.arrivalMark();
+    juce::uint32 quietSince = 0; // on sinceFailure's clock
+    while (!passed(0, quietWaitLimitMs))
+    {
+        if (threadShouldExit())
+            return false;
+        if (const auto mark = processor.arrivalMark(); mark != lastArrival)
+        {
+            lastArrival = mark;
+            quietSince = sinceFailure.elapsedMs();
+        }
+        if (passed(0, lateAnswerMs) && passed(quietSince, quietBeforeRetryMs))
+            break;
+        wait(20);
+    }
+    return !threadShouldExit();
 }
 
 UploadResult ZEPHDrum::PresetUploaderThread::storePreset(int n)

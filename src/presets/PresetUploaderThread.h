@@ -19,6 +19,13 @@ public:
     static constexpr int exchangeTimeoutMs = 1000;
     /** Limit for one whole pattern store. */
     static constexpr int patternTimeoutMs = 5000;
+    /** Before a preset is tried again: the link must have been quiet this long... */
+    static constexpr int quietBeforeRetryMs = 1000;
+    /** ...and this long must have passed since the failure, the longest a request waits for its own answer, so
+        that any late answer to the failed attempt has arrived before the new one starts. */
+    static constexpr int lateAnswerMs = 5000;
+    /** The longest wait for a quiet link before a retry goes ahead anyway. */
+    static constexpr int quietWaitLimitMs = 15000;
 
     /** The text shown when every preset was stored. */
     static constexpr const char* successText = "Upload process finished successfully.";
@@ -33,6 +40,10 @@ public:
     std::function<void(float)> progress;
     /** Called once on the upload thread at the end with how it ended. */
     std::function<void(const UploadResult&)> completion;
+    /** How many times a preset whose exchange was not confirmed is stored again before the upload fails. */
+    int retries = 0;
+    /** Called on the upload thread before each retry: the failure, and the attempt that follows (1..retries). */
+    std::function<void(const UploadResult&, int)> retrying;
 
     void run() override;
 
@@ -42,6 +53,10 @@ public:
 private:
     /** Stores preset n; the failure when an exchange was not confirmed. */
     UploadResult storePreset(int n);
+    /** Stores preset n, and again up to retries times after the link has gone quiet. */
+    UploadResult storePresetWithRetries(int n);
+    /** Waits until no late answer to a failed attempt can still be on its way; false when told to exit. */
+    bool waitForQuietLink();
     void finishUpload(const UploadResult& result);
 
     ZEPHDrum& processor;

@@ -42,11 +42,13 @@ expect() { # expect NAME STATUS TEXT... -- ARGS...: every TEXT line appears in t
 
 expect "full upload, verified" 0 "Verified: slots 1 to 100 hold the factory kits and patterns." -- --simulate --verify --trace "$work/trace.txt"
 expect "prints the found state" 0 "ZEPH Drum found" -- --simulate
-expect "silent from slot 37: says where" 1 "Upload process failed." "Preset 37 failed at pattern block 12" \
+expect "silent from slot 37: says where, after its retries" 1 "Upload process failed." "storing it again (2 of 2)." "Preset 37 failed at pattern block 12" \
     "Stored: presets 1 to 36." "kitrestore-cli --resume goes on from preset 37." -- --simulate --sim-fail-at 37 --trace "$work/failed.txt"
 expect "resume goes on from the record" 0 "Verified: slots 37 to 100 hold" -- --simulate --verify --resume --trace "$work/resumed.txt"
 expect "nothing to resume once it succeeded" 2 "There is no failed upload to go on from" -- --simulate --resume
-expect "one ignored request fails" 1 "Preset 5 failed at pattern block 12" "kitrestore-cli --resume goes on from preset 5." -- --simulate --sim-drop-once 5
+expect "without retries one ignored request fails" 1 "Preset 5 failed at pattern block 12" "kitrestore-cli --resume goes on from preset 5." -- --simulate --sim-drop-once 5 --retries 0
+expect "a retry heals one ignored request" 0 "Preset 5 was not confirmed at pattern block 12; storing it again (1 of 2)." "Verified: slots 1 to 100" -- --simulate --verify --sim-drop-once 5 --trace "$work/retried.txt"
+expect "retries out of range" 2 "--retries takes a number from 0 to 10." -- --simulate --retries 11
 printf 'LastUpload\0garbage' >"$record"
 expect "a foreign record is ignored" 2 "There is no failed upload to go on from" -- --simulate --resume
 expect "modality refused" 1 "Check connection with ZEPH Drum and try again." \
@@ -66,7 +68,7 @@ expect "simulator options need --simulate" 2 "work only with --simulate" -- --ve
 expect "help" 0 "Exit status: 0 when all chosen presets were stored" "every fault it can show may occur" -- --help
 expect "chaos seed out of range" 2 "--sim-chaos takes a seed" -- --simulate --sim-chaos 99999999999999
 expect "a calm chaos seed lets the upload through" 0 "Verified: slots 1 to 100" -- --simulate --verify --sim-chaos 1 --trace "$work/calm.txt"
-expect "a dropping chaos seed fails honestly" 1 "Upload process failed." -- --simulate --verify --sim-chaos 3 --trace "$work/chaos.txt"
+expect "a dropping chaos seed fails honestly" 1 "Upload process failed." -- --simulate --verify --sim-chaos 3 --retries 0 --trace "$work/chaos.txt"
 expect "version" 0 "kitrestore-cli $version" -- --version
 expect "lists ports" 0 "ZEPH Drum" -- --simulate --list-ports
 if [ -e /dev/snd/seq ]; then
@@ -91,6 +93,11 @@ fi
 # The trace holds one message a line: direction, time, hex bytes; a failed upload's ends with where it failed.
 if ! head -1 "$work/trace.txt" | grep -qE '^-> +[0-9]+\.[0-9]+ F0 00 21 1A 02 02 14 F7$'; then
     echo "FAIL trace format: $(head -1 "$work/trace.txt")"
+    failures=$((failures + 1))
+fi
+# Each retry is a "#" line in the trace.
+if ! grep -qE '^# +[0-9.]+ retry: Preset 5 was not confirmed' "$work/retried.txt"; then
+    echo "FAIL the trace shows the retry: $(grep '^#' "$work/retried.txt" | head -5)"
     failures=$((failures + 1))
 fi
 # The resumed upload wrote nothing before slot 37 (25 in hexadecimal).

@@ -304,3 +304,38 @@ TEST(PresetUploader, AnswersThatComeTwiceOrEchoesOfItsOwnMessagesNeverMakeAFalse
             EXPECT_EQ(outcome.failedPreset, c.refusedBlock.first) << c.what;
     }
 }
+
+TEST(PresetUploader, ARetryStoresAPresetAgainAfterTheLinkWentQuiet)
+{
+    DeviceHarness harness;
+    connect(harness);
+    auto& model = harness.device->model();
+    zephsim::Faults faults;
+    faults.ignoreOnceAtSlot = 3; // block 12 of pattern 3 goes unanswered, once
+    model.setFaults(faults);
+
+    std::atomic<int> retries{0};
+    std::atomic<bool> ended{false};
+    Quorvel::Products::ZEPH::UploadResult result;
+    ASSERT_TRUE(harness.processor->startUpload(
+        {},
+        [&](const Quorvel::Products::ZEPH::UploadResult& outcome)
+        {
+            result = outcome;
+            ended = true;
+        },
+        {2, 3, 4}, 2,
+        [&](const Quorvel::Products::ZEPH::UploadResult& failure, int attempt)
+        {
+            EXPECT_EQ(failure.failedPreset, 3);
+            EXPECT_EQ(failure.describeExchange(), "pattern block 12");
+            EXPECT_EQ(attempt, 1);
+            ++retries;
+        }));
+    ASSERT_TRUE(pumpUntil([&] { return ended.load() && !harness.processor->isUploading(); }, 60000));
+    EXPECT_TRUE(result.succeeded);
+    EXPECT_EQ(retries.load(), 1);
+    EXPECT_EQ(result.storedPresets, (juce::Array<int>{2, 3, 4}));
+    for (int n : {2, 3, 4})
+        EXPECT_TRUE(slotHoldsFactoryPreset(model, n)) << n;
+}

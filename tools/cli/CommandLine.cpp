@@ -108,6 +108,11 @@ CommandLine CommandLine::parse(int argc, const char* const* argv)
             if (value(text) && !parseNumber(text, 1, 100, options.simulatorFailAt))
                 options.error = "--sim-fail-at takes a preset number from 1 to 100.";
         }
+        else if (argument == "--retries")
+        {
+            if (value(text) && !parseNumber(text, 0, 10, options.retries))
+                options.error = "--retries takes a number from 0 to 10.";
+        }
         else if (argument == "--sim-drop-once")
         {
             if (value(text) && !parseNumber(text, 1, 100, options.simulatorDropOnce))
@@ -181,6 +186,7 @@ const char* CommandLine::helpText()
            "  --from N           restore presets N to 100 (to go on after a failed upload)\n"
            "  --slots LIST       restore only these presets, each into its own slot, e.g. 1-10,37\n"
            "  --resume           go on from where the last failed upload stopped\n"
+           "  --retries N        store a preset that was not confirmed again, up to N times (default 2)\n"
            "  --yes              overwrite the slots without asking (needed without a terminal)\n"
            "  --list-ports       list the MIDI inputs and outputs and stop\n"
            "  --show-settings FILE  print what a saved Settings.xml holds and stop\n"

@@ -31,6 +31,8 @@ struct CommandLine
     bool assumeYes = false;
     /** The simulated device's ports are listed but held by another program. */
     bool simulatorPortsHeld = false;
+    /** How many times a preset that was not confirmed is stored again before the upload fails. */
+    int retries = 2;
     /** Go on from where the last failed upload stopped, as its record in the settings folder says. */
     bool resume = false;
     /** The simulated device ignores one request at this preset, then answers as usual; 0 = never. */

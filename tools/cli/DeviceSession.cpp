@@ -75,13 +75,15 @@ void printIdentity(const ZEPHDrum& processor)
     std::cout << "Nothing was written to the device." << std::endl;
 }
 
-UploadResult upload(ZEPHDrum& processor, const CommandLine& options)
+UploadResult upload(ZEPHDrum& processor, const CommandLine& options,
+                    const std::function<void(const std::string&)>& traceNote)
 {
     ProgressPrinter printer;
     std::mutex lock;
     UploadResult result;
     std::atomic<bool> ended{false};
     std::atomic<float> latestProgress{0.0f};
+    std::vector<std::string> retryLines; // under lock
     processor.startUpload([&](float progress) { latestProgress = progress; },
                           [&](const UploadResult& outcome)
                           {
@@ -91,11 +93,28 @@ UploadResult upload(ZEPHDrum& processor, const CommandLine& options)
                               }
                               ended = true;
                           },
-                          options.presets);
+                          options.presets, options.retries,
+                          [&](const UploadResult& failure, int attempt)
+                          {
+                              // Printed by the message thread, which draws the progress too.
+                              const std::lock_guard<std::mutex> guard(lock);
+                              retryLines.push_back("Preset " + std::to_string(failure.failedPreset) +
+                                                   " was not confirmed at " + failure.describeExchange().toStdString() +
+                                                   "; storing it again (" + std::to_string(attempt) + " of " +
+                                                   std::to_string(options.retries) + ").");
+                              if (traceNote)
+                                  traceNote("retry: " + retryLines.back());
+                          });
     float shown = -1.0f;
     runMessageLoopUntil(
         [&]
         {
+            {
+                const std::lock_guard<std::mutex> guard(lock);
+                for (const auto& line : retryLines)
+                    printer.say(line);
+                retryLines.clear();
+            }
             if (latestProgress.load() != shown)
                 printer.show(shown = latestProgress.load());
             return ended.load() && !processor.isUploading();
@@ -127,7 +146,8 @@ void printResult(const UploadResult& result)
 
 } // namespace
 
-SessionOutcome runSession(const CommandLine& options, Quorvel::Platform::MidiPortBackend& backend)
+SessionOutcome runSession(const CommandLine& options, Quorvel::Platform::MidiPortBackend& backend,
+                          std::function<void(const std::string&)> traceNote)
 {
     ZEPHDrum processor(backend);
     processor.midiInputDeviceName = options.inputName;
@@ -148,7 +168,7 @@ SessionOutcome runSession(const CommandLine& options, Quorvel::Platform::MidiPor
         }
         else
         {
-            outcome.upload = upload(processor, options);
+            outcome.upload = upload(processor, options, traceNote);
             outcome.uploaded = true;
             outcome.exitCode = outcome.upload.succeeded ? success : uploadFailed;
             printResult(outcome.upload);

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <functional>
+#include <string>
+
 #include "CommandLine.h"
 
 #include <platform/MidiPortBackend.h>
@@ -31,6 +34,7 @@ struct SessionOutcome
     Finds the drum machine on the options' ports and identifies it, then either reports what it found (--check) or
     restores the chosen presets, printing what happens. Returns once the processor is idle and audio has stopped.
 */
-[[nodiscard]] SessionOutcome runSession(const CommandLine& options, Quorvel::Platform::MidiPortBackend& backend);
+[[nodiscard]] SessionOutcome runSession(const CommandLine& options, Quorvel::Platform::MidiPortBackend& backend,
+                                        std::function<void(const std::string&)> traceNote = {});
 
 } // namespace Kitrestore

@@ -36,6 +36,16 @@ public:
         }
     }
 
+    /** Prints a line of its own, ending a bar drawn in place first. */
+    void say(const std::string& line)
+    {
+        if (drawn)
+            std::printf("\n");
+        drawn = false;
+        std::printf("%s\n", line.c_str());
+        std::fflush(stdout);
+    }
+
     void end()
     {
         if (drawn)

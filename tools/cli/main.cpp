@@ -190,7 +190,13 @@ int restore(CommandLine options)
     if (options.listPorts)
         return listPorts(*backend);
 
-    const auto outcome = runSession(options, *backend);
+    std::function<void(const std::string&)> traceNote;
+    if (device != nullptr)
+        traceNote = [&device](const std::string& line)
+        {
+            device->trace().note(line);
+        };
+    const auto outcome = runSession(options, *backend, traceNote);
     chaos.reset(); // the device keeps still while its slots are checked
 
     // The trace is written whatever the outcome: it matters most when the device did not answer.
