@@ -3,6 +3,8 @@
 #include "../toolkit/SafeTreeReader.h"
 #include "FactoryCatalogue.h"
 
+#include <algorithm>
+
 namespace Quorvel::Products::ZEPH
 {
 namespace
