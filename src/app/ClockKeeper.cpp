@@ -170,7 +170,6 @@ void ClockKeeper::startTrial()
     const auto rates = device->getAvailableSampleRates();
     const auto rate = realSetup.sampleRate > 0.0 ? realSetup.sampleRate : (rates.isEmpty() ? 44100.0 : rates[0]);
     const auto size = realSetup.bufferSize > 0 ? realSetup.bufferSize : device->getDefaultBufferSize();
-    ++trialsStarted;
     if (device->open({}, outputChannels, rate, size).isNotEmpty())
     {
         backOff();

@@ -44,9 +44,6 @@ public:
     /** Whether the silent clock is what plays now. */
     [[nodiscard]] bool isOnSilentClock() const;
 
-    /** How many times the real device has been opened on trial. */
-    [[nodiscard]] int getTrialsStarted() const noexcept { return trialsStarted; }
-
     /** One check, as the timer runs it. */
     void check();
 
@@ -77,7 +74,6 @@ private:
     std::unique_ptr<juce::AudioIODevice> trial;
     juce::String trialOutputName;
     int trialChecks = 0;
-    int trialsStarted = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(ClockKeeper)
 };

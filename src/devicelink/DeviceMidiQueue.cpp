@@ -11,8 +11,9 @@ DeviceMidiQueue::DeviceMidiQueue(int reservedBytes, int reservedMessages)
 
 void DeviceMidiQueue::add(const juce::MidiMessage& message)
 {
+    // All at position 0: a MidiBuffer keeps events of one position in the order they were added.
     const juce::SpinLock::ScopedLockType sl(lock);
-    waiting.addEvent(message, position++);
+    waiting.addEvent(message, 0);
     waitingNumbers.add(++arrived);
 }
 
@@ -25,14 +26,7 @@ void DeviceMidiQueue::takeAll(juce::MidiBuffer& destination, juce::Array<juce::u
         const juce::SpinLock::ScopedLockType sl(lock);
         waiting.swapWith(destination);
         waitingNumbers.swapWith(arrivals);
-        position = 0;
     }
-}
-
-bool DeviceMidiQueue::isEmpty() const
-{
-    const juce::SpinLock::ScopedLockType sl(lock);
-    return waiting.isEmpty();
 }
 
 } // namespace Quorvel::ZEPH

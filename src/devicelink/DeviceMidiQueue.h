@@ -26,9 +26,6 @@ public:
         number into arrivals at the same index; the audio thread. */
     void takeAll(juce::MidiBuffer& destination, juce::Array<juce::uint64>& arrivals);
 
-    /** Whether nothing waits. */
-    [[nodiscard]] bool isEmpty() const;
-
     /** How many messages have arrived so far: the arrival number of the latest one. A message with a higher
         number arrived after this was read. */
     [[nodiscard]] juce::uint64 arrivedSoFar() const noexcept { return arrived.load(); }
@@ -37,7 +34,6 @@ private:
     mutable juce::SpinLock lock;
     juce::MidiBuffer waiting;                 // under lock
     juce::Array<juce::uint64> waitingNumbers; // under lock: arrival number of each waiting message, in order
-    int position = 0;                         // under lock: keeps arrival order among messages of one drain
     std::atomic<juce::uint64> arrived{0};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(DeviceMidiQueue)

@@ -259,7 +259,7 @@ void ZEPHDrum::retrievePatternState(int trackMask, std::function<void()> whenEnd
 {
     // One pattern read at a time: the block answers name their block but not their read. Tracks asked for while
     // a read runs are read by the updater right after it.
-    if (patternUpdaterReady.exchange(false) == false)
+    if (!patternUpdaterReady.exchange(false))
     {
         changedPatternParts.fetch_or(trackMask & 0xFFF);
         if (whenEnded)

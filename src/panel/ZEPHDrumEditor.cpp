@@ -131,7 +131,11 @@ void ZEPHDrumEditor::resized()
     const int a = static_cast<int>(static_cast<float>(w) * 0.8f);
 
     quitButton.setBounds(x, h - 50, a, 25);
-    layOutUploadRow();
+    // A resume takes most of the upload row; the full upload stays beside it, smaller.
+    const int y = static_cast<int>(h - 50 - 37.5);
+    const int resumeWidth = resumePresets.isEmpty() ? a : a * 5 / 8;
+    uploadButton.setBounds(x, y, resumeWidth, 25);
+    fullUploadButton.setBounds(x + resumeWidth + 8, y, a - resumeWidth - 8, 25);
     progressFrame.setBounds(x + 5, 20, a - 10, 35);
     messagePanel.setBounds(0, 0, w, 100);
     // With a detail line the message moves up to make room for two lines of it below.
@@ -169,25 +173,13 @@ void ZEPHDrumEditor::panelTick()
     portsPanel.setVisible(true);
 }
 
-void ZEPHDrumEditor::layOutUploadRow()
-{
-    const int w = getWidth(), h = getHeight();
-    const int x = static_cast<int>(static_cast<float>(w) * 0.19999999f * 0.5f);
-    const int a = static_cast<int>(static_cast<float>(w) * 0.8f);
-    const int y = static_cast<int>(h - 50 - 37.5);
-    // A resume takes most of the row; the full upload stays beside it, smaller.
-    const int resumeWidth = resumePresets.isEmpty() ? a : a * 5 / 8;
-    uploadButton.setBounds(x, y, resumeWidth, 25);
-    fullUploadButton.setBounds(x + resumeWidth + 8, y, a - resumeWidth - 8, 25);
-}
-
 void ZEPHDrumEditor::showUploadButtons(juce::Array<int> presetsToResume)
 {
     resumePresets = std::move(presetsToResume);
     Brisk::setBorderedButtonText(uploadButton, resumePresets.isEmpty()
                                                    ? juce::String("Upload Presets")
                                                    : "Resume from preset " + juce::String(resumePresets.getFirst()));
-    layOutUploadRow();
+    resized();
     uploadButton.setVisible(true);
     fullUploadButton.setVisible(!resumePresets.isEmpty());
 }

@@ -68,7 +68,6 @@ private:
     /** Shows the upload buttons: one for all presets, or a resume of presets beside a smaller one for all. */
     void showUploadButtons(juce::Array<int> presetsToResume);
     void showDetail(const juce::String& text);
-    void layOutUploadRow();
 
     ZEPHDrum& drum;
     CustomLookAndFeel lookAndFeel;

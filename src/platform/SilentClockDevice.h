@@ -84,26 +84,27 @@ private:
 };
 
 /**
-    Hands MIDI input to a collector (or any other callback) and wakes the running silent clock, so that the input is
-   drained at once instead of at the next regular (or resting) block; runs on the MIDI input thread.
+    Hands MIDI input to its target (the device's queue, a controller's collector) and wakes the running silent
+    clock, so that the input is drained at once instead of at the next regular (or resting) block; runs on the MIDI
+    input thread.
 */
 class ClockWakingInput final : public juce::MidiInputCallback
 {
 public:
     /** Feeds target, which must outlive this object. */
-    explicit ClockWakingInput(juce::MidiInputCallback& target)
-        : collector(target)
+    explicit ClockWakingInput(juce::MidiInputCallback& targetCallback)
+        : target(targetCallback)
     {
     }
 
     void handleIncomingMidiMessage(juce::MidiInput* source, const juce::MidiMessage& message) override
     {
-        collector.handleIncomingMidiMessage(source, message);
+        target.handleIncomingMidiMessage(source, message);
         SilentClockDevice::wakeRunning();
     }
 
 private:
-    juce::MidiInputCallback& collector;
+    juce::MidiInputCallback& target;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(ClockWakingInput)
 };

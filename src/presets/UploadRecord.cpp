@@ -111,7 +111,7 @@ std::optional<UploadRecord> UploadRecord::load(const juce::File& file)
     record.outputPort = Reader::text(tree, "OutputPort", {}).substring(0, 256);
     record.time = juce::Time(Reader::text(tree, "Time", "0").getLargeIntValue());
 
-    // A sound record stopped at a preset it still lacks, with an exchange, and stored nothing it still lacks.
+    // A sound record stopped at a preset it still lacks, and stored nothing it still lacks.
     const bool sound = record.failedPreset >= 1 && record.failedPreset <= FactoryCatalogue::numPresets &&
                        record.remainingPresets.getFirst() == record.failedPreset &&
                        !std::any_of(record.storedPresets.begin(), record.storedPresets.end(),
