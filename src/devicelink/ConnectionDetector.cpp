@@ -46,6 +46,7 @@ void ConnectionDetector::completed()
     processor.deviceIdentified(identity);
     processor.readGlobalSettings();
     processor.setDeviceIdentified(true);
+    processor.pollSoon();
 }
 
 } // namespace Quorvel::ZEPH

@@ -45,6 +45,7 @@ void ZEPHAudioProcessor::shutdownDeviceLink()
     shutDown = true;
 
     devicePoller->stopTimer();
+    pollStarted = false;
 
     // Requests still waiting, and finished ones whose deletion has not run, go now; their posted deletions
     // die with the call queue.
@@ -76,6 +77,7 @@ void ZEPHAudioProcessor::prepareToPlay(double newSampleRate, int)
     // machine sent in the meantime simply waits for the next block.
     sampleRate = newSampleRate;
     prepared = true;
+    pollSoon();
 }
 
 juce::AudioProcessorEditor* ZEPHAudioProcessor::createEditor()
@@ -186,13 +188,27 @@ void ZEPHAudioProcessor::deleteRetiredReceiver(SysExReceiver* receiver)
 }
 
 //==============================================================================
-void ZEPHAudioProcessor::startDevicePoll()
+void ZEPHAudioProcessor::startDevicePoll(int periodMs)
 {
     scaleManager.setMinScale(1.0f);
     scaleManager.updateConstraints();
     scaleManager.setMaxScale(10.0f);
     scaleManager.updateConstraints();
-    devicePoller->startTimer(devicePollPeriodMs);
+    devicePoller->startTimer(periodMs);
+    pollStarted = true;
+    pollSoon();
+}
+
+void ZEPHAudioProcessor::pollSoon()
+{
+    if (!pollStarted || pollQueued.exchange(true))
+        return;
+    postDeferred(
+        [this]
+        {
+            pollQueued = false;
+            pollDevice();
+        });
 }
 
 void ZEPHAudioProcessor::setBusy(bool isBusy, const juce::String& text, float progress)
@@ -202,7 +218,9 @@ void ZEPHAudioProcessor::setBusy(bool isBusy, const juce::String& text, float pr
         busyText = text;
     }
     busyProgress = progress;
-    busy = isBusy;
+    // A transfer's end may be what an announcement or a port change was waiting for.
+    if (busy.exchange(isBusy) && !isBusy)
+        pollSoon();
 }
 
 juce::String ZEPHAudioProcessor::getBusyText() const

@@ -109,8 +109,12 @@ public:
     //==============================================================================
     /** The device poll's period. */
     static constexpr int devicePollPeriodMs = 1000;
-    /** Starts the once-a-second device poll. */
-    void startDevicePoll();
+    /** Starts the once-a-second device poll (tests may lengthen the period). Besides the period, a poll also runs
+        as soon as the processor is prepared, a device port opens, or a transfer ends, so that finding the device
+        never waits for the period. */
+    void startDevicePoll(int periodMs = devicePollPeriodMs);
+    /** Queues one device poll on the message thread; any thread. Polls queued before it runs are one poll. */
+    void pollSoon();
     /** Sets the time between two identity probes for the probes started from now on; tests shorten it. */
     void setProbePeriod(int periodMs) noexcept { probePeriodMs = periodMs; }
     /** One device poll: opens and closes ports, starts the probe, announces the device. */
@@ -269,6 +273,8 @@ private:
     std::atomic<float> busyProgress{0.0f};
     std::atomic<double> sampleRate{0.0};
     bool shutDown = false; // message thread
+    std::atomic<bool> pollQueued{false};
+    std::atomic<bool> pollStarted{false};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(ZEPHAudioProcessor)
 };

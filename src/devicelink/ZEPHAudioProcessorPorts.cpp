@@ -1,4 +1,5 @@
-// The device ports: the once-a-second poll that finds, opens, probes and announces the device, and the port calls.
+// The device ports: the poll (once a second, and at once after the events that move a connection on) that finds,
+// opens, probes and announces the device, and the port calls.
 
 #include "../app/ZEPHAudioEngine.h"
 #include "../platform/SilentClockDevice.h"
@@ -10,7 +11,7 @@ namespace Quorvel::ZEPH
 
 void ZEPHAudioProcessor::pollDevice()
 {
-    if (!prepared)
+    if (!prepared || shutDown)
         return;
 
     if (getEditor() != nullptr)
@@ -79,6 +80,8 @@ void ZEPHAudioProcessor::openOutputPort(int index)
             midiOutputDeviceName = midiOutput->getName();
     }
     panelFlags.portsChanged = true;
+    if (isOutputOpen())
+        pollSoon();
 }
 
 void ZEPHAudioProcessor::closeOutputPort()
@@ -114,6 +117,8 @@ void ZEPHAudioProcessor::openInputPort(int index)
         }
     }
     panelFlags.portsChanged = true;
+    if (isInputOpen())
+        pollSoon();
 }
 
 void ZEPHAudioProcessor::closeInputPort()

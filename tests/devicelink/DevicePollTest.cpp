@@ -123,3 +123,32 @@ TEST(DevicePoll, ControllerInputByIndexAndClearing)
     EXPECT_TRUE(harness.processor->controllerInputDeviceName.isEmpty());
     EXPECT_FALSE(harness.engineOwner->isControllerInputEnabled("Pads"));
 }
+
+// Nothing waits for the poll's period: the first poll runs as soon as the engine has prepared the processor, the
+// probe starts as soon as both ports are open, and the device is announced as soon as its settings are read.
+// With a period far longer than the wait, only polls triggered by those events can find the device.
+TEST(DevicePoll, TheDeviceIsFoundWithoutWaitingForThePollPeriod)
+{
+    DeviceHarness harness;
+    harness.processor->startDevicePoll(10 * 60 * 1000);
+    ASSERT_TRUE(harness.startEngine());
+    EXPECT_TRUE(pumpUntil(
+        [&] { return harness.processor->isDeviceIdentified() && !harness.processor->isAnnouncePending(); }, 20000));
+}
+
+TEST(DevicePoll, PortsThatComeBackAreProbedAtTheNextPollWithoutAnotherPeriod)
+{
+    DeviceHarness harness;
+    harness.processor->startDevicePoll(10 * 60 * 1000);
+    ASSERT_TRUE(harness.startEngine());
+    ASSERT_TRUE(pumpUntil([&] { return !harness.processor->isAnnouncePending(); }, 20000));
+
+    harness.backend.unplugInput("ZEPH Drum");
+    harness.processor->pollDevice();
+    ASSERT_TRUE(harness.processor->isAnnouncePending());
+    harness.backend.plugInput("ZEPH Drum");
+    // One poll notices the port; opening it, probing and announcing follow without another.
+    harness.processor->pollDevice();
+    EXPECT_TRUE(pumpUntil(
+        [&] { return harness.processor->isDeviceIdentified() && !harness.processor->isAnnouncePending(); }, 20000));
+}

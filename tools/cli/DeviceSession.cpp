@@ -36,7 +36,7 @@ bool findDevice(ZEPHDrum& processor, const CommandLine& options)
         return false;
     }
 
-    // The poll opens listed ports within a second or two; one that stays closed is held by someone else.
+    // The poll opens listed ports at once; one that stays closed is held by someone else.
     if (!runMessageLoopUntil([&] { return processor.isInputOpen() && processor.isOutputOpen(); }, 5000))
     {
         const auto& port = processor.isInputOpen() ? options.outputName : options.inputName;
