@@ -151,6 +151,13 @@ std::vector<Bytes> ZephDrumModel::respond(const Bytes& message)
         return {};
     }
 
+    if (unheardLeft > 0)
+    {
+        --unheardLeft;
+        noteFault("request unheard, command", payload[0]);
+        return {};
+    }
+
     ++requests;
     if (faults.silentFromRequest > 0 && requests >= faults.silentFromRequest && !silenced)
     {

@@ -54,6 +54,8 @@ struct Faults
     int ignoreOnceAtSlot = 0;
     /** The answer to one pattern block write is lost on the way back: {slot, block}; slot 0 = none. */
     std::pair<int, int> lostPatternBlockAnswer{0, 0};
+    /** The next k SysEx requests after these faults are set go unheard, as in a silent stretch; 0 = none. */
+    int unheardRequests = 0;
     /** Fraction of replies dropped, chosen by a generator that starts from randomStart. */
     double dropFraction = 0.0;
     std::uint32_t randomStart = 1;
@@ -182,6 +184,7 @@ private:
     int requests = 0;
     int patternStoresSeen = 0;
     bool ignoredOnce = false;
+    int unheardLeft = 0;
     int clocks = 0;
     std::vector<std::pair<int, int>> controlChanges;
 

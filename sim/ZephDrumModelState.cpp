@@ -20,6 +20,7 @@ void ZephDrumModel::setFaults(const Faults& newFaults)
     requests = 0;
     patternStoresSeen = 0;
     ignoredOnce = false;
+    unheardLeft = faults.unheardRequests;
 }
 
 Faults ZephDrumModel::getFaults() const

@@ -69,7 +69,7 @@ UploadResult ZEPHDrum::PresetUploaderThread::storePresetWithRetries(int n)
     {
         if (retrying)
             retrying(outcome, attempt);
-        if (!waitForQuietLink())
+        if (!waitForQuietLink() || !resynchronise())
             break;
         // From its first message again: the modality exchange puts the device back into the upload's mode, and
         // rewriting a slot with the same preset is harmless.
@@ -104,6 +104,24 @@ bool ZEPHDrum::PresetUploaderThread::waitForQuietLink()
         wait(20);
     }
     return !threadShouldExit();
+}
+
+bool ZEPHDrum::PresetUploaderThread::resynchronise()
+{
+    // The device's answer names the command it answers, so a late modality confirmation can only ever confirm a
+    // modality request: asking again at once is safe, and a device that is deaf for a while is waited for here
+    // instead of using up a retry on a preset it cannot hear.
+    const Quorvel::Brisk::Stopwatch since;
+    while (since.elapsedMs() < static_cast<juce::uint32>(resynchroniseLimitMs))
+    {
+        if (threadShouldExit())
+            return false;
+        const Quorvel::ZEPH::ExchangeSignal confirmed;
+        startRequest<Quorvel::ZEPH::ModalityEnabler>(processor, confirmed.completion());
+        if (confirmed.waitForTotal(1, exchangeTimeoutMs))
+            return true;
+    }
+    return false;
 }
 
 UploadResult ZEPHDrum::PresetUploaderThread::storePreset(int n)

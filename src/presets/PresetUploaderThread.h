@@ -26,6 +26,8 @@ public:
     static constexpr int lateAnswerMs = 5000;
     /** The longest wait for a quiet link before a retry goes ahead anyway. */
     static constexpr int quietWaitLimitMs = 15000;
+    /** The longest a retry waits for the device to answer a modality request again (a silent stretch). */
+    static constexpr int resynchroniseLimitMs = 20000;
 
     /** The text shown when every preset was stored. */
     static constexpr const char* successText = "Upload process finished successfully.";
@@ -57,6 +59,8 @@ private:
     UploadResult storePresetWithRetries(int n);
     /** Waits until no late answer to a failed attempt can still be on its way; false when told to exit. */
     bool waitForQuietLink();
+    /** Asks for the upload's modality until the device confirms it; false after the limit or when told to exit. */
+    bool resynchronise();
     void finishUpload(const UploadResult& result);
 
     ZEPHDrum& processor;

@@ -339,3 +339,39 @@ TEST(PresetUploader, ARetryStoresAPresetAgainAfterTheLinkWentQuiet)
     for (int n : {2, 3, 4})
         EXPECT_TRUE(slotHoldsFactoryPreset(model, n)) << n;
 }
+
+// A device that stays deaf after a failure (a silent stretch) is waited for: the modality request that brings it
+// back into step is asked again until answered, and only then is the preset stored again, so the deaf spell does
+// not use up the retries.
+TEST(PresetUploader, ARetryWaitsForADeviceThatStaysDeafAfterTheFailure)
+{
+    DeviceHarness harness;
+    connect(harness);
+    auto& model = harness.device->model();
+    zephsim::Faults faults;
+    faults.ignoreOnceAtSlot = 3;
+    model.setFaults(faults);
+
+    std::atomic<int> retries{0};
+    std::atomic<bool> ended{false};
+    Quorvel::Products::ZEPH::UploadResult result;
+    ASSERT_TRUE(harness.processor->startUpload(
+        {},
+        [&](const Quorvel::Products::ZEPH::UploadResult& outcome)
+        {
+            result = outcome;
+            ended = true;
+        },
+        {3}, 2,
+        [&](const Quorvel::Products::ZEPH::UploadResult&, int)
+        {
+            zephsim::Faults deaf;
+            deaf.unheardRequests = 3; // more than one modality request of each retry
+            model.setFaults(deaf);
+            ++retries;
+        }));
+    ASSERT_TRUE(pumpUntil([&] { return ended.load() && !harness.processor->isUploading(); }, 90000));
+    EXPECT_TRUE(result.succeeded);
+    EXPECT_EQ(retries.load(), 1);
+    EXPECT_TRUE(slotHoldsFactoryPreset(model, 3));
+}
