@@ -1,5 +1,7 @@
 #include "SimulatedZephDrum.h"
 
+#include <algorithm>
+
 namespace zephsim
 {
 
@@ -37,10 +39,12 @@ SimulatedZephDrum::~SimulatedZephDrum()
 {
     unplug();
     {
-        std::lock_guard<std::mutex> guard(queueLock);
+        std::unique_lock<std::mutex> guard(queueLock);
         stopping = true;
+        queueChanged.notify_all();
+        // A sender held in a slow or stuck send is let go, and gone, before the device is.
+        queueChanged.wait(guard, [this] { return sendersInside == 0; });
     }
-    queueChanged.notify_all();
     worker.join();
 }
 
@@ -129,7 +133,56 @@ std::chrono::steady_clock::time_point SimulatedZephDrum::crossed(std::chrono::st
     return free;
 }
 
+void SimulatedZephDrum::setSendDelayMs(int ms)
+{
+    std::lock_guard<std::mutex> guard(queueLock);
+    sendDelayMs = ms;
+}
+
+void SimulatedZephDrum::setStuckSend(int n)
+{
+    std::lock_guard<std::mutex> guard(queueLock);
+    stuckSend = n;
+    sendsSeen = 0;
+}
+
+std::vector<std::thread::id> SimulatedZephDrum::sendingThreads() const
+{
+    std::lock_guard<std::mutex> guard(queueLock);
+    return senders;
+}
+
 void SimulatedZephDrum::received(const Bytes& bytes)
+{
+    // The driver's part: the sender's thread is held here while the message is "taken".
+    int delay = 0;
+    {
+        std::unique_lock<std::mutex> guard(queueLock);
+        if (std::find(senders.begin(), senders.end(), std::this_thread::get_id()) == senders.end())
+            senders.push_back(std::this_thread::get_id());
+        delay = sendDelayMs;
+        if (stuckSend > 0 && ++sendsSeen == stuckSend)
+        {
+            ++sendersInside;
+            guard.unlock();
+            wire.note("send " + std::to_string(stuckSend) + " stuck in the driver");
+            guard.lock();
+            queueChanged.wait(guard, [this] { return stopping; });
+            --sendersInside;
+            queueChanged.notify_all();
+            return;
+        }
+        ++sendersInside;
+    }
+    if (delay > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+    take(bytes);
+    std::lock_guard<std::mutex> guard(queueLock);
+    --sendersInside;
+    queueChanged.notify_all();
+}
+
+void SimulatedZephDrum::take(const Bytes& bytes)
 {
     wire.record(Direction::toDevice, bytes);
     {

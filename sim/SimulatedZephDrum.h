@@ -39,6 +39,14 @@ public:
         has crossed, and messages queue behind each other in each direction. */
     void setWireRate(int bytesPerSecond);
     void setCommandLatencyMs(int command, int ms);
+    /** Plays a slow MIDI driver: each message sent to the device takes this long to be taken, on the thread that
+        sends it. */
+    void setSendDelayMs(int ms);
+    /** Plays a stuck MIDI driver: the n-th message sent to the device from now on (1-based) is never taken, and
+        its sender waits until the device goes; 0 = none. */
+    void setStuckSend(int n);
+    /** Which threads sent to the device, each once, in order of their first send. */
+    [[nodiscard]] std::vector<std::thread::id> sendingThreads() const;
     /** While silent the device still takes requests and acts on them, but its replies are lost. */
     void setSilent(bool silent);
 
@@ -60,6 +68,7 @@ private:
     };
 
     void received(const Bytes& bytes);
+    void take(const Bytes& bytes);
     void run();
     void deliver(const Bytes& bytes);
     /** When a message of size bytes entering a direction that is free from free has crossed it; moves free on. */
@@ -83,6 +92,8 @@ private:
     int wireRate = 0;
     std::chrono::steady_clock::time_point inboundFree, outboundFree;
     std::map<int, int> commandLatencyMs;
+    int sendDelayMs = 0, stuckSend = 0, sendsSeen = 0, sendersInside = 0;
+    std::vector<std::thread::id> senders;
     std::thread worker;
 };
 

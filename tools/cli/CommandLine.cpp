@@ -118,6 +118,16 @@ CommandLine CommandLine::parse(int argc, const char* const* argv)
             if (value(text) && !parseNumber(text, 1, 100, options.simulatorDropOnce))
                 options.error = "--sim-drop-once takes a preset number from 1 to 100.";
         }
+        else if (argument == "--sim-slow-send")
+        {
+            if (value(text) && !parseNumber(text, 1, 10000, options.simulatorSendDelayMs))
+                options.error = "--sim-slow-send takes a number of milliseconds from 1 to 10000.";
+        }
+        else if (argument == "--sim-stuck-send")
+        {
+            if (value(text) && !parseNumber(text, 1, 1000000, options.simulatorStuckSend))
+                options.error = "--sim-stuck-send takes a message number from 1 to 1000000.";
+        }
         else if (argument == "--sim-chaos")
         {
             if (value(text) && !parseNumber(text, 0, std::numeric_limits<int>::max(), options.simulatorChaosSeed))
@@ -196,6 +206,8 @@ const char* CommandLine::helpText()
            "  --sim-fail-at N    the simulated device goes silent from preset slot N on\n"
            "  --sim-refuse CMD   the simulated device refuses command CMD (hexadecimal, e.g. 11)\n"
            "  --sim-drop-once N  the simulated device ignores one request at preset N, then answers again\n"
+           "  --sim-slow-send MS each send to the simulated device takes MS milliseconds (a slow MIDI driver)\n"
+           "  --sim-stuck-send N the N-th send to the simulated device never completes (a stuck MIDI driver)\n"
            "  --sim-port-busy    the simulated device's ports are held by another program\n"
            "  --sim-chaos SEED   the simulated device misbehaves at random, the same way for the same SEED;\n"
            "                     every fault it can show may occur: late, dropped, refused and lost replies,\n"

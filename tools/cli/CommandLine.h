@@ -37,6 +37,10 @@ struct CommandLine
     bool resume = false;
     /** The simulated device ignores one request at this preset, then answers as usual; 0 = never. */
     int simulatorDropOnce = 0;
+    /** Each send to the simulated device takes this long (a slow MIDI driver). */
+    int simulatorSendDelayMs = 0;
+    /** The n-th send to the simulated device never completes (a stuck MIDI driver); 0 = none. */
+    int simulatorStuckSend = 0;
     /** The presets to restore, each into its own slot, in increasing order; empty for all 100. */
     juce::Array<int> presets;
     /** One sentence saying what is wrong with the arguments; empty when they are fine. */

@@ -157,6 +157,8 @@ int restore(CommandLine options)
         device = std::make_unique<zephsim::SimulatedZephDrum>(*virtualPorts, options.inputName.toStdString());
         device->setLatencyMs(options.simulatorLatencyMs);
         device->setWireRate(options.simulatorWireRate);
+        device->setSendDelayMs(options.simulatorSendDelayMs);
+        device->setStuckSend(options.simulatorStuckSend);
         zephsim::Faults faults;
         faults.silentFromSlot = options.simulatorFailAt;
         faults.ignoreOnceAtSlot = options.simulatorDropOnce;

@@ -1,6 +1,7 @@
 // KitrestoreDemo: the Kitrestore application with a simulated ZEPH Drum plugged into virtual ports beside the
-// system's real ones, so the whole flow can be tried without hardware. --sim-latency MS, --sim-fail-at N and
-// --sim-drop-once N make the simulated device slow or faulty, as they do for kitrestore-cli.
+// system's real ones, so the whole flow can be tried without hardware. --sim-latency MS, --sim-fail-at N,
+// --sim-drop-once N, --sim-slow-send MS and --sim-stuck-send N make the simulated device (or its driver) slow or
+// faulty, as they do for kitrestore-cli.
 
 #include <app/ZEPHApplication.h>
 #include <platform/CompositeMidiPortBackend.h>
@@ -18,14 +19,16 @@ namespace
 struct SimulatorOptions
 {
     int latencyMs = 2; // about what a drum machine on USB takes: the upload lasts long enough to be watched
-    int failAt = 0, dropOnce = 0;
+    int failAt = 0, dropOnce = 0, sendDelayMs = 0, stuckSend = 0;
 
     static SimulatorOptions fromCommandLine(const juce::StringArray& arguments)
     {
         SimulatorOptions options;
         const std::pair<const char*, int*> numbers[] = {{"--sim-latency", &options.latencyMs},
                                                         {"--sim-fail-at", &options.failAt},
-                                                        {"--sim-drop-once", &options.dropOnce}};
+                                                        {"--sim-drop-once", &options.dropOnce},
+                                                        {"--sim-slow-send", &options.sendDelayMs},
+                                                        {"--sim-stuck-send", &options.stuckSend}};
         for (int i = 0; i < arguments.size(); ++i)
             for (const auto& [name, target] : numbers)
                 if (arguments[i] == name)
@@ -48,6 +51,8 @@ public:
         , device(simulated)
     {
         device.setLatencyMs(options.latencyMs);
+        device.setSendDelayMs(options.sendDelayMs);
+        device.setStuckSend(options.stuckSend);
         zephsim::Faults faults;
         faults.silentFromSlot = options.failAt;
         faults.ignoreOnceAtSlot = options.dropOnce;
