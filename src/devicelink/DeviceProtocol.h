@@ -84,6 +84,9 @@ inline constexpr int exchangeMs = 5000;
 inline constexpr int patternReadMs = 10000;
 /** Between two identity probes, and between two ticks of a name read. */
 inline constexpr int probePeriodMs = 1000;
+/** The longest a MIDI driver may take to accept one message before the output counts as stuck and is closed
+    (a DIN link carries a long SysEx message in well under a second). */
+inline constexpr int driverSendMs = 2000;
 } // namespace Timeouts
 
 } // namespace Quorvel::ZEPH

@@ -63,11 +63,16 @@ void ZEPHAudioProcessor::shutdownDeviceLink()
         delete request;
     }
 
-    const juce::ScopedLock sl(outputLock);
-    if (midiInput != nullptr)
-        midiInput->stop();
-    midiInput.reset();
-    midiOutput.reset();
+    std::unique_ptr<Platform::QueuedMidiOutput> output;
+    {
+        const juce::ScopedLock sl(outputLock);
+        if (midiInput != nullptr)
+            midiInput->stop();
+        midiInput.reset();
+        output = std::move(midiOutput);
+    }
+    // Outside the lock: letting go of the output may wait a moment for the message being sent.
+    output.reset();
 }
 
 //==============================================================================
@@ -101,9 +106,26 @@ void ZEPHAudioProcessor::sendMidiMessage(const juce::MidiMessage& message)
         return;
 
     ++panelFlags.midiOutputActivity;
+    if (message.isMidiClock())
+    {
+        midiOutput->sendClockTick();
+        return;
+    }
     if (message.isSysEx())
         wireLog.record(WireLog::Direction::toDevice, message.getRawData(), message.getRawDataSize());
-    midiOutput->sendMessageNow(message);
+    midiOutput->send(message);
+}
+
+bool ZEPHAudioProcessor::waitUntilSent(int timeoutMs) const
+{
+    const juce::ScopedLock sl(outputLock);
+    return midiOutput == nullptr || midiOutput->waitUntilSent(timeoutMs);
+}
+
+bool ZEPHAudioProcessor::isOutputStalled(int ms) const
+{
+    const juce::ScopedLock sl(outputLock);
+    return midiOutput != nullptr && midiOutput->isStuck(ms);
 }
 
 void ZEPHAudioProcessor::dispatchSysEx(const juce::MidiMessage& message, juce::uint64 arrival)

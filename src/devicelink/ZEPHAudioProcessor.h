@@ -1,6 +1,7 @@
 #pragma once
 
 #include "../platform/MidiPortBackend.h"
+#include "../platform/QueuedMidiOutput.h"
 #include "../platform/SilentClockDevice.h"
 #include "../toolkit/ScaleManager.h"
 #include "DeviceMidiQueue.h"
@@ -81,12 +82,23 @@ public:
     virtual void announceDeviceFound() {}
     /** The connected or disconnected notice, on the message thread. */
     virtual void connectionNoticed(bool isConnected);
+    /** The driver did not take a message to the device output within its bound, so the output was closed;
+        message thread. */
+    virtual void outputStuck(const juce::String& portName) { juce::ignoreUnused(portName); }
     /** A listed port could not be opened (another program may hold it); message thread, at every try. */
     virtual void portUnavailable(const juce::String& portName) { juce::ignoreUnused(portName); }
 
     //==============================================================================
-    /** Sends one message to the device; dropped unless both ports are open and the engine has prepared us. */
+    /** Queues one message for the device output's own sending thread, so that no caller waits for the MIDI
+        driver; dropped unless both ports are open and the engine has prepared us. Any thread, never blocks on a
+        send. MIDI clock goes ahead of the queue. */
     void sendMidiMessage(const juce::MidiMessage& message);
+    /** Blocks until every message queued for the device so far has left, or the time-out passes. */
+    bool waitUntilSent(int timeoutMs = 5000) const;
+    /** Whether the device output has had a send under way for at least ms: the driver has not taken it. */
+    [[nodiscard]] bool isOutputStalled(int ms) const;
+    /** How many times an output was closed because its driver stopped taking messages. */
+    [[nodiscard]] int getStuckOutputCount() const noexcept { return stuckOutputs.load(); }
     /** Offers one SysEx message from the device to every registered receiver. arrival: its number from the
         device's queue; 0 for a message that arrives now (one handed in directly). */
     void dispatchSysEx(const juce::MidiMessage& message, juce::uint64 arrival = 0);
@@ -228,6 +240,8 @@ private:
     void unregisterRequest(SysExReceiver* request);
     void deleteRetiredReceiver(SysExReceiver* receiver);
     void sendClockIfDue(int numSamples);
+    /** Closes an output whose driver has stopped taking messages; message thread. */
+    void closeStuckOutput();
 
     Platform::MidiPortBackend& backend;
     Brisk::ScaleManager scaleManager; // message thread
@@ -242,7 +256,7 @@ private:
 
     // The ports: replaced on the message thread, used by any thread that sends; all under outputLock.
     juce::CriticalSection outputLock;
-    std::unique_ptr<Platform::MidiOutputPort> midiOutput;
+    std::unique_ptr<Platform::QueuedMidiOutput> midiOutput;
     std::unique_ptr<Platform::MidiInputPort> midiInput;
     std::unique_ptr<ZEPHDevicePoller> devicePoller; // message thread
     std::atomic<juce::AudioProcessorEditor*> editor{nullptr};
@@ -274,6 +288,7 @@ private:
     std::atomic<double> sampleRate{0.0};
     bool shutDown = false; // message thread
     std::atomic<bool> pollQueued{false};
+    std::atomic<int> stuckOutputs{0};
     std::atomic<bool> pollStarted{false};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(ZEPHAudioProcessor)

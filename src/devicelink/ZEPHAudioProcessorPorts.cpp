@@ -31,6 +31,9 @@ void ZEPHAudioProcessor::pollDevice()
         }
     }
 
+    if (isOutputStalled(Timeouts::driverSendMs))
+        closeStuckOutput();
+
     const auto outputIndex = findMidiDeviceIndex(midiOutputDeviceName, false);
     if (outputIndex < 0)
         post([this] { closeOutputPort(); });
@@ -73,12 +76,14 @@ void ZEPHAudioProcessor::openOutputPort(int index)
     auto port = backend.openOutput(index);
     if (port == nullptr)
         portUnavailable(backend.getOutputNames()[index]);
+    auto output = port != nullptr ? std::make_unique<Platform::QueuedMidiOutput>(std::move(port)) : nullptr;
     {
         const juce::ScopedLock sl(outputLock);
-        midiOutput = std::move(port);
+        std::swap(midiOutput, output);
         if (midiOutput != nullptr)
             midiOutputDeviceName = midiOutput->getName();
     }
+    output.reset(); // the one replaced, outside the lock
     panelFlags.portsChanged = true;
     if (isOutputOpen())
         pollSoon();
@@ -86,14 +91,25 @@ void ZEPHAudioProcessor::openOutputPort(int index)
 
 void ZEPHAudioProcessor::closeOutputPort()
 {
+    std::unique_ptr<Platform::QueuedMidiOutput> output;
     {
         const juce::ScopedLock sl(outputLock);
         if (midiOutput == nullptr)
             return;
-        midiOutput.reset();
+        output = std::move(midiOutput);
     }
+    // Outside the lock: letting go may wait a moment for the message being sent (never for a stuck one).
+    output.reset();
     panelFlags.portsChanged = true;
     post([this] { connectionNoticed(false); });
+}
+
+void ZEPHAudioProcessor::closeStuckOutput()
+{
+    const auto name = midiOutputDeviceName;
+    ++stuckOutputs;
+    closeOutputPort();
+    outputStuck(name);
 }
 
 void ZEPHAudioProcessor::openInputPort(int index)

@@ -116,7 +116,7 @@ void ZEPHAudioProcessor::routeMidiMessage(const juce::MidiMessage& original, boo
     if (midiOutput != nullptr && midiInput != nullptr && prepared)
     {
         ++panelFlags.midiOutputActivity;
-        midiOutput->sendMessageNow(message);
+        midiOutput->send(message);
     }
 }
 

@@ -29,6 +29,7 @@ public:
     void announceDeviceFound() override;
     /** Logs the first failed opening of each port. */
     void portUnavailable(const juce::String& portName) override;
+    void outputStuck(const juce::String& portName) override;
 
     class PatternStoreThread;
     class PresetUploaderThread;

@@ -114,6 +114,11 @@ void ZEPHDrum::waitForTransfersToEnd()
     }
 }
 
+void ZEPHDrum::outputStuck(const juce::String& portName)
+{
+    ProgramLog::writeOutputStuck(settingsFolder().getChildFile(ProgramLog::fileName), portName);
+}
+
 void ZEPHDrum::portUnavailable(const juce::String& portName)
 {
     // The poll tries again every second; the log tells of each port once.

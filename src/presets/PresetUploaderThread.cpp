@@ -63,7 +63,7 @@ void ZEPHDrum::PresetUploaderThread::run()
 
 UploadResult ZEPHDrum::PresetUploaderThread::storePresetWithRetries(int n)
 {
-    const auto first = storePreset(n);
+    const auto first = storePresetNoting(n);
     auto outcome = first;
     for (int attempt = 1; !outcome.succeeded && attempt <= retries && !threadShouldExit(); ++attempt)
     {
@@ -73,10 +73,22 @@ UploadResult ZEPHDrum::PresetUploaderThread::storePresetWithRetries(int n)
             break;
         // From its first message again: the modality exchange puts the device back into the upload's mode, and
         // rewriting a slot with the same preset is harmless.
-        outcome = storePreset(n);
+        outcome = storePresetNoting(n);
     }
     // A failure is reported where it first went wrong; the retries that followed are told as they happen.
     return outcome.succeeded ? outcome : first;
+}
+
+UploadResult ZEPHDrum::PresetUploaderThread::storePresetNoting(int n)
+{
+    // An exchange whose message the driver never took fails like one the device never answered; the result
+    // tells them apart, as they call for different remedies.
+    const auto stuckBefore = processor.getStuckOutputCount();
+    auto outcome = storePreset(n);
+    if (!outcome.succeeded)
+        outcome.driverStalled =
+            processor.isOutputStalled(stalledSendMs) || processor.getStuckOutputCount() != stuckBefore;
+    return outcome;
 }
 
 bool ZEPHDrum::PresetUploaderThread::waitForQuietLink()

@@ -26,6 +26,8 @@ public:
     static constexpr int lateAnswerMs = 5000;
     /** The longest wait for a quiet link before a retry goes ahead anyway. */
     static constexpr int quietWaitLimitMs = 15000;
+    /** A send under way this long when an exchange fails means the driver, not the device, held it up. */
+    static constexpr int stalledSendMs = 500;
     /** The longest a retry waits for the device to answer a modality request again (a silent stretch). */
     static constexpr int resynchroniseLimitMs = 20000;
 
@@ -55,6 +57,8 @@ public:
 private:
     /** Stores preset n; the failure when an exchange was not confirmed. */
     UploadResult storePreset(int n);
+    /** Stores preset n; a failure also says whether the driver had stopped taking messages. */
+    UploadResult storePresetNoting(int n);
     /** Stores preset n, and again up to retries times after the link has gone quiet. */
     UploadResult storePresetWithRetries(int n);
     /** Waits until no late answer to a failed attempt can still be on its way; false when told to exit. */

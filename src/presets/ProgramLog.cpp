@@ -1,5 +1,7 @@
 #include "ProgramLog.h"
 
+#include "../devicelink/DeviceProtocol.h"
+
 namespace Quorvel::Products::ZEPH::ProgramLog
 {
 
@@ -40,6 +42,15 @@ bool writePortUnavailable(const juce::File& file, const juce::String& portName, 
                   bound);
 }
 
+bool writeOutputStuck(const juce::File& file, const juce::String& portName, juce::int64 bound)
+{
+    return append(file,
+                  heading("MIDI driver stuck") + "\nThe MIDI driver did not take a message for \"" + portName +
+                      "\" within " + juce::String(Quorvel::ZEPH::Timeouts::driverSendMs / 1000) +
+                      " s; the port was closed and is opened again.\n",
+                  bound);
+}
+
 bool writeUploadFailure(const juce::File& file, const UploadResult& result, const juce::StringArray& wireLines,
                         juce::int64 bound)
 {
@@ -52,7 +63,8 @@ bool writeUploadFailure(const juce::File& file, const UploadResult& result, cons
     else
     {
         text.add(heading("upload failed"));
-        text.add("Preset " + juce::String(result.failedPreset) + " failed at " + result.describeExchange() + ".");
+        text.add("Preset " + juce::String(result.failedPreset) + " failed at " + result.describeExchange() + ": " +
+                 result.describeCause());
     }
     juce::StringArray stored;
     for (const int n : result.storedPresets)

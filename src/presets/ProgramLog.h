@@ -27,6 +27,10 @@ inline constexpr juce::int64 rotationBytes = 1024 * 1024;
 bool writeUploadFailure(const juce::File& file, const UploadResult& result, const juce::StringArray& wireLines,
                         juce::int64 bound = rotationBytes);
 
+/** Appends that the MIDI driver stopped taking messages for a port, which was closed; false when the file could
+    not be written. */
+bool writeOutputStuck(const juce::File& file, const juce::String& portName, juce::int64 bound = rotationBytes);
+
 /** Appends that a listed port could not be opened; false when the file could not be written. */
 bool writePortUnavailable(const juce::File& file, const juce::String& portName, juce::int64 bound = rotationBytes);
 } // namespace ProgramLog

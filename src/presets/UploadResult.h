@@ -25,6 +25,8 @@ struct UploadResult
     Exchange failedExchange = Exchange::none;
     /** For a pattern block: the block (0..12) whose acknowledgement did not come; -1 otherwise. */
     int failedBlock = -1;
+    /** True when the MIDI driver had not taken a message to the device when the exchange failed. */
+    bool driverStalled = false;
     /** True when the upload did not fail but was stopped because the program was closing. */
     bool stoppedByClosing = false;
     /** The presets confirmed before the failure, in upload order. */
@@ -55,6 +57,12 @@ struct UploadResult
             break;
         }
         return "no exchange";
+    }
+
+    /** Why the exchange failed, to follow "Preset 41 failed at pattern block 5: ". */
+    [[nodiscard]] juce::String describeCause() const
+    {
+        return driverStalled ? "the MIDI driver did not take the message." : "the ZEPH Drum did not confirm it.";
     }
 };
 

@@ -42,7 +42,13 @@ expect() { # expect NAME STATUS TEXT... -- ARGS...: every TEXT line appears in t
 
 expect "full upload, verified" 0 "Verified: slots 1 to 100 hold the factory kits and patterns." -- --simulate --verify --trace "$work/trace.txt"
 expect "prints the found state" 0 "ZEPH Drum found" -- --simulate
-expect "silent from slot 37: says where, after its retries" 1 "Upload process failed." "storing it again (2 of 2)." "Preset 37 failed at pattern block 12" \
+expect "a slow MIDI driver stores exactly what was asked" 0 "Verified: slots 1 to 3 hold" -- --simulate --verify --slots 1-3 --sim-slow-send 30
+expect "a stuck MIDI driver fails honestly and says so" 1 "Preset 2 failed at the modality request: the MIDI driver did not take the message." \
+    "Stored: preset 1." -- --simulate --slots 1-3 --sim-stuck-send 25 --retries 0
+expect "a stuck MIDI driver heals: the port is opened again and the preset stored again" 0 "Verified: slots 1 to 3 hold" \
+    "storing it again (1 of 2)." -- --simulate --verify --slots 1-3 --sim-stuck-send 25
+# The device never answers again, so the first retry waits for it in vain and there is no second.
+expect "silent from slot 37: says where, after its retry" 1 "Upload process failed." "storing it again (1 of 2)." "Preset 37 failed at pattern block 12" \
     "Stored: presets 1 to 36." "kitrestore-cli --resume goes on from preset 37." -- --simulate --sim-fail-at 37 --trace "$work/failed.txt"
 expect "resume goes on from the record" 0 "Verified: slots 37 to 100 hold" -- --simulate --verify --resume --trace "$work/resumed.txt"
 expect "nothing to resume once it succeeded" 2 "There is no failed upload to go on from" -- --simulate --resume

@@ -90,7 +90,7 @@ x xdotool mousemove $((X + 200)) $((Y + 162)) click 1
 check "the Close button quits after a resume" wait_for_exit $demo_pid 30
 
 # After a restart the found state offers to go on from where the last upload stopped.
-"$CLI" --simulate --sim-fail-at 41 >"$home/cli-failed.log" 2>&1
+"$CLI" --simulate --sim-fail-at 41 --retries 0 >"$home/cli-failed.log" 2>&1
 check "the CLI's failed upload left a record" test -s "$record"
 "$demo" >"$home/restarted.log" 2>&1 &
 demo_pid=$!
@@ -115,4 +115,12 @@ x xdotool mousemove $((X + 200)) $((Y + 124)) click 1
 sleep 1
 close_window "$closer" "$(find_window $demo_pid)" $demo_pid 60
 
-report app second demo resume restarted interrupted
+# A MIDI driver that never takes a message (the third one sent) does not hold the program up when it quits.
+"$demo" --sim-stuck-send 3 >"$home/stuck.log" 2>&1 &
+demo_pid=$!
+window=$(find_window $demo_pid)
+check "demo window appears with a stuck driver" test -n "$window"
+sleep 1
+close_window "$closer" "$window" $demo_pid 3
+
+report app second demo resume restarted interrupted stuck

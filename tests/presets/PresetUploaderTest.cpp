@@ -108,7 +108,8 @@ TEST(PresetUploader, DeviceGoingSilentAtPreset37Fails)
     juce::StringArray lines;
     lines.addLines(log.loadFileAsString());
     lines.removeEmptyStrings();
-    EXPECT_TRUE(lines.contains("Preset 37 failed at pattern block 12.")) << lines.joinIntoString("\n");
+    EXPECT_TRUE(lines.contains("Preset 37 failed at pattern block 12: the ZEPH Drum did not confirm it."))
+        << lines.joinIntoString("\n");
     int wireLines = 0;
     for (const auto& line : lines)
         wireLines += line.startsWith("-> ") || line.startsWith("<- ") ? 1 : 0;
@@ -374,4 +375,49 @@ TEST(PresetUploader, ARetryWaitsForADeviceThatStaysDeafAfterTheFailure)
     EXPECT_TRUE(result.succeeded);
     EXPECT_EQ(retries.load(), 1);
     EXPECT_TRUE(slotHoldsFactoryPreset(model, 3));
+}
+
+// A driver that takes 30 ms for every message (a DIN interface, a busy USB stack) slows the upload down and
+// changes nothing else.
+TEST(PresetUploader, ASlowMidiDriverStoresExactlyThePresetsChosen)
+{
+    DeviceHarness harness;
+    connect(harness);
+    harness.device->setSendDelayMs(30);
+
+    UploadRun run(harness);
+    ASSERT_TRUE(run.start({1, 2, 100}));
+    ASSERT_TRUE(run.waitForEnd());
+    EXPECT_TRUE(run.outcome().succeeded);
+    for (const int n : {1, 2, 100})
+        EXPECT_TRUE(slotHoldsFactoryPreset(harness.device->model(), n)) << n;
+    EXPECT_FALSE(slotHoldsFactoryPreset(harness.device->model(), 3));
+}
+
+// A driver that never takes a message: the exchange fails honestly and says why, the stuck output is closed by
+// the poll, and shutting down does not wait for the send that never ends.
+TEST(PresetUploader, AStuckMidiDriverFailsTheUploadAndIsNotWaitedFor)
+{
+    DeviceHarness harness;
+    connect(harness);
+    harness.processor->startDevicePoll();
+    harness.device->setStuckSend(20); // in the second preset
+
+    UploadRun run(harness);
+    ASSERT_TRUE(run.start({1, 2, 3}));
+    ASSERT_TRUE(run.waitForEnd());
+    const auto outcome = run.outcome();
+    EXPECT_FALSE(outcome.succeeded);
+    EXPECT_EQ(outcome.failedPreset, 2);
+    EXPECT_TRUE(outcome.driverStalled);
+    EXPECT_EQ(outcome.storedPresets, juce::Array<int>{1});
+    EXPECT_TRUE(slotHoldsFactoryPreset(harness.device->model(), 1));
+
+    // The poll closes the output once the send has been stuck past its bound, and opens the port again.
+    EXPECT_TRUE(pumpUntil([&] { return harness.processor->getStuckOutputCount() == 1; }, 20000));
+    EXPECT_TRUE(pumpUntil([&] { return harness.processor->isOutputOpen(); }, 20000));
+
+    // The processor and its engine go while a send is still stuck (the device lets it go only when it goes).
+    harness.stopEngine();
+    harness.processor.reset();
 }

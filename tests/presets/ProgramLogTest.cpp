@@ -48,7 +48,7 @@ TEST(ProgramLog, KeepsEveryEventNewestLast)
     ASSERT_TRUE(ProgramLog::writePortUnavailable(settings.log(), "ZEPH Drum"));
 
     const auto text = settings.log().loadFileAsString();
-    const auto failure = text.indexOf("Preset 37 failed at pattern block 12.");
+    const auto failure = text.indexOf("Preset 37 failed at pattern block 12: the ZEPH Drum did not confirm it.");
     const auto port = text.indexOf("\"ZEPH Drum\" is there but could not be opened");
     EXPECT_GE(failure, 0) << text;
     EXPECT_GT(port, failure) << text; // a later port entry no longer wipes out the failed upload
@@ -111,5 +111,5 @@ TEST(ProgramLog, NamesThePatternBlockWhoseConfirmationWasLost)
     EXPECT_EQ(run.outcome().failedPreset, 2);
     EXPECT_EQ(run.outcome().describeExchange(), "pattern block 12");
     const auto log = harness.processor->settingsFolder().getChildFile(ProgramLog::fileName);
-    EXPECT_TRUE(log.loadFileAsString().contains("Preset 2 failed at pattern block 12."));
+    EXPECT_TRUE(log.loadFileAsString().contains("Preset 2 failed at pattern block 12: the ZEPH Drum did not confirm it."));
 }

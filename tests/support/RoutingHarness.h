@@ -58,14 +58,17 @@ public:
         block(64);
     }
 
+    /** What the processor sent so far (its output's own thread sends it, so this waits for that first). */
     std::vector<juce::MidiMessage> takeSent()
     {
+        processor->waitUntilSent();
         const std::lock_guard<std::mutex> guard(lock);
         return std::exchange(recorded, {});
     }
 
     std::vector<juce::MidiMessage> takeSentSysEx()
     {
+        processor->waitUntilSent();
         const std::lock_guard<std::mutex> guard(lock);
         return std::exchange(recordedSysEx, {});
     }

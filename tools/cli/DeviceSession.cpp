@@ -132,8 +132,8 @@ void printResult(const UploadResult& result)
     if (result.succeeded)
         return;
 
-    std::cout << "Preset " << result.failedPreset << " failed at " << result.describeExchange()
-              << ": the ZEPH Drum did not confirm it." << std::endl;
+    std::cout << "Preset " << result.failedPreset << " failed at " << result.describeExchange() << ": "
+              << result.describeCause() << std::endl;
     if (result.storedPresets.isEmpty())
         std::cout << "No preset was stored." << std::endl;
     else

@@ -1,0 +1,81 @@
+#include "support/DeviceHarness.h"
+
+#include <protocol/KitStateSaver.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <mutex>
+#include <thread>
+
+using namespace Kitrestore::Testing;
+
+namespace
+{
+/** The drum machine's output as a slow driver: every send takes 30 ms and is recorded with its thread. */
+struct SlowDriver
+{
+    std::mutex lock;
+    std::vector<std::thread::id> threads;
+    std::vector<juce::MidiMessage> taken;
+
+    void take(const juce::MidiMessage& message)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        const std::lock_guard<std::mutex> guard(lock);
+        threads.push_back(std::this_thread::get_id());
+        taken.push_back(message);
+    }
+};
+} // namespace
+
+// Everything the audio callback sends (clock, forwarded controller MIDI, the next message of an exchange whose
+// reply it handled) is only queued there: the driver is called from the output's own thread.
+TEST(DeviceSender, NothingIsSentOnTheAudioThread)
+{
+    Quorvel::Platform::VirtualMidiPortBackend backend;
+    SlowDriver driver;
+    backend.plugInput("ZEPH Drum");
+    backend.plugOutput("ZEPH Drum", [&driver](const juce::MidiMessage& message) { driver.take(message); });
+    Quorvel::Products::ZEPH::ZEPHDrum processor(backend);
+    processor.prepareToPlay(48000.0, 512);
+    processor.openOutputPort(0);
+    processor.openInputPort(0);
+    processor.getGlobalSettings().midiSync = 1;
+
+    int successes = 0;
+    Quorvel::ZEPH::startRequest<Quorvel::ZEPH::KitStateSaver>(
+        processor, [&] { ++successes; }, 7, juce::String(), juce::MemoryBlock(74, true));
+    // The modality answer arrives; the audio callback handles it and sends the kit.
+    backend.deliverToInput("ZEPH Drum", deviceFrame({0x00, 0x11}));
+    backend.waitUntilDelivered();
+
+    std::thread::id audioThread;
+    std::thread audio(
+        [&]
+        {
+            audioThread = std::this_thread::get_id();
+            juce::MidiBuffer controller;
+            controller.addEvent(juce::MidiMessage::midiStart(), 0);
+            controller.addEvent(juce::MidiMessage::noteOn(1, 36, 1.0f), 1);
+            for (int block = 0; block < 20; ++block)
+            {
+                juce::AudioBuffer<float> buffer(2, 512);
+                processor.processBlock(buffer, controller);
+                controller.clear();
+            }
+        });
+    audio.join();
+    ASSERT_TRUE(processor.waitUntilSent(20000));
+
+    const std::lock_guard<std::mutex> guard(driver.lock);
+    const auto has = [&](auto predicate)
+    {
+        return std::any_of(driver.taken.begin(), driver.taken.end(), predicate);
+    };
+    EXPECT_TRUE(has([](const juce::MidiMessage& m) { return m.isMidiClock(); }));
+    EXPECT_TRUE(has([](const juce::MidiMessage& m) { return m.isNoteOn(); }));
+    EXPECT_TRUE(has([](const juce::MidiMessage& m) { return m.isSysEx() && m.getSysExData()[5] == 0x28; }));
+    for (const auto& thread : driver.threads)
+        EXPECT_NE(thread, audioThread);
+}
