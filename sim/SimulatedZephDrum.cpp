@@ -46,6 +46,8 @@ SimulatedZephDrum::~SimulatedZephDrum()
         queueChanged.wait(guard, [this] { return sendersInside == 0; });
     }
     worker.join();
+    if (portHolder.joinable())
+        portHolder.join();
 }
 
 void SimulatedZephDrum::plugIn()
@@ -131,6 +133,24 @@ std::chrono::steady_clock::time_point SimulatedZephDrum::crossed(std::chrono::st
     const auto start = std::max(now, free);
     free = start + std::chrono::microseconds(static_cast<long long>(size) * 1000000 / wireRate);
     return free;
+}
+
+void SimulatedZephDrum::holdPortsFor(int ms)
+{
+    if (portHolder.joinable())
+        return;
+    ports.setHeldElsewhere(name, true);
+    portHolder = std::thread(
+        [this, ms]
+        {
+            std::unique_lock<std::mutex> guard(queueLock);
+            if (!queueChanged.wait_for(guard, std::chrono::milliseconds(ms), [this] { return stopping; }))
+            {
+                guard.unlock();
+                ports.setHeldElsewhere(name, false);
+                wire.note("ports free");
+            }
+        });
 }
 
 void SimulatedZephDrum::setSendDelayMs(int ms)

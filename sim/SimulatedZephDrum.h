@@ -45,6 +45,8 @@ public:
     /** Plays a stuck MIDI driver: the n-th message sent to the device from now on (1-based) is never taken, and
         its sender waits until the device goes; 0 = none. */
     void setStuckSend(int n);
+    /** Makes the device's ports listed but held by another program for ms milliseconds, then free. */
+    void holdPortsFor(int ms);
     /** Which threads sent to the device, each once, in order of their first send. */
     [[nodiscard]] std::vector<std::thread::id> sendingThreads() const;
     /** While silent the device still takes requests and acts on them, but its replies are lost. */
@@ -95,6 +97,7 @@ private:
     int sendDelayMs = 0, stuckSend = 0, sendsSeen = 0, sendersInside = 0;
     std::vector<std::thread::id> senders;
     std::thread worker;
+    std::thread portHolder;
 };
 
 } // namespace zephsim

@@ -87,6 +87,10 @@ inline constexpr int probePeriodMs = 1000;
 /** The longest a MIDI driver may take to accept one message before the output counts as stuck and is closed
     (a DIN link carries a long SysEx message in well under a second). */
 inline constexpr int driverSendMs = 2000;
+/** A port another program holds is tried again after this, then after twice as long each time... */
+inline constexpr int heldPortFirstRetryMs = 1000;
+/** ...up to this: a freed port is picked up within seconds, and a held one costs little. */
+inline constexpr int heldPortLongestRetryMs = 10000;
 } // namespace Timeouts
 
 } // namespace Quorvel::ZEPH

@@ -6,6 +6,7 @@
 #include "../toolkit/ScaleManager.h"
 #include "DeviceMidiQueue.h"
 #include "DeviceProtocol.h"
+#include "HeldPortBackoff.h"
 #include "PanelFlags.h"
 #include "QueueAsyncUpdater.h"
 #include "WireLog.h"
@@ -85,8 +86,10 @@ public:
     /** The driver did not take a message to the device output within its bound, so the output was closed;
         message thread. */
     virtual void outputStuck(const juce::String& portName) { juce::ignoreUnused(portName); }
-    /** A listed port could not be opened (another program may hold it); message thread, at every try. */
+    /** A listed port could not be opened (another program may hold it); message thread, once as it starts. */
     virtual void portUnavailable(const juce::String& portName) { juce::ignoreUnused(portName); }
+    /** A port that could not be opened has opened; message thread. */
+    virtual void portFreeAgain(const juce::String& portName) { juce::ignoreUnused(portName); }
 
     //==============================================================================
     /** Queues one message for the device output's own sending thread, so that no caller waits for the MIDI
@@ -142,6 +145,8 @@ public:
     /** Opens the device port of that name in the current list, if it is there (message thread). */
     void openPortNamed(const juce::String& name, bool isInput);
     [[nodiscard]] bool isOutputOpen() const;
+    /** Whether a device port is listed but held by another program (its last open failed); any thread. */
+    [[nodiscard]] bool isDevicePortHeld() const noexcept { return portHeld.load(); }
     [[nodiscard]] bool isInputOpen() const;
     /** What ALSA appends to a USB MIDI device's name for its first port. */
     static constexpr const char* alsaFirstPortSuffix = " MIDI 1";
@@ -242,6 +247,10 @@ private:
     void sendClockIfDue(int numSamples);
     /** Closes an output whose driver has stopped taking messages; message thread. */
     void closeStuckOutput();
+    /** Notes how an open of a listed port went, for the held-port back-off and its log lines. */
+    void noteOpen(HeldPortBackoff& backoff, const juce::String& portName, bool opened);
+    /** Restarts the held ports' back-off when the system's port lists changed. */
+    void noticePortListChanges();
 
     Platform::MidiPortBackend& backend;
     Brisk::ScaleManager scaleManager; // message thread
@@ -289,6 +298,9 @@ private:
     bool shutDown = false; // message thread
     std::atomic<bool> pollQueued{false};
     std::atomic<int> stuckOutputs{0};
+    HeldPortBackoff inputBackoff, outputBackoff;       // message thread
+    juce::StringArray lastInputNames, lastOutputNames; // message thread: the lists at the last poll
+    std::atomic<bool> portHeld{false};
     std::atomic<bool> pollStarted{false};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(ZEPHAudioProcessor)

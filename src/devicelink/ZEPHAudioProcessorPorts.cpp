@@ -34,17 +34,31 @@ void ZEPHAudioProcessor::pollDevice()
     if (isOutputStalled(Timeouts::driverSendMs))
         closeStuckOutput();
 
+    // A port another program holds is tried again on its back-off, not at every poll: opening it may block.
+    noticePortListChanges();
+    const auto now = juce::Time::getMillisecondCounter();
     const auto outputIndex = findMidiDeviceIndex(midiOutputDeviceName, false);
     if (outputIndex < 0)
+    {
+        outputBackoff.ended();
         post([this] { closeOutputPort(); });
-    else if (!isOutputOpen())
+    }
+    else if (!isOutputOpen() && outputBackoff.shouldTry(now))
+    {
         post([this, outputIndex] { openOutputPort(outputIndex); });
+    }
 
     const auto inputIndex = findMidiDeviceIndex(midiInputDeviceName, true);
     if (inputIndex < 0)
+    {
+        inputBackoff.ended();
         post([this] { closeInputPort(); });
-    else if (!isInputOpen())
+    }
+    else if (!isInputOpen() && inputBackoff.shouldTry(now))
+    {
         post([this, inputIndex] { openInputPort(inputIndex); });
+    }
+    portHeld = inputBackoff.isHeld() || outputBackoff.isHeld();
 
     if (isOutputOpen() && isInputOpen())
     {
@@ -74,8 +88,7 @@ void ZEPHAudioProcessor::pollDevice()
 void ZEPHAudioProcessor::openOutputPort(int index)
 {
     auto port = backend.openOutput(index);
-    if (port == nullptr)
-        portUnavailable(backend.getOutputNames()[index]);
+    noteOpen(outputBackoff, backend.getOutputNames()[index], port != nullptr);
     auto output = port != nullptr ? std::make_unique<Platform::QueuedMidiOutput>(std::move(port)) : nullptr;
     {
         const juce::ScopedLock sl(outputLock);
@@ -104,6 +117,25 @@ void ZEPHAudioProcessor::closeOutputPort()
     post([this] { connectionNoticed(false); });
 }
 
+void ZEPHAudioProcessor::noteOpen(HeldPortBackoff& backoff, const juce::String& portName, bool opened)
+{
+    if (opened ? backoff.ended() : backoff.failed(juce::Time::getMillisecondCounter()))
+        opened ? portFreeAgain(portName) : portUnavailable(portName);
+    portHeld = inputBackoff.isHeld() || outputBackoff.isHeld();
+}
+
+void ZEPHAudioProcessor::noticePortListChanges()
+{
+    auto inputs = backend.getInputNames();
+    auto outputs = backend.getOutputNames();
+    if (inputs != lastInputNames)
+        inputBackoff.portListChanged();
+    if (outputs != lastOutputNames)
+        outputBackoff.portListChanged();
+    lastInputNames = std::move(inputs);
+    lastOutputNames = std::move(outputs);
+}
+
 void ZEPHAudioProcessor::closeStuckOutput()
 {
     const auto name = midiOutputDeviceName;
@@ -121,8 +153,7 @@ void ZEPHAudioProcessor::openInputPort(int index)
     }
 
     auto port = backend.openInput(index, deviceInput);
-    if (port == nullptr)
-        portUnavailable(backend.getInputNames()[index]);
+    noteOpen(inputBackoff, backend.getInputNames()[index], port != nullptr);
     {
         const juce::ScopedLock sl(outputLock);
         midiInput = std::move(port);

@@ -29,6 +29,7 @@ public:
     void announceDeviceFound() override;
     /** Logs the first failed opening of each port. */
     void portUnavailable(const juce::String& portName) override;
+    void portFreeAgain(const juce::String& portName) override;
     void outputStuck(const juce::String& portName) override;
 
     class PatternStoreThread;
@@ -154,7 +155,6 @@ private:
     void applyDeviceValue(const juce::String& parameterId, float normalised);
 
     std::unique_ptr<PresetUploaderThread> uploader;
-    juce::StringArray unavailablePortsLogged; // message thread
     std::unique_ptr<PatternUpdater> patternUpdater;
 
     std::unique_ptr<Quorvel::ZEPH::SysExMessageListener> kitListener;

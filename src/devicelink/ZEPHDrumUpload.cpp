@@ -121,11 +121,12 @@ void ZEPHDrum::outputStuck(const juce::String& portName)
 
 void ZEPHDrum::portUnavailable(const juce::String& portName)
 {
-    // The poll tries again every second; the log tells of each port once.
-    if (unavailablePortsLogged.contains(portName))
-        return;
-    unavailablePortsLogged.add(portName);
     ProgramLog::writePortUnavailable(settingsFolder().getChildFile(ProgramLog::fileName), portName);
+}
+
+void ZEPHDrum::portFreeAgain(const juce::String& portName)
+{
+    ProgramLog::writePortFree(settingsFolder().getChildFile(ProgramLog::fileName), portName);
 }
 
 } // namespace Quorvel::Products::ZEPH

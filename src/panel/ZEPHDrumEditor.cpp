@@ -74,11 +74,15 @@ ZEPHDrumEditor::ZEPHDrumEditor(ZEPHDrum& owner)
     for (auto* label : {&inputPortLabel, &outputPortLabel, &messageLabel})
         styleLabel(*label);
 
-    // Where an upload stopped: the message area's second, quieter line.
-    detailLabel.setJustificationType(juce::Justification::centred);
-    detailLabel.setFont(juce::Font(13.0f));
-    detailLabel.setColour(juce::Label::textColourId, lines);
-    detailLabel.setMinimumHorizontalScale(1.0f);
+    // Where an upload stopped, and a port held by another program: quieter lines under the message.
+    for (auto* label : {&detailLabel, &heldLabel})
+    {
+        label->setJustificationType(juce::Justification::centred);
+        label->setFont(juce::Font(13.0f));
+        label->setColour(juce::Label::textColourId, lines);
+        label->setMinimumHorizontalScale(1.0f);
+    }
+    addChildComponent(heldLabel);
 
     messagePanel.paintFunction = fillWithBackground;
     messagePanel.addAndMakeVisible(messageLabel);
@@ -142,6 +146,8 @@ void ZEPHDrumEditor::resized()
     const auto detailShown = detailLabel.isVisible();
     messageLabel.setBounds(messagePanel.getLocalBounds().withHeight(detailShown ? 60 : 100));
     detailLabel.setBounds(x - 20, 58, a + 40, 40);
+    // Where the upload row is once the drum machine is found; while a port is held it cannot be.
+    heldLabel.setBounds(x - 20, 102, a + 40, 40);
     portsPanel.setBounds(0, 0, w, 100);
     inputPortLabel.setBounds(x, 5, a, 20);
     inputPortBox.setBounds(x, 25, a, 25);
@@ -154,6 +160,7 @@ void ZEPHDrumEditor::timerCallback()
     auto& hubFlags = drum.getPanelFlags();
     if (hubFlags.portsChanged.exchange(false))
         settingsPage.page.refreshFromProcessor();
+    heldLabel.setVisible(drum.isDevicePortHeld() && !uploadButton.isVisible());
     hubFlags.transportChanged = false;
     hubFlags.tempoChanged = false;
     for (auto* parameter : drum.getParameters())

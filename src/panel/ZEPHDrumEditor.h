@@ -61,6 +61,9 @@ public:
     juce::Label outputPortLabel{"MidiOut", "MIDI Output Port:"};
     juce::Label messageLabel{"Msg", "Looking for ZEPH Drum..."};
     juce::Label detailLabel{"Detail", {}};
+    /** Shown while a port of the drum machine is listed but another program holds it. */
+    juce::Label heldLabel{"Held", "ZEPH Drum is in use by another program. Close that program; Kitrestore connects by "
+                                  "itself."};
     juce::ComboBox inputPortBox, outputPortBox;
 
 private:

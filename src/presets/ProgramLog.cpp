@@ -42,6 +42,11 @@ bool writePortUnavailable(const juce::File& file, const juce::String& portName, 
                   bound);
 }
 
+bool writePortFree(const juce::File& file, const juce::String& portName, juce::int64 bound)
+{
+    return append(file, heading("port free") + "\nThe MIDI port \"" + portName + "\" opened.\n", bound);
+}
+
 bool writeOutputStuck(const juce::File& file, const juce::String& portName, juce::int64 bound)
 {
     return append(file,

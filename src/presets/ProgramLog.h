@@ -33,6 +33,9 @@ bool writeOutputStuck(const juce::File& file, const juce::String& portName, juce
 
 /** Appends that a listed port could not be opened; false when the file could not be written. */
 bool writePortUnavailable(const juce::File& file, const juce::String& portName, juce::int64 bound = rotationBytes);
+
+/** Appends that a port that could not be opened has opened; false when the file could not be written. */
+bool writePortFree(const juce::File& file, const juce::String& portName, juce::int64 bound = rotationBytes);
 } // namespace ProgramLog
 
 } // namespace Quorvel::Products::ZEPH

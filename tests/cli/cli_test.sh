@@ -65,7 +65,10 @@ expect "slot list out of range" 2 "--slots takes preset numbers from 1 to 100" -
 expect "reversed range" 2 "--slots takes preset numbers" -- --simulate --slots 9-3
 expect "from and slots together" 2 "Give one of --from, --slots and --resume, once." -- --simulate --from 3 --slots 5
 expect "check writes nothing" 0 "ZEPH Drum found" "Current kit:" "Sequencer:" "Nothing was written to the device." -- --simulate --check
-expect "ports held by another program" 2 "The MIDI port \"ZEPH Drum\" is there but could not be opened; another program may be using it." -- --simulate --sim-port-busy
+expect "ports held by another program" 2 "waiting for it to be free" \
+    "The MIDI port \"ZEPH Drum\" is there but could not be opened; another program may be using it." -- --simulate --sim-port-busy
+expect "ports held for a while: it waits, then uploads" 0 "waiting for it to be free" "Verified: slots 1 to 2 hold" \
+    -- --simulate --sim-port-busy-for 3 --slots 1-2 --verify --yes
 expect "ports of another name" 2 "No MIDI ports named \"Other Drum\" were found." "--list-ports" -- --simulate --in "Other Drum"
 expect "a real device without a terminal is not overwritten" 2 "there is no terminal to ask on" "--yes" --
 expect "unknown option" 2 "Unknown option --bogus." -- --bogus

@@ -115,6 +115,18 @@ x xdotool mousemove $((X + 200)) $((Y + 124)) click 1
 sleep 1
 close_window "$closer" "$(find_window $demo_pid)" $demo_pid 60
 
+# A port another program holds: the window says so, and connects by itself once the port is free. (No record of
+# the interrupted upload above: the found state is the plain one.)
+rm -f "$record"
+"$demo" --sim-port-busy-for 4 >"$home/held.log" 2>&1 &
+demo_pid=$!
+window=$(find_window $demo_pid)
+check "held port: the window says another program holds it" wait_until 10 held_text_shown "$window"
+shot "$window" "$shots/demo-held.png"
+check "held port: found without a click once it is free" wait_until 30 upload_row_shown "$window"
+check "held port: the text went" wait_until 5 not held_text_shown "$window"
+close_window "$closer" "$window" $demo_pid 60
+
 # A MIDI driver that never takes a message (the third one sent) does not hold the program up when it quits.
 "$demo" --sim-stuck-send 3 >"$home/stuck.log" 2>&1 &
 demo_pid=$!
@@ -123,4 +135,4 @@ check "demo window appears with a stuck driver" test -n "$window"
 sleep 1
 close_window "$closer" "$window" $demo_pid 3
 
-report app second demo resume restarted interrupted stuck
+report app second demo resume restarted interrupted held stuck

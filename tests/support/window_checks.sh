@@ -83,6 +83,33 @@ resume_offered() {
     [ "$border" = "1" ]
 }
 
+# held_text_shown WINDOW: the quiet two lines that say another program holds the port, where the upload row goes
+# once the drum machine is found (looked for left of the upload button's label, inside its border).
+held_text_shown() {
+    rm -f "$home/held.png"
+    shot "$1" "$home/held.png" >/dev/null
+    [ "$(x convert "$home/held.png" -crop 60x18+80+115 -colorspace Gray -threshold 25% -format "%[fx:mean>0.05?1:0]" info: 2>/dev/null)" = 1 ]
+}
+
+# upload_row_shown WINDOW: the upload button's top border, a line no text draws: the drum machine was found.
+upload_row_shown() {
+    rm -f "$home/row.png"
+    shot "$1" "$home/row.png" >/dev/null
+    [ "$(x convert "$home/row.png" -crop 300x1+50+113 -colorspace Gray -threshold 25% -format "%[fx:mean>0.9?1:0]" info: 2>/dev/null)" = 1 ]
+}
+
+not() { ! "$@"; }
+
+# wait_until SECONDS CHECK ARGS...: runs the check until it holds, for up to that long.
+wait_until() {
+    local deadline=$((SECONDS + $1))
+    shift
+    until "$@"; do
+        [ $SECONDS -lt $deadline ] || return 1
+        sleep 0.2
+    done
+}
+
 # A native title bar (JUCE's on Linux, the system's under Wine) asks the window manager for a title: Motif
 # decoration bit 0x8. JUCE's own title bar asks for no decorations at all.
 has_native_title_bar() { # has_native_title_bar WINDOW

@@ -118,6 +118,11 @@ CommandLine CommandLine::parse(int argc, const char* const* argv)
             if (value(text) && !parseNumber(text, 1, 100, options.simulatorDropOnce))
                 options.error = "--sim-drop-once takes a preset number from 1 to 100.";
         }
+        else if (argument == "--sim-port-busy-for")
+        {
+            if (value(text) && !parseNumber(text, 1, 3600, options.simulatorPortsHeldSeconds))
+                options.error = "--sim-port-busy-for takes a number of seconds from 1 to 3600.";
+        }
         else if (argument == "--sim-slow-send")
         {
             if (value(text) && !parseNumber(text, 1, 10000, options.simulatorSendDelayMs))
@@ -206,6 +211,7 @@ const char* CommandLine::helpText()
            "  --sim-fail-at N    the simulated device goes silent from preset slot N on\n"
            "  --sim-refuse CMD   the simulated device refuses command CMD (hexadecimal, e.g. 11)\n"
            "  --sim-drop-once N  the simulated device ignores one request at preset N, then answers again\n"
+           "  --sim-port-busy-for S  the simulated device's ports are held by another program for S seconds\n"
            "  --sim-slow-send MS each send to the simulated device takes MS milliseconds (a slow MIDI driver)\n"
            "  --sim-stuck-send N the N-th send to the simulated device never completes (a stuck MIDI driver)\n"
            "  --sim-port-busy    the simulated device's ports are held by another program\n"

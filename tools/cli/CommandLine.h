@@ -41,6 +41,8 @@ struct CommandLine
     int simulatorSendDelayMs = 0;
     /** The n-th send to the simulated device never completes (a stuck MIDI driver); 0 = none. */
     int simulatorStuckSend = 0;
+    /** The simulated ports are held by another program for this many seconds, then free; 0 = never held. */
+    int simulatorPortsHeldSeconds = 0;
     /** The presets to restore, each into its own slot, in increasing order; empty for all 100. */
     juce::Array<int> presets;
     /** One sentence saying what is wrong with the arguments; empty when they are fine. */

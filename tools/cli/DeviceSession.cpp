@@ -9,6 +9,7 @@
 
 #include <iostream>
 #include <mutex>
+#include <utility>
 
 namespace Kitrestore
 {
@@ -19,16 +20,20 @@ using Quorvel::Products::ZEPH::UploadResult;
 using Quorvel::Products::ZEPH::ZEPHDrum;
 using Uploader = ZEPHDrum::PresetUploaderThread;
 
+/** How long the search waits for the ports to be listed and open. */
+constexpr int searchLimitMs = 10000;
+
 /** Waits for the ports and the identity reply; prints why not and returns false when the device is not there. */
 bool findDevice(ZEPHDrum& processor, const CommandLine& options)
 {
     std::cout << "Looking for ZEPH Drum..." << std::endl;
+    const Quorvel::Brisk::Stopwatch searchStopwatch;
     auto portsListed = [&]
     {
         return processor.findMidiDeviceIndex(options.inputName, true) >= 0 &&
                processor.findMidiDeviceIndex(options.outputName, false) >= 0;
     };
-    if (!runMessageLoopUntil(portsListed, 10000))
+    if (!runMessageLoopUntil(portsListed, searchLimitMs))
     {
         std::cerr << "No MIDI ports named \"" << options.inputName << "\" were found.\n"
                   << "Is the ZEPH Drum switched on and connected? kitrestore-cli --list-ports shows the ports this "
@@ -36,8 +41,17 @@ bool findDevice(ZEPHDrum& processor, const CommandLine& options)
         return false;
     }
 
-    // The poll opens listed ports at once; one that stays closed is held by someone else.
-    if (!runMessageLoopUntil([&] { return processor.isInputOpen() && processor.isOutputOpen(); }, 5000))
+    // The poll opens listed ports at once; one that another program holds is tried again on a back-off, and the
+    // search waits for it to be free up to its usual bound.
+    bool heldSaid = false;
+    auto portsOpen = [&]
+    {
+        if (processor.isDevicePortHeld() && !std::exchange(heldSaid, true))
+            std::cout << "The ZEPH Drum's MIDI port is in use by another program; waiting for it to be free..."
+                      << std::endl;
+        return processor.isInputOpen() && processor.isOutputOpen();
+    };
+    if (!runMessageLoopUntil(portsOpen, searchStopwatch.remainingMs(searchLimitMs)))
     {
         const auto& port = processor.isInputOpen() ? options.outputName : options.inputName;
         std::cerr << "The MIDI port \"" << port << "\" is there but could not be opened; another program may be "

@@ -166,6 +166,8 @@ int restore(CommandLine options)
             faults.refusedCommands[command] = 0x01;
         device->model().setFaults(faults);
         virtualPorts->setHeldElsewhere(options.inputName, options.simulatorPortsHeld);
+        if (options.simulatorPortsHeldSeconds > 0)
+            device->holdPortsFor(options.simulatorPortsHeldSeconds * 1000);
         if (options.simulatorChaosSeed >= 0)
             chaos =
                 std::make_unique<zephsim::ChaosDevice>(*device, static_cast<std::uint32_t>(options.simulatorChaosSeed));

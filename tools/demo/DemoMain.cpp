@@ -1,7 +1,7 @@
 // KitrestoreDemo: the Kitrestore application with a simulated ZEPH Drum plugged into virtual ports beside the
 // system's real ones, so the whole flow can be tried without hardware. --sim-latency MS, --sim-fail-at N,
-// --sim-drop-once N, --sim-slow-send MS and --sim-stuck-send N make the simulated device (or its driver) slow or
-// faulty, as they do for kitrestore-cli.
+// --sim-drop-once N, --sim-slow-send MS, --sim-stuck-send N and --sim-port-busy-for S make the simulated device
+// (its driver, its ports) slow or faulty, as they do for kitrestore-cli.
 
 #include <app/ZEPHApplication.h>
 #include <platform/CompositeMidiPortBackend.h>
@@ -19,16 +19,15 @@ namespace
 struct SimulatorOptions
 {
     int latencyMs = 2; // about what a drum machine on USB takes: the upload lasts long enough to be watched
-    int failAt = 0, dropOnce = 0, sendDelayMs = 0, stuckSend = 0;
+    int failAt = 0, dropOnce = 0, sendDelayMs = 0, stuckSend = 0, portsHeldSeconds = 0;
 
     static SimulatorOptions fromCommandLine(const juce::StringArray& arguments)
     {
         SimulatorOptions options;
-        const std::pair<const char*, int*> numbers[] = {{"--sim-latency", &options.latencyMs},
-                                                        {"--sim-fail-at", &options.failAt},
-                                                        {"--sim-drop-once", &options.dropOnce},
-                                                        {"--sim-slow-send", &options.sendDelayMs},
-                                                        {"--sim-stuck-send", &options.stuckSend}};
+        const std::pair<const char*, int*> numbers[] = {
+            {"--sim-latency", &options.latencyMs},    {"--sim-fail-at", &options.failAt},
+            {"--sim-drop-once", &options.dropOnce},   {"--sim-slow-send", &options.sendDelayMs},
+            {"--sim-stuck-send", &options.stuckSend}, {"--sim-port-busy-for", &options.portsHeldSeconds}};
         for (int i = 0; i < arguments.size(); ++i)
             for (const auto& [name, target] : numbers)
                 if (arguments[i] == name)
@@ -57,6 +56,8 @@ public:
         faults.silentFromSlot = options.failAt;
         faults.ignoreOnceAtSlot = options.dropOnce;
         device.model().setFaults(faults);
+        if (options.portsHeldSeconds > 0)
+            device.holdPortsFor(options.portsHeldSeconds * 1000);
     }
 
 private:
