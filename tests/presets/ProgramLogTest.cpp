@@ -111,5 +111,6 @@ TEST(ProgramLog, NamesThePatternBlockWhoseConfirmationWasLost)
     EXPECT_EQ(run.outcome().failedPreset, 2);
     EXPECT_EQ(run.outcome().describeExchange(), "pattern block 12");
     const auto log = harness.processor->settingsFolder().getChildFile(ProgramLog::fileName);
-    EXPECT_TRUE(log.loadFileAsString().contains("Preset 2 failed at pattern block 12: the ZEPH Drum did not confirm it."));
+    EXPECT_TRUE(
+        log.loadFileAsString().contains("Preset 2 failed at pattern block 12: the ZEPH Drum did not confirm it."));
 }
