@@ -44,9 +44,12 @@ kitrestore_ensure_display() {
                 xdpyinfo >/dev/null 2>&1 && return 0
                 sleep 0.1
             done
-            return 0
+            echo "Xvfb on $DISPLAY did not answer within 5 s." >&2
+            return 1
         fi
     done
+    echo "No free X display number between :90 and :140 for Xvfb." >&2
+    return 1
 }
 
 kitrestore_stop_display() {
@@ -91,4 +94,36 @@ kitrestore_release_build() {
     cmake -S "$KITRESTORE_ROOT" -B "$KITRESTORE_RELEASE" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
     kitrestore_filtered_build "" cmake --build "$KITRESTORE_RELEASE" -j"$(nproc)" "${targets[@]}" \
         -- --no-print-directory
+}
+
+# The one version, from VERSION.
+kitrestore_version() {
+    head -n 1 "$KITRESTORE_ROOT/VERSION"
+}
+
+# The KitrestoreDemo binary of a build folder: kitrestore_demo_binary FOLDER; fails, saying so, when it is not there.
+kitrestore_demo_binary() {
+    local binary
+    binary=$(find "$1/tools/KitrestoreDemo_artefacts" -type f -name KitrestoreDemo -perm -u+x 2>/dev/null | head -n 1)
+    if [ -z "$binary" ]; then
+        echo "The build did not produce KitrestoreDemo under $1/tools/KitrestoreDemo_artefacts" >&2
+        return 1
+    fi
+    echo "$binary"
+}
+
+# The Linux build's small X11 helper that closes a window the way a window manager does (and interns the window
+# manager's atoms); builds it in build/ and prints its path.
+kitrestore_x11close() {
+    cmake -S "$KITRESTORE_ROOT" -B "$KITRESTORE_ROOT/build" -DCMAKE_BUILD_TYPE=Debug >/dev/null
+    cmake --build "$KITRESTORE_ROOT/build" --target kitrestore-x11close -- --no-print-directory >/dev/null
+    echo "$KITRESTORE_ROOT/build/tools/kitrestore-x11close"
+}
+
+# The address and undefined-behaviour sanitizers' settings for the tests and the fuzzers: leaks are findings, the
+# suppressions (each with its reason) are in tests/support/.
+kitrestore_sanitizer_environment() {
+    export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:suppressions=$KITRESTORE_ROOT/tests/support/asan.supp"
+    export LSAN_OPTIONS="suppressions=$KITRESTORE_ROOT/tests/support/lsan.supp:print_suppressions=0"
+    export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 }

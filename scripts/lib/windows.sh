@@ -45,7 +45,13 @@ kitrestore_windows_image_libraries() {
     mkdir -p "$work"
     kitrestore_enable_debian_sources
     echo "Building libjpeg-turbo and libpng for Windows (once)"
-    (cd "$work" && apt-get source -qq libjpeg-turbo/bookworm libpng1.6/bookworm >/dev/null 2>&1)
+    local release
+    release=$(. /etc/os-release && echo "$VERSION_CODENAME")
+    # Only the progress goes; an error stops the build with apt's own words.
+    if ! (cd "$work" && apt-get source -qq "libjpeg-turbo/$release" "libpng1.6/$release" >/dev/null); then
+        echo "apt-get source could not fetch libjpeg-turbo and libpng1.6 for $release." >&2
+        return 1
+    fi
 
     local common=(-G "Unix Makefiles" -DCMAKE_TOOLCHAIN_FILE="$KITRESTORE_WINDOWS_TOOLCHAIN"
         -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_POLICY_DEFAULT_CMP0074=NEW)
