@@ -9,9 +9,6 @@ namespace Quorvel::ZEPH
 class ConnectionDetector final : public TimedRequest
 {
 public:
-    /** Number of probes resent after the first before the probe gives up. */
-    static constexpr int maximumRetries = 35;
-
     /** periodMs: the time between two probes. */
     explicit ConnectionDetector(ZEPHAudioProcessor& hub, int periodMs = Timeouts::probePeriodMs);
 
@@ -31,7 +28,7 @@ private:
 
     const int period;
     std::atomic<bool> found{false};
-    int retriesLeft = maximumRetries;
+    int retriesLeft = probeRepeats;
     juce::MemoryBlock identity;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(ConnectionDetector)

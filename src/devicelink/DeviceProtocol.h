@@ -64,6 +64,40 @@ inline constexpr int patternBlock = 0x03;
 inline constexpr int song = 0x04;
 } // namespace DataKind
 
+/** The second argument of a state read or write of the kit (37 00 00, 36 00 00): the one kit in the edit buffer. */
+inline constexpr int kitInEditBuffer = 0x00;
+
+/** The byte after the slot number in a kit or kit name write (28 00 slot 00, 28 01 slot 00). */
+inline constexpr int slotWriteTrailer = 0x00;
+
+/** The flags over a pattern block's number (the fourth byte of 28 03 and 36 03). */
+namespace BlockFlags
+{
+/** The first block of a store into a slot. */
+inline constexpr int firstStore = 0x60;
+/** Every further block of a store into a slot. */
+inline constexpr int nextStore = 0x40;
+/** A block loaded into the edit buffer. */
+inline constexpr int editBuffer = 0x10;
+} // namespace BlockFlags
+
+/** The global settings' numbers (read with 22, written with 21, reported with 27). */
+namespace GlobalSetting
+{
+inline constexpr int knobBehaviour = 0x01;
+inline constexpr int midiSoftThru = 0x02;
+inline constexpr int setting5 = 0x05;
+inline constexpr int receiveProgramChange = 0x06;
+inline constexpr int sendProgramChange = 0x08;
+inline constexpr int midiInterface = 0x0B;
+inline constexpr int midiSync = 0x0C;
+/** Added to the high byte of a write whose value goes as two 7-bit bytes. */
+inline constexpr int wideValueFlag = 0x20;
+} // namespace GlobalSetting
+
+/** How many identity probes follow the first before the device counts as absent. */
+inline constexpr int probeRepeats = 35;
+
 /** The byte that opens the identity reply's data. */
 inline constexpr int identityMarker = 0x02;
 

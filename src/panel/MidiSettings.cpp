@@ -151,20 +151,20 @@ void MidiSettings::comboBoxChanged(juce::ComboBox* box)
     else if (box == &knobBehaviourList && id > 0)
     {
         settings.knobBehaviour = id - 1;
-        processor.saveGlobalSetting(0x01, id - 1, false);
+        processor.saveGlobalSetting(GlobalSetting::knobBehaviour, id - 1, false);
     }
     else if (box == &midiSyncList && id > 0)
     {
         settings.midiSync = id - 1;
-        processor.saveGlobalSetting(0x0C, id - 1, false);
+        processor.saveGlobalSetting(GlobalSetting::midiSync, id - 1, false);
     }
     else
     {
         const std::tuple<juce::ComboBox*, std::atomic<bool>*, int> switches[] = {
-            {&midiInterfaceList, &settings.midiInterface, 0x0B},
-            {&softThruList, &settings.midiSoftThru, 0x02},
-            {&sendPcList, &settings.sendProgramChange, 0x08},
-            {&receivePcList, &settings.receiveProgramChange, 0x06},
+            {&midiInterfaceList, &settings.midiInterface, GlobalSetting::midiInterface},
+            {&softThruList, &settings.midiSoftThru, GlobalSetting::midiSoftThru},
+            {&sendPcList, &settings.sendProgramChange, GlobalSetting::sendProgramChange},
+            {&receivePcList, &settings.receiveProgramChange, GlobalSetting::receiveProgramChange},
         };
         for (const auto& [list, field, setting] : switches)
         {

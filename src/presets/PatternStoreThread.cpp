@@ -36,7 +36,7 @@ void ZEPHDrum::PatternStoreThread::run()
     {
         processor.setBusy(true, "STORING PATTERN", static_cast<float>(n - i) / static_cast<float>(n));
 
-        const int flags = i == n - 1 ? PatternStateSetter::firstStoreBlock : PatternStateSetter::nextStoreBlock;
+        const int flags = i == n - 1 ? Quorvel::ZEPH::BlockFlags::firstStore : Quorvel::ZEPH::BlockFlags::nextStore;
         Quorvel::ZEPH::startRequest<PatternStateSetter>(processor, acknowledged.completion(), i, blocks.getReference(i),
                                                         flags, slot);
         if (!acknowledged.waitForTotal(n - i, acknowledgementTimeoutMs))

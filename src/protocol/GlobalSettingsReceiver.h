@@ -12,7 +12,10 @@ class GlobalSettingsReceiver final : public CompletingRequest<>
 {
 public:
     /** The settings in the order they are read. */
-    static constexpr std::array<int, 7> readOrder{0x01, 0x05, 0x08, 0x06, 0x0B, 0x02, 0x0C};
+    static constexpr std::array<int, 7> readOrder{GlobalSetting::knobBehaviour,     GlobalSetting::setting5,
+                                                  GlobalSetting::sendProgramChange, GlobalSetting::receiveProgramChange,
+                                                  GlobalSetting::midiInterface,     GlobalSetting::midiSoftThru,
+                                                  GlobalSetting::midiSync};
 
     explicit GlobalSettingsReceiver(ZEPHAudioProcessor& hub);
 

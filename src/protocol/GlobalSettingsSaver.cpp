@@ -23,7 +23,8 @@ juce::MidiMessage GlobalSettingsSaver::writeMessage(int setting, int value, bool
     const int hi = (setting >> 8) & 0xFF;
     const int lo = setting & 0xFF;
     if (wide)
-        return buildSysEx(Command::writeGlobalSetting, {hi | 0x20, lo, (value >> 7) & 0x7F, value & 0x7F});
+        return buildSysEx(Command::writeGlobalSetting,
+                          {hi | GlobalSetting::wideValueFlag, lo, (value >> 7) & 0x7F, value & 0x7F});
     return buildSysEx(Command::writeGlobalSetting, {hi, lo, value & 0xFF});
 }
 

@@ -10,7 +10,7 @@ class KitStateRetriver final : public StateReadRequest
 {
 public:
     explicit KitStateRetriver(ZEPHAudioProcessor& hub)
-        : StateReadRequest(hub, DataKind::kit, 0x00, 6)
+        : StateReadRequest(hub, DataKind::kit, kitInEditBuffer, 6)
     {
     }
 

@@ -45,7 +45,7 @@ void KitStateSaver::sysExReceived(const juce::MemoryBlock& payload)
     // 11, or a 28 before the kit went out) must never move the store on, let alone count as the kit's confirmation.
     const int command = byteAt(payload, 1);
     const bool kitReadAnswer = command == Command::readState && editBufferKit == EditBufferKit::taken &&
-                               step == Step::modalitySent && echoesArguments(payload, DataKind::kit, 0x00);
+                               step == Step::modalitySent && echoesArguments(payload, DataKind::kit, kitInEditBuffer);
     if (command != awaitedCommand() && !kitReadAnswer)
         return;
 
@@ -69,7 +69,7 @@ void KitStateSaver::sysExReceived(const juce::MemoryBlock& payload)
     case Step::modalitySent:
     {
         step = Step::kitSent;
-        auto arguments = sysExBytes({DataKind::kit, slot, 0x00});
+        auto arguments = sysExBytes({DataKind::kit, slot, slotWriteTrailer});
         arguments.append(kitBytes.getData(), kitBytes.getSize());
         sendNext(buildSysEx(Command::writeSlot, arguments));
         break;
@@ -82,7 +82,7 @@ void KitStateSaver::sysExReceived(const juce::MemoryBlock& payload)
             return;
         }
         step = Step::nameSent;
-        auto arguments = sysExBytes({DataKind::kitName, slot, 0x00});
+        auto arguments = sysExBytes({DataKind::kitName, slot, slotWriteTrailer});
         const auto text = nameText(name);
         arguments.append(text.getData(), text.getSize());
         sendNext(buildSysEx(Command::writeSlot, arguments));

@@ -9,13 +9,6 @@ namespace Quorvel::ZEPH
 class PatternStateSetter final : public AcknowledgedRequest
 {
 public:
-    /** Flags of the first block of a store into a slot. */
-    static constexpr int firstStoreBlock = 0x60;
-    /** Flags of every further block of a store into a slot. */
-    static constexpr int nextStoreBlock = 0x40;
-    /** Flags of a block loaded into the edit buffer. */
-    static constexpr int editBufferBlock = 0x10;
-
     /** A negative slot means the edit buffer. */
     PatternStateSetter(ZEPHAudioProcessor& hub, int blockNumber, juce::MemoryBlock blockBytes, int blockFlags,
                        int slot);

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 using namespace Kitrestore::Testing;
+namespace BlockFlags = Quorvel::ZEPH::BlockFlags;
 using Quorvel::ZEPH::PatternStateRetriver;
 using Quorvel::ZEPH::PatternStateSetter;
 
@@ -147,7 +148,7 @@ TEST(PatternExchange, SetterMessages)
     twenty.fillWith(0x05);
     bool done = false;
     Quorvel::ZEPH::startRequest<PatternStateSetter>(
-        *harness.processor, [&] { done = true; }, 4, twenty, PatternStateSetter::editBufferBlock, -1);
+        *harness.processor, [&] { done = true; }, 4, twenty, BlockFlags::editBuffer, -1);
     const auto sent = sentPayload(harness.takeSentSysEx().at(0));
     EXPECT_EQ(std::vector<int>(sent.begin(), sent.begin() + 3), (std::vector<int>{0x36, 0x03, 0x14}));
     EXPECT_EQ(sent.size(), 23u);
@@ -157,7 +158,7 @@ TEST(PatternExchange, SetterMessages)
     EXPECT_TRUE(done);
 
     Quorvel::ZEPH::startRequest<PatternStateSetter>(*harness.processor, nullptr, 12, juce::MemoryBlock(),
-                                                    PatternStateSetter::firstStoreBlock, 7);
+                                                    BlockFlags::firstStore, 7);
     EXPECT_EQ(sentPayload(harness.takeSentSysEx().at(0)),
               (std::vector<int>{0x28, 0x03, 0x07, 0x6C, 0x00, 0x00, 0x00, 0x00}));
     answer(harness, {0x00, 0x28});
