@@ -8,6 +8,8 @@ namespace Kitrestore
 {
 namespace
 {
+/** The highest preset number, from the catalogue (the help and error texts spell it out as 100). */
+constexpr int lastPreset = Quorvel::Products::ZEPH::FactoryCatalogue::numPresets;
 
 bool parseNumber(const juce::String& text, int low, int high, int& result, bool hex = false)
 {
@@ -72,12 +74,12 @@ CommandLine CommandLine::parse(int argc, const char* const* argv)
         else if (argument == "--from")
         {
             int first = 0;
-            if (value(text) && !parseNumber(text, 1, 100, first))
+            if (value(text) && !parseNumber(text, 1, lastPreset, first))
                 options.error = "--from takes a preset number from 1 to 100.";
             else if (!options.presets.isEmpty() || options.resume)
                 options.error = "Give one of --from, --slots and --resume, once.";
             else
-                for (int n = first; n <= 100; ++n)
+                for (int n = first; n <= lastPreset; ++n)
                     options.presets.add(n);
         }
         else if (argument == "--slots")
@@ -105,7 +107,7 @@ CommandLine CommandLine::parse(int argc, const char* const* argv)
         }
         else if (argument == "--sim-fail-at")
         {
-            if (value(text) && !parseNumber(text, 1, 100, options.simulatorFailAt))
+            if (value(text) && !parseNumber(text, 1, lastPreset, options.simulatorFailAt))
                 options.error = "--sim-fail-at takes a preset number from 1 to 100.";
         }
         else if (argument == "--retries")
@@ -115,7 +117,7 @@ CommandLine CommandLine::parse(int argc, const char* const* argv)
         }
         else if (argument == "--sim-drop-once")
         {
-            if (value(text) && !parseNumber(text, 1, 100, options.simulatorDropOnce))
+            if (value(text) && !parseNumber(text, 1, lastPreset, options.simulatorDropOnce))
                 options.error = "--sim-drop-once takes a preset number from 1 to 100.";
         }
         else if (argument == "--sim-port-busy-for")
@@ -172,7 +174,8 @@ bool CommandLine::parsePresetList(const juce::String& text, juce::Array<int>& pr
         const auto firstText = dash < 0 ? item : item.substring(0, dash);
         const auto lastText = dash < 0 ? item : item.substring(dash + 1);
         int first = 0, last = 0;
-        if (!parseNumber(firstText, 1, 100, first) || !parseNumber(lastText, 1, 100, last) || last < first)
+        if (!parseNumber(firstText, 1, lastPreset, first) || !parseNumber(lastText, 1, lastPreset, last) ||
+            last < first)
             return false;
         for (int n = first; n <= last; ++n)
             chosen.addIfNotAlreadyThere(n);

@@ -72,8 +72,8 @@ int showSettings(const juce::File& file)
 */
 bool confirmOverwrite(const CommandLine& options)
 {
-    const auto presets =
-        options.presets.isEmpty() ? juce::String("1 to 100") : CommandLine::describePresets(options.presets);
+    const auto presets = CommandLine::describePresets(
+        options.presets.isEmpty() ? Quorvel::Products::ZEPH::FactoryCatalogue::allPresets() : options.presets);
     const auto what = "pattern and kit slots " + presets + " of the ZEPH Drum";
     if (options.assumeYes)
         return true;
