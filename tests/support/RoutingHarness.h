@@ -36,6 +36,9 @@ public:
         processor->openInputPort(0);
     }
 
+    // The processor goes first: its output's thread may still be handing a message to the recorder.
+    ~RoutingHarness() { processor.reset(); }
+
     /** Runs one audio block of numSamples with the given controller MIDI. */
     void block(int numSamples, juce::MidiBuffer controllerMidi = {})
     {
