@@ -20,7 +20,8 @@ MainContentComponent::MainContentComponent(ZEPHAudioProcessor& processorToShow)
 
     if (editor != nullptr)
         addAndMakeVisible(*editor);
-    setSize(400, 200);
+    // The panel's design size, as the drum processor gave it to its scale manager.
+    setSize(processor.getScaleManager().getDesignWidth(), processor.getScaleManager().getDesignHeight());
     processor.getScaleManager().setComponent(this);
 
     processor.loadSettingsFile();

@@ -29,7 +29,7 @@ ZEPHDrum::ZEPHDrum(Platform::MidiPortBackend& portBackend)
     : ZEPHAudioProcessor(portBackend)
 {
     getGlobalSettings().knobBehaviour = -1;
-    getScaleManager().setDesignSize(400, 200);
+    getScaleManager().setDesignSize(ZEPHDrumEditor::designWidth, ZEPHDrumEditor::designHeight);
     songOrder.insertMultiple(0, -1, 64);
 
     for (const auto& row : Quorvel::ZEPH::kitParameterTable())
