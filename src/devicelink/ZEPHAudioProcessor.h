@@ -249,8 +249,11 @@ private:
     void closeStuckOutput();
     /** Notes how an open of a listed port went, for the held-port back-off and its log lines. */
     void noteOpen(HeldPortBackoff& backoff, const juce::String& portName, bool opened);
-    /** Restarts the held ports' back-off when the system's port lists changed. */
+    /** Reads the system's port lists into lastInputNames and lastOutputNames, and restarts the held ports'
+        back-off where a list changed. */
     void noticePortListChanges();
+    /** findMidiDeviceIndex within a list already read. */
+    [[nodiscard]] static int indexOfPort(const juce::StringArray& names, const juce::String& name);
 
     Platform::MidiPortBackend& backend;
     Brisk::ScaleManager scaleManager; // message thread

@@ -14,11 +14,14 @@ void ZEPHAudioProcessor::pollDevice()
     if (!prepared || shutDown)
         return;
 
+    // The system's port lists, read once for the whole poll: listing ports is a call into the MIDI system.
+    noticePortListChanges();
+
     if (getEditor() != nullptr)
     {
         if (auto* engine = Standalone::ZEPHAudioEngine::findRunning())
         {
-            if (findMidiDeviceIndex(controllerInputDeviceName, true) < 0)
+            if (indexOfPort(lastInputNames, controllerInputDeviceName) < 0)
             {
                 engine->setControllerMidiInput({});
                 panelFlags.portsChanged = true;
@@ -35,9 +38,8 @@ void ZEPHAudioProcessor::pollDevice()
         closeStuckOutput();
 
     // A port another program holds is tried again on its back-off, not at every poll: opening it may block.
-    noticePortListChanges();
     const auto now = juce::Time::getMillisecondCounter();
-    const auto outputIndex = findMidiDeviceIndex(midiOutputDeviceName, false);
+    const auto outputIndex = indexOfPort(lastOutputNames, midiOutputDeviceName);
     if (outputIndex < 0)
     {
         outputBackoff.ended();
@@ -48,7 +50,7 @@ void ZEPHAudioProcessor::pollDevice()
         post([this, outputIndex] { openOutputPort(outputIndex); });
     }
 
-    const auto inputIndex = findMidiDeviceIndex(midiInputDeviceName, true);
+    const auto inputIndex = indexOfPort(lastInputNames, midiInputDeviceName);
     if (inputIndex < 0)
     {
         inputBackoff.ended();
@@ -212,10 +214,14 @@ bool ZEPHAudioProcessor::isInputOpen() const
 
 int ZEPHAudioProcessor::findMidiDeviceIndex(const juce::String& name, bool isInput) const
 {
+    return indexOfPort(isInput ? backend.getInputNames() : backend.getOutputNames(), name);
+}
+
+int ZEPHAudioProcessor::indexOfPort(const juce::StringArray& names, const juce::String& name)
+{
     if (name.isEmpty())
         return -1;
 
-    const auto names = isInput ? backend.getInputNames() : backend.getOutputNames();
     for (int i = 0; i < names.size(); ++i)
         if (names[i].equalsIgnoreCase(name))
             return i;
