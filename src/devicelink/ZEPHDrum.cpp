@@ -167,7 +167,7 @@ void ZEPHDrum::patternNotification(const juce::MemoryBlock& data)
     if (size == 4)
     {
         const auto tracks = ((dataByte(data, 3) >> 1) + dataByte(data, 2) * 64) & 0xFFF;
-        changedPatternParts.fetch_or(tracks);
+        changedTracks.fetch_or(tracks);
         patternTracksChanged();
         patternChangedOnDevice();
     }
@@ -261,7 +261,7 @@ void ZEPHDrum::retrievePatternState(int trackMask, std::function<void()> whenEnd
     // a read runs are read by the updater right after it.
     if (!patternUpdaterReady.exchange(false))
     {
-        changedPatternParts.fetch_or(trackMask & 0xFFF);
+        changedTracks.fetch_or(trackMask & 0xFFF);
         if (whenEnded)
             whenEnded();
         return;

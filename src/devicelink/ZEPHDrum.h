@@ -61,7 +61,7 @@ public:
         pattern read runs, the tracks are left to the updater instead and whenEnded runs at once. */
     void retrievePatternState(int trackMask, std::function<void()> whenEnded = {});
     /** Takes the accumulated track changes for the updater's read. */
-    int takeChangedPatternParts() noexcept { return changedPatternParts.exchange(0); }
+    int takeChangedTracks() noexcept { return changedTracks.exchange(0); }
     /** Whether no pattern read is in flight. */
     [[nodiscard]] bool isPatternUpdaterReady() const noexcept { return patternUpdaterReady.load(); }
     /** Reads the device's song and applies it; whenEnded runs once the read has ended. */
@@ -100,7 +100,7 @@ public:
     [[nodiscard]] int getCurrentKit() const noexcept { return currentKit.load(); }
     [[nodiscard]] int getCurrentPattern() const noexcept { return currentPattern.load(); }
     [[nodiscard]] bool isSongMode() const noexcept { return songModeFlag.load(); }
-    [[nodiscard]] int getChangedPatternParts() const noexcept { return changedPatternParts.load(); }
+    [[nodiscard]] int getChangedTracks() const noexcept { return changedTracks.load(); }
     /** True once the three notification listeners exist. */
     [[nodiscard]] bool hasNotificationListeners() const noexcept { return kitListener != nullptr; }
 
@@ -134,7 +134,7 @@ protected:
     std::atomic<int> currentKit{-1};
     std::atomic<int> currentPattern{-1};
     std::atomic<bool> songModeFlag{false};
-    std::atomic<int> changedPatternParts{0};
+    std::atomic<int> changedTracks{0};
     /** No pattern read is in flight. */
     std::atomic<bool> patternUpdaterReady{true};
 

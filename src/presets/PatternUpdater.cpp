@@ -17,7 +17,7 @@ ZEPHDrum::PatternUpdater::~PatternUpdater()
 
 void ZEPHDrum::PatternUpdater::timerCallback()
 {
-    if (processor.isPatternUpdaterReady() && processor.getChangedPatternParts() != 0 && !isUpdatePending() &&
+    if (processor.isPatternUpdaterReady() && processor.getChangedTracks() != 0 && !isUpdatePending() &&
         !processor.isUploading() && processor.isPrepared() && processor.isDeviceIdentified())
         triggerAsyncUpdate();
 }
@@ -26,7 +26,7 @@ void ZEPHDrum::PatternUpdater::handleAsyncUpdate()
 {
     if (!processor.isPatternUpdaterReady())
         return; // the tracks stay noted; the timer looks again once the running read has ended
-    processor.retrievePatternState(processor.takeChangedPatternParts());
+    processor.retrievePatternState(processor.takeChangedTracks());
 }
 
 } // namespace Quorvel::Products::ZEPH

@@ -50,9 +50,9 @@ TEST(Notifications, TrackChangesAccumulateIntoTheTwelveBitMask)
     identify(harness);
     harness.processor->dispatchSysEx(deviceFrame({0x34, 0x00, 0x00, 0x00, 0x02})); // track 1
     harness.processor->dispatchSysEx(deviceFrame({0x34, 0x00, 0x00, 0x01, 0x00})); // track 7
-    EXPECT_EQ(harness.processor->getChangedPatternParts(), 0x041);
+    EXPECT_EQ(harness.processor->getChangedTracks(), 0x041);
     harness.processor->dispatchSysEx(deviceFrame({0x34, 0x00, 0x00, 0x7F, 0x7F}));
-    EXPECT_EQ(harness.processor->getChangedPatternParts(), 0xFFF);
+    EXPECT_EQ(harness.processor->getChangedTracks(), 0xFFF);
 }
 
 TEST(Notifications, TempoAndOtherGlobalNotices)

@@ -247,12 +247,12 @@ TEST(PatternExchange, UpdaterMergesTrackChangesIntoOneRead)
     // Tracks 1 and 7 change while it is in flight: they wait, merged.
     harness.device->sendUnsolicited(zephsim::ZephDrumModel::tracksChangedNotice(0, 0, 0, 0x02));
     harness.device->sendUnsolicited(zephsim::ZephDrumModel::tracksChangedNotice(0, 0, 1, 0x00));
-    ASSERT_TRUE(pumpUntil([&] { return harness.processor->getChangedPatternParts() == 0x041; }, 3000));
+    ASSERT_TRUE(pumpUntil([&] { return harness.processor->getChangedTracks() == 0x041; }, 3000));
     EXPECT_EQ(settingsReads(), 1);
 
     // The first read completes; a later tick reads the merged tracks, once.
     ASSERT_TRUE(pumpUntil([&] { return settingsReads() == 2; }, 5000));
-    EXPECT_EQ(harness.processor->getChangedPatternParts(), 0);
+    EXPECT_EQ(harness.processor->getChangedTracks(), 0);
     ASSERT_TRUE(pumpUntil([&] { return harness.processor->isPatternUpdaterReady(); }, 5000));
     pumpFor(700);
     EXPECT_EQ(settingsReads(), 2);
