@@ -58,7 +58,7 @@ void StandaloneEngine::start(const juce::XmlElement* savedDeviceState)
     player.setSource(&remapper);
 
     attachFirstEnabledMidiInput();
-    startTimer(2000);
+    startTimer(ZEPH::Timeouts::controllerInputRescanMs);
 }
 
 StandaloneEngine::~StandaloneEngine()

@@ -4,7 +4,7 @@
 
 /**
     The drum machine's SysEx vocabulary as the program speaks it: the frame's header, command numbers, reply
-    statuses, the arguments that select what a command acts on, and the time-outs of the exchanges. Every request
+    statuses and the arguments that select what a command acts on (the waits are in Timeouts.h). Every request
     and the hub take their numbers from here; the simulated device keeps a table of its own on purpose.
 */
 namespace Quorvel::ZEPH
@@ -108,23 +108,5 @@ inline constexpr int songChanged = 0x02;
 inline constexpr int songMode = 0x15;
 inline constexpr int tempo = 0x18;
 } // namespace Notice
-
-/** How long the host waits for the device. */
-namespace Timeouts
-{
-/** One request and its reply, or a short chain of them. */
-inline constexpr int exchangeMs = 5000;
-/** A whole pattern read, block by block. */
-inline constexpr int patternReadMs = 10000;
-/** Between two identity probes, and between two ticks of a name read. */
-inline constexpr int probePeriodMs = 1000;
-/** The longest a MIDI driver may take to accept one message before the output counts as stuck and is closed
-    (a DIN link carries a long SysEx message in well under a second). */
-inline constexpr int driverSendMs = 2000;
-/** A port another program holds is tried again after this, then after twice as long each time... */
-inline constexpr int heldPortFirstRetryMs = 1000;
-/** ...up to this: a freed port is picked up within seconds, and a held one costs little. */
-inline constexpr int heldPortLongestRetryMs = 10000;
-} // namespace Timeouts
 
 } // namespace Quorvel::ZEPH

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "../toolkit/Stopwatch.h"
-#include "DeviceProtocol.h"
+#include "Timeouts.h"
 
 #include <utility>
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "SysExReceiver.h"
+#include "Timeouts.h"
 
 #include <juce_events/juce_events.h>
 

@@ -9,6 +9,7 @@
 #include "HeldPortBackoff.h"
 #include "PanelFlags.h"
 #include "QueueAsyncUpdater.h"
+#include "Timeouts.h"
 #include "WireLog.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -97,7 +98,7 @@ public:
         send. MIDI clock goes ahead of the queue. */
     void sendMidiMessage(const juce::MidiMessage& message);
     /** Blocks until every message queued for the device so far has left, or the time-out passes. */
-    bool waitUntilSent(int timeoutMs = 5000) const;
+    bool waitUntilSent(int timeoutMs) const;
     /** Whether the device output has had a send under way for at least ms: the driver has not taken it. */
     [[nodiscard]] bool isOutputStalled(int ms) const;
     /** How many times an output was closed because its driver stopped taking messages. */
@@ -122,12 +123,10 @@ public:
     [[nodiscard]] int getNumSysExReceivers() const;
 
     //==============================================================================
-    /** The device poll's period. */
-    static constexpr int devicePollPeriodMs = 1000;
     /** Starts the once-a-second device poll (tests may lengthen the period). Besides the period, a poll also runs
         as soon as the processor is prepared, a device port opens, or a transfer ends, so that finding the device
         never waits for the period. */
-    void startDevicePoll(int periodMs = devicePollPeriodMs);
+    void startDevicePoll(int periodMs = Timeouts::devicePollPeriodMs);
     /** Queues one device poll on the message thread; any thread. Polls queued before it runs are one poll. */
     void pollSoon();
     /** Sets the time between two identity probes for the probes started from now on; tests shorten it. */

@@ -91,7 +91,9 @@ void ZEPHAudioProcessor::openOutputPort(int index)
 {
     auto port = backend.openOutput(index);
     noteOpen(outputBackoff, backend.getOutputNames()[index], port != nullptr);
-    auto output = port != nullptr ? std::make_unique<Platform::QueuedMidiOutput>(std::move(port)) : nullptr;
+    auto output = port != nullptr
+                      ? std::make_unique<Platform::QueuedMidiOutput>(std::move(port), Timeouts::outputCloseMs)
+                      : nullptr;
     {
         const juce::ScopedLock sl(outputLock);
         std::swap(midiOutput, output);

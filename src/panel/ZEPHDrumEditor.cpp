@@ -110,7 +110,7 @@ ZEPHDrumEditor::ZEPHDrumEditor(ZEPHDrum& owner)
     setSize(designWidth, designHeight);
     drum.getScaleManager().scaledContent = this;
     drum.setEditor(this);
-    startTimer(33);
+    startTimer(framePeriodMs);
 }
 
 ZEPHDrumEditor::~ZEPHDrumEditor()

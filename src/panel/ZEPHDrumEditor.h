@@ -1,6 +1,7 @@
 #pragma once
 
 #include "../app/CustomLookAndFeel.h"
+#include "../devicelink/Timeouts.h"
 #include "../presets/UploadResult.h"
 #include "../toolkit/LambdaButton.h"
 #include "../toolkit/LambdaComponent.h"
@@ -22,8 +23,11 @@ class ZEPHDrumEditor : public juce::AudioProcessorEditor, private juce::Timer
 public:
     /** Design size of the panel. */
     static constexpr int designWidth = 400, designHeight = 200;
-    /** Ticks of the 33 ms timer before the port lists appear (about seven seconds). */
-    static constexpr int portsPanelDelayTicks = 210;
+    /** The panel's timer period: about thirty frames a second. */
+    static constexpr int framePeriodMs = 33;
+    /** Ticks of the timer before the port lists appear. */
+    static constexpr int portsPanelDelayTicks = Quorvel::ZEPH::Timeouts::portsPanelDelayMs / framePeriodMs;
+    static_assert(portsPanelDelayTicks * framePeriodMs == Quorvel::ZEPH::Timeouts::portsPanelDelayMs);
 
     explicit ZEPHDrumEditor(ZEPHDrum& owner);
     ~ZEPHDrumEditor() override;

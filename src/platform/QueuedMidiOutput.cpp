@@ -101,14 +101,9 @@ struct QueuedMidiOutput::State
     juce::WaitableEvent wake, finished{true};
 };
 
-namespace
-{
-/** How long letting go of the output waits for a send under way before it counts that send as stuck. */
-constexpr int stopWaitMs = 500;
-} // namespace
-
-QueuedMidiOutput::QueuedMidiOutput(std::unique_ptr<MidiOutputPort> port)
+QueuedMidiOutput::QueuedMidiOutput(std::unique_ptr<MidiOutputPort> port, int closeWait)
     : state(std::make_shared<State>(std::move(port)))
+    , closeWaitMs(closeWait)
 {
     std::thread([s = state] { s->run(); }).detach();
 }
@@ -118,7 +113,7 @@ QueuedMidiOutput::~QueuedMidiOutput()
     state->stopping = true;
     state->wake.signal();
     // The thread holds its own share of the state, so one that is stuck in the driver is simply not waited for.
-    state->finished.wait(stopWaitMs);
+    state->finished.wait(closeWaitMs);
 }
 
 juce::String QueuedMidiOutput::getName() const

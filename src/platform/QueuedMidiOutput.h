@@ -24,9 +24,10 @@ public:
     /** Bytes of messages that can wait at once; a message that does not fit is dropped. */
     static constexpr int capacityBytes = 64 * 1024;
 
-    /** Takes the port and starts the sending thread. */
-    explicit QueuedMidiOutput(std::unique_ptr<MidiOutputPort> port);
-    /** Stops the thread after the message under way, if any; waits half a second at most for that send, so a
+    /** Takes the port and starts the sending thread; letting go of the output waits closeWaitMs at most for a
+        send under way. */
+    QueuedMidiOutput(std::unique_ptr<MidiOutputPort> port, int closeWaitMs);
+    /** Stops the thread after the message under way, if any; waits the close wait at most for that send, so a
         stuck one is let go. What is still queued is dropped, as for a port that closes. */
     ~QueuedMidiOutput();
 
@@ -47,6 +48,7 @@ public:
 
 private:
     std::shared_ptr<State> state;
+    int closeWaitMs;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(QueuedMidiOutput)
 };

@@ -5,6 +5,7 @@
 
 namespace Quorvel::Products::ZEPH
 {
+namespace Timeouts = Quorvel::ZEPH::Timeouts;
 using Quorvel::ZEPH::PatternStateSetter;
 
 ZEPHDrum::PatternStoreThread::PatternStoreThread(ZEPHDrum& owner, juce::Array<juce::MemoryBlock> patternBlocks,
@@ -39,7 +40,7 @@ void ZEPHDrum::PatternStoreThread::run()
         const int flags = i == n - 1 ? Quorvel::ZEPH::BlockFlags::firstStore : Quorvel::ZEPH::BlockFlags::nextStore;
         Quorvel::ZEPH::startRequest<PatternStateSetter>(processor, acknowledged.completion(), i, blocks.getReference(i),
                                                         flags, slot);
-        if (!acknowledged.waitForTotal(n - i, acknowledgementTimeoutMs))
+        if (!acknowledged.waitForTotal(n - i, Timeouts::blockAcknowledgementMs))
         {
             complete = false;
             unacknowledged = i;

@@ -12,9 +12,6 @@ namespace Quorvel::Products::ZEPH
 class ZEPHDrum::PatternStoreThread final : public juce::Thread
 {
 public:
-    /** Wait for each acknowledgement. */
-    static constexpr int acknowledgementTimeoutMs = 1000;
-
     PatternStoreThread(ZEPHDrum& processor, juce::Array<juce::MemoryBlock> blocks, int slot);
     ~PatternStoreThread() override;
 

@@ -2,11 +2,12 @@
 
 namespace Quorvel::Products::ZEPH
 {
+namespace Timeouts = Quorvel::ZEPH::Timeouts;
 
 ZEPHDrum::PatternUpdater::PatternUpdater(ZEPHDrum& owner)
     : processor(owner)
 {
-    startTimer(500);
+    startTimer(Timeouts::patternUpdatePeriodMs);
 }
 
 ZEPHDrum::PatternUpdater::~PatternUpdater()

@@ -9,6 +9,7 @@
 
 namespace Quorvel::Products::ZEPH
 {
+namespace Timeouts = Quorvel::ZEPH::Timeouts;
 using Quorvel::ZEPH::startRequest;
 
 ZEPHDrum::PresetUploaderThread::PresetUploaderThread(ZEPHDrum& owner, juce::Array<int> chosen)
@@ -87,7 +88,7 @@ UploadResult ZEPHDrum::PresetUploaderThread::storePresetNoting(int n)
     auto outcome = storePreset(n);
     if (!outcome.succeeded)
         outcome.driverStalled =
-            processor.isOutputStalled(stalledSendMs) || processor.getStuckOutputCount() != stuckBefore;
+            processor.isOutputStalled(Timeouts::stalledSendMs) || processor.getStuckOutputCount() != stuckBefore;
     return outcome;
 }
 
@@ -102,7 +103,7 @@ bool ZEPHDrum::PresetUploaderThread::waitForQuietLink()
     };
     auto lastArrival = processor.arrivalMark();
     juce::uint32 quietSince = 0; // on sinceFailure's clock
-    while (!passed(0, quietWaitLimitMs))
+    while (!passed(0, Timeouts::quietWaitLimitMs))
     {
         if (threadShouldExit())
             return false;
@@ -111,7 +112,7 @@ bool ZEPHDrum::PresetUploaderThread::waitForQuietLink()
             lastArrival = mark;
             quietSince = sinceFailure.elapsedMs();
         }
-        if (passed(0, lateAnswerMs) && passed(quietSince, quietBeforeRetryMs))
+        if (passed(0, Timeouts::lateAnswerMs) && passed(quietSince, Timeouts::quietBeforeRetryMs))
             break;
         wait(20);
     }
@@ -124,13 +125,13 @@ bool ZEPHDrum::PresetUploaderThread::resynchronise()
     // modality request: asking again at once is safe, and a device that is deaf for a while is waited for here
     // instead of using up a retry on a preset it cannot hear.
     const Quorvel::Brisk::Stopwatch since;
-    while (since.elapsedMs() < static_cast<juce::uint32>(resynchroniseLimitMs))
+    while (since.elapsedMs() < static_cast<juce::uint32>(Timeouts::resynchroniseLimitMs))
     {
         if (threadShouldExit())
             return false;
         const Quorvel::ZEPH::ExchangeSignal confirmed;
         startRequest<Quorvel::ZEPH::ModalityEnabler>(processor, confirmed.completion());
-        if (confirmed.waitForTotal(1, exchangeTimeoutMs))
+        if (confirmed.waitForTotal(1, Timeouts::uploadReplyMs))
             return true;
     }
     return false;
@@ -147,7 +148,7 @@ UploadResult ZEPHDrum::PresetUploaderThread::storePreset(int n)
     {
         const Quorvel::ZEPH::ExchangeSignal confirmed;
         startRequest<Quorvel::ZEPH::ModalityEnabler>(processor, confirmed.completion());
-        if (!confirmed.waitForTotal(1, exchangeTimeoutMs))
+        if (!confirmed.waitForTotal(1, Timeouts::uploadReplyMs))
             return UploadResult::failure(n, Exchange::modality);
     }
 
@@ -155,7 +156,7 @@ UploadResult ZEPHDrum::PresetUploaderThread::storePreset(int n)
     {
         auto store = std::make_unique<PatternStoreThread>(processor, blocks, n);
         store->startThread();
-        const bool inTime = store->waitUntilEnded(patternTimeoutMs);
+        const bool inTime = store->waitUntilEnded(Timeouts::patternStoreMs);
 
         // A late store still ends by itself, since each of its waits is bounded; its blocks live until then.
         if (!inTime)
@@ -176,7 +177,7 @@ UploadResult ZEPHDrum::PresetUploaderThread::storePreset(int n)
     // The factory kit and nothing else goes into the slot: a kit read's answer is not for this saver.
     startRequest<Quorvel::ZEPH::KitStateSaver>(processor, stored.completion(), n, juce::String(), kit, abandoned,
                                                Quorvel::ZEPH::KitStateSaver::EditBufferKit::ignored);
-    if (stored.waitForTotal(1, exchangeTimeoutMs))
+    if (stored.waitForTotal(1, Timeouts::uploadReplyMs))
     {
         UploadResult success;
         success.succeeded = true;

@@ -15,22 +15,6 @@ namespace Quorvel::Products::ZEPH
 class ZEPHDrum::PresetUploaderThread final : public juce::Thread
 {
 public:
-    /** Waits for the modality and the kit store. */
-    static constexpr int exchangeTimeoutMs = 1000;
-    /** Limit for one whole pattern store. */
-    static constexpr int patternTimeoutMs = 5000;
-    /** Before a preset is tried again: the link must have been quiet this long... */
-    static constexpr int quietBeforeRetryMs = 1000;
-    /** ...and this long must have passed since the failure, the longest a request waits for its own answer, so
-        that any late answer to the failed attempt has arrived before the new one starts. */
-    static constexpr int lateAnswerMs = 5000;
-    /** The longest wait for a quiet link before a retry goes ahead anyway. */
-    static constexpr int quietWaitLimitMs = 15000;
-    /** A send under way this long when an exchange fails means the driver, not the device, held it up. */
-    static constexpr int stalledSendMs = 500;
-    /** The longest a retry waits for the device to answer a modality request again (a silent stretch). */
-    static constexpr int resynchroniseLimitMs = 20000;
-
     /** The text shown when every preset was stored. */
     static constexpr const char* successText = "Upload process finished successfully.";
     /** The text shown when the upload failed. */

@@ -1,6 +1,6 @@
 #include "ProgramLog.h"
 
-#include "../devicelink/DeviceProtocol.h"
+#include "../devicelink/Timeouts.h"
 
 namespace Quorvel::Products::ZEPH::ProgramLog
 {

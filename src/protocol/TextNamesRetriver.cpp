@@ -22,7 +22,7 @@ void TextNamesRetriver::start()
 {
     processor.setCurrentTransfer(this);
     ticks = 0;
-    begin(Timeouts::probePeriodMs, nextRequest());
+    begin(Timeouts::nameReadTickMs, nextRequest());
 }
 
 void TextNamesRetriver::requestNext()

@@ -9,6 +9,9 @@
 
 using Quorvel::Platform::QueuedMidiOutput;
 
+/** How long letting go of an output waits for a send under way. */
+constexpr int closeWaitMs = 500;
+
 namespace
 {
 /** A driver under the test's control: it records each message and the thread that sent it, and can be held
@@ -79,7 +82,7 @@ juce::MidiMessage sysEx(int marker)
 TEST(QueuedMidiOutput, SendsEverythingInOrderFromItsOwnThread)
 {
     auto driver = std::make_shared<FakeDriver>();
-    QueuedMidiOutput output(std::make_unique<FakePort>(driver));
+    QueuedMidiOutput output(std::make_unique<FakePort>(driver), closeWaitMs);
     for (int i = 0; i < 50; ++i)
         ASSERT_TRUE(output.send(i % 2 == 0 ? sysEx(i) : juce::MidiMessage::controllerEvent(10, 7, i)));
     ASSERT_TRUE(output.waitUntilSent(20000));
@@ -98,7 +101,7 @@ TEST(QueuedMidiOutput, AClockTickGoesAheadOfTheMessagesWaiting)
 {
     auto driver = std::make_shared<FakeDriver>();
     driver->gateOpen = false;
-    QueuedMidiOutput output(std::make_unique<FakePort>(driver));
+    QueuedMidiOutput output(std::make_unique<FakePort>(driver), closeWaitMs);
     ASSERT_TRUE(output.send(sysEx(1)));
     ASSERT_TRUE(driver->waitFor([&] { return driver->sendsInside == 1; })); // the first is with the driver
     for (int i = 2; i <= 5; ++i)
@@ -119,7 +122,7 @@ TEST(QueuedMidiOutput, AStuckSendIsReportedAndLettingGoDoesNotWaitForIt)
 {
     auto driver = std::make_shared<FakeDriver>();
     driver->gateOpen = false;
-    auto output = std::make_unique<QueuedMidiOutput>(std::make_unique<FakePort>(driver));
+    auto output = std::make_unique<QueuedMidiOutput>(std::make_unique<FakePort>(driver), closeWaitMs);
     EXPECT_FALSE(output->isStuck(1));
     ASSERT_TRUE(output->send(sysEx(1)));
     ASSERT_TRUE(output->send(sysEx(2)));
@@ -145,7 +148,7 @@ TEST(QueuedMidiOutput, AFullQueueRefusesInsteadOfWaiting)
 {
     auto driver = std::make_shared<FakeDriver>();
     driver->gateOpen = false;
-    QueuedMidiOutput output(std::make_unique<FakePort>(driver));
+    QueuedMidiOutput output(std::make_unique<FakePort>(driver), closeWaitMs);
     std::vector<juce::uint8> big(1000, 0x11);
     const auto message = juce::MidiMessage::createSysExMessage(big.data(), static_cast<int>(big.size()));
     int accepted = 0;

@@ -66,7 +66,7 @@ public:
     /** Messages the device received so far whose command byte is command. */
     std::vector<zephsim::Bytes> sentToDevice(int command) const
     {
-        processor->waitUntilSent();
+        processor->waitUntilSent(5000);
         std::vector<zephsim::Bytes> result;
         for (auto& message : device->trace().messages(zephsim::Direction::toDevice))
             if (message.size() > 6 && message[0] == 0xF0 && message[6] == command)

@@ -64,14 +64,14 @@ public:
     /** What the processor sent so far (its output's own thread sends it, so this waits for that first). */
     std::vector<juce::MidiMessage> takeSent()
     {
-        processor->waitUntilSent();
+        processor->waitUntilSent(5000);
         const std::lock_guard<std::mutex> guard(lock);
         return std::exchange(recorded, {});
     }
 
     std::vector<juce::MidiMessage> takeSentSysEx()
     {
-        processor->waitUntilSent();
+        processor->waitUntilSent(5000);
         const std::lock_guard<std::mutex> guard(lock);
         return std::exchange(recordedSysEx, {});
     }

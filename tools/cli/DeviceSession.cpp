@@ -20,8 +20,7 @@ using Quorvel::Products::ZEPH::UploadResult;
 using Quorvel::Products::ZEPH::ZEPHDrum;
 using Uploader = ZEPHDrum::PresetUploaderThread;
 
-/** How long the search waits for the ports to be listed and open. */
-constexpr int searchLimitMs = 10000;
+namespace Timeouts = Quorvel::ZEPH::Timeouts;
 
 /** Waits for the ports and the identity reply; prints why not and returns false when the device is not there. */
 bool findDevice(ZEPHDrum& processor, const CommandLine& options)
@@ -33,7 +32,7 @@ bool findDevice(ZEPHDrum& processor, const CommandLine& options)
         return processor.findMidiDeviceIndex(options.inputName, true) >= 0 &&
                processor.findMidiDeviceIndex(options.outputName, false) >= 0;
     };
-    if (!runMessageLoopUntil(portsListed, searchLimitMs))
+    if (!runMessageLoopUntil(portsListed, Timeouts::commandLineSearchMs))
     {
         std::cerr << "No MIDI ports named \"" << options.inputName << "\" were found.\n"
                   << "Is the ZEPH Drum switched on and connected? kitrestore-cli --list-ports shows the ports this "
@@ -51,7 +50,7 @@ bool findDevice(ZEPHDrum& processor, const CommandLine& options)
                       << std::endl;
         return processor.isInputOpen() && processor.isOutputOpen();
     };
-    if (!runMessageLoopUntil(portsOpen, searchStopwatch.remainingMs(searchLimitMs)))
+    if (!runMessageLoopUntil(portsOpen, searchStopwatch.remainingMs(Timeouts::commandLineSearchMs)))
     {
         const auto& port = processor.isInputOpen() ? options.outputName : options.inputName;
         std::cerr << "The MIDI port \"" << port << "\" is there but could not be opened; another program may be "
@@ -69,7 +68,7 @@ bool findDevice(ZEPHDrum& processor, const CommandLine& options)
             probing = probing || probeRunning;
             return roundFailed || (processor.isDeviceIdentified() && !processor.isAnnouncePending());
         },
-        60000);
+        Timeouts::commandLineAnswerMs);
     if (roundFailed || processor.isAnnouncePending())
     {
         std::cerr << "The ZEPH Drum did not answer on its MIDI ports." << std::endl;

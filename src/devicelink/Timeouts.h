@@ -1,0 +1,78 @@
+#pragma once
+
+/**
+    Every wait of the program in one table: how long it waits for the drum machine, its driver and its ports, and
+    how often it looks. The protocol's numbers are in DeviceProtocol.h; tests may pass shorter or longer waits
+    where a function takes one.
+*/
+namespace Quorvel::ZEPH::Timeouts
+{
+
+//==============================================================================
+// Requests: each runs on its own clock, started when its first message goes out.
+
+/** One request and its reply, or a short chain of them (a settings page, a kit store). */
+inline constexpr int exchangeMs = 5000;
+/** A whole pattern read, block by block: twelve replies of a few hundred bytes each. */
+inline constexpr int patternReadMs = 10000;
+/** Between two ticks of a name read: the device answers each name within a few milliseconds. */
+inline constexpr int nameReadTickMs = 1000;
+
+//==============================================================================
+// Finding the device.
+
+/** Between two polls of the ports: a plugged-in device shows up within a second. Events poll at once besides. */
+inline constexpr int devicePollPeriodMs = 1000;
+/** Between two identity probes: a device that is still starting up gets time to answer. */
+inline constexpr int probePeriodMs = 1000;
+/** A port another program holds is tried again after this, then after twice as long each time... */
+inline constexpr int heldPortFirstRetryMs = 1000;
+/** ...up to this: a freed port is picked up within seconds, and a held one costs little. */
+inline constexpr int heldPortLongestRetryMs = 10000;
+/** How often the engine opens MIDI inputs plugged in since, when its controller input is "any". */
+inline constexpr int controllerInputRescanMs = 2000;
+/** How often the mirror looks for tracks the device reported changed, so that a burst of edits is one read. */
+inline constexpr int patternUpdatePeriodMs = 500;
+
+//==============================================================================
+// The MIDI driver.
+
+/** The longest a MIDI driver may take to accept one message before the output counts as stuck and is closed
+    (a DIN link carries a long SysEx message in well under a second). */
+inline constexpr int driverSendMs = 2000;
+/** Closing an output waits this long for the send under way, then leaves it as stuck: closing never hangs. */
+inline constexpr int outputCloseMs = 500;
+
+//==============================================================================
+// The upload.
+
+/** The modality confirmation and the kit store's reply: the device answers in milliseconds when it hears. */
+inline constexpr int uploadReplyMs = 1000;
+/** Each pattern block's acknowledgement. */
+inline constexpr int blockAcknowledgementMs = 1000;
+/** One whole pattern store of twelve acknowledged blocks. */
+inline constexpr int patternStoreMs = 5000;
+/** Before a preset is tried again the link must have been quiet this long... */
+inline constexpr int quietBeforeRetryMs = 1000;
+/** ...and this long must have passed since the failure, the longest a request waits for its own answer, so that
+    any late answer to the failed attempt has arrived before the new one starts. */
+inline constexpr int lateAnswerMs = exchangeMs;
+/** The longest wait for a quiet link before a retry goes ahead anyway. */
+inline constexpr int quietWaitLimitMs = 15000;
+/** A send under way this long when an exchange fails means the driver, not the device, held it up. */
+inline constexpr int stalledSendMs = 500;
+/** The longest a retry asks the device for its modality again before it gives up (a silent stretch). */
+inline constexpr int resynchroniseLimitMs = 20000;
+
+//==============================================================================
+// The people's side.
+
+/** The window offers its port lists only after about seven seconds without a device (210 ticks of its 33 ms
+    timer): a device on its usual ports is found well before. */
+inline constexpr int portsPanelDelayMs = 210 * 33;
+/** The command line waits this long for the device's ports to be listed and opened. */
+inline constexpr int commandLineSearchMs = 10000;
+/** The command line's bound on one full round of identity probes; the round itself ends far sooner. */
+inline constexpr int commandLineAnswerMs = 60000;
+
+} // namespace Quorvel::ZEPH::Timeouts
