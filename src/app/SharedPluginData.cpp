@@ -1,5 +1,7 @@
 #include "SharedPluginData.h"
 
+#include "../platform/SettingsFolders.h"
+
 namespace Quorvel::ZEPH
 {
 
@@ -10,7 +12,7 @@ SharedPluginData::SharedPluginData()
     juce::PropertiesFile::Options options;
     options.applicationName = "settings";
     options.filenameSuffix = ".properties";
-    options.folderName = "Quorvel/Kitrestore";
+    options.folderName = Platform::SettingsFolders::userSettingsRelative();
     options.osxLibrarySubFolder = "Application Support";
     options.commonToAllUsers = false;
     options.ignoreCaseOfKeyNames = false;

@@ -4,6 +4,7 @@
 #include "../devicedata/KitRecord.h"
 #include "../devicedata/ZEPHProcessorParameter.h"
 #include "../panel/ZEPHDrumEditor.h"
+#include "../platform/SettingsFolders.h"
 #include "../presets/PatternUpdater.h"
 #include "../presets/PresetUploaderThread.h"
 #include "../protocol/KitStateRetriver.h"
@@ -65,12 +66,7 @@ juce::File ZEPHDrum::settingsFolder()
 
 juce::File ZEPHDrum::defaultSettingsFolder()
 {
-    auto folder = juce::File::getSpecialLocation(juce::File::userApplicationDataDirectory)
-                      .getChildFile("Quorvel")
-                      .getChildFile("ZEPHDrumMendkit");
-    if (!folder.isDirectory())
-        folder.createDirectory();
-    return folder;
+    return Platform::SettingsFolders::deviceLink();
 }
 
 void ZEPHDrum::parameterChanged(const juce::String& parameterId, float normalisedValue)
