@@ -1,6 +1,6 @@
 #include "CustomLookAndFeel.h"
 
-#include "Palette.h"
+#include "../toolkit/Palette.h"
 
 #include <ZEPHResources.h>
 
@@ -24,11 +24,11 @@ CustomLookAndFeel::CustomLookAndFeel()
 {
     setColour(juce::PopupMenu::backgroundColourId, Palette::background);
     setColour(juce::PopupMenu::textColourId, Palette::listText);
-    setColour(juce::ScrollBar::thumbColourId, juce::Colour(0x8f818181));
+    setColour(juce::ScrollBar::thumbColourId, Palette::scrollThumb);
     setColour(juce::TextEditor::textColourId, Palette::lines);
     setColour(juce::TextEditor::highlightedTextColourId, Palette::lines);
     setColour(juce::TextEditor::outlineColourId, Palette::lines);
-    setColour(juce::TextEditor::backgroundColourId, juce::Colour(0xff1d1d1d));
+    setColour(juce::TextEditor::backgroundColourId, Palette::surface);
     setColour(juce::TextEditor::focusedOutlineColourId, Palette::lines);
 }
 
@@ -170,8 +170,8 @@ juce::Label* CustomLookAndFeel::createSliderTextBox(juce::Slider& slider)
         const auto accent = Palette::accent;
         editor->applyColourToAllText(accent, true);
         editor->setJustification(juce::Justification::centred);
-        editor->setColour(juce::TextEditor::backgroundColourId, juce::Colour(0xff252525));
-        editor->setColour(juce::TextEditor::highlightColourId, juce::Colour(0xff404040));
+        editor->setColour(juce::TextEditor::backgroundColourId, Palette::editingBackground);
+        editor->setColour(juce::TextEditor::highlightColourId, Palette::editingHighlight);
         editor->setColour(juce::TextEditor::highlightedTextColourId, accent);
         editor->setColour(juce::TextEditor::textColourId, accent);
         editor->applyFontToAllText(juce::Font("RobotoMedium", "Regular", 12.0f).withPointHeight(14.0f), true);

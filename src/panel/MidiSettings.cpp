@@ -1,6 +1,7 @@
 #include "MidiSettings.h"
 
 #include "../devicelink/ZEPHAudioProcessor.h"
+#include "../toolkit/Palette.h"
 #include "PortLists.h"
 
 namespace Quorvel::ZEPH
@@ -32,7 +33,7 @@ MidiSettings::MidiSettings(ZEPHAudioProcessor& owner)
     {
         label->setText(text, juce::dontSendNotification);
         label->setFont(juce::Font(14.0f));
-        label->setColour(juce::Label::textColourId, juce::Colour(0xff778181));
+        label->setColour(juce::Label::textColourId, Products::ZEPH::Palette::settingsText);
         label->setColour(juce::Label::backgroundColourId, juce::Colours::transparentBlack);
         label->setJustificationType(label == &interfaceHeading || label == &routingHeading || label == &channelsHeading
                                         ? juce::Justification::centred

@@ -1,6 +1,6 @@
 #include "SettingsComponent.h"
 
-#include "../app/Palette.h"
+#include "../toolkit/Palette.h"
 
 namespace Quorvel::ZEPH
 {
@@ -37,12 +37,12 @@ SettingsComponent::SettingsComponent(ZEPHAudioProcessor& processor)
     paintFunction = [](LambdaComponent* c, juce::Graphics& g)
     {
         const auto bounds = c->getLocalBounds().toFloat();
-        g.setColour(juce::Colour(0xff1d1d1d));
+        g.setColour(Products::ZEPH::Palette::surface);
         g.fillRoundedRectangle(bounds, 7.0f);
-        g.setColour(juce::Colours::black);
+        g.setColour(Products::ZEPH::Palette::divider);
         g.fillRect(1, 36, c->getWidth() - 2, c->getHeight() - 37);
         g.fillRect(c->getWidth() / 2 - 1, 1, 2, 35);
-        g.setColour(juce::Colour(0xff808080));
+        g.setColour(Products::ZEPH::Palette::frame);
         g.drawRoundedRectangle(bounds, 7.0f, 1.0f);
     };
 

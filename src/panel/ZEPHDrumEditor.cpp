@@ -1,11 +1,11 @@
 #include "ZEPHDrumEditor.h"
 
-#include "../app/Palette.h"
 #include "../devicedata/ZEPHProcessorParameter.h"
 #include "../devicelink/ZEPHDrum.h"
 #include "../presets/FactoryCatalogue.h"
 #include "../presets/PresetUploaderThread.h"
 #include "../presets/UploadRecord.h"
+#include "../toolkit/Palette.h"
 #include "PortLists.h"
 
 namespace Quorvel::Products::ZEPH

@@ -1,5 +1,7 @@
 #include "LambdaButton.h"
 
+#include "Palette.h"
+
 namespace Quorvel::Brisk
 {
 
@@ -94,7 +96,7 @@ void paintBorderedButton(LambdaButton* button, juce::Graphics& g)
 
     if (tab)
     {
-        g.setColour(juce::Colour(0xff000000));
+        g.setColour(Products::ZEPH::Palette::divider);
         g.drawRoundedRectangle(outline, corner, thickness);
         if (on)
         {
@@ -142,8 +144,8 @@ void configureBorderedButton(LambdaButton& button, const juce::String& component
     properties.set("CornerRadius", 3);
     properties.set("FontSize", 13);
     properties.set("BorderThickness", 2);
-    properties.set("BorderOnColor", "ffec6e25");
-    properties.set("BorderColor", "ff5e5e5d");
+    properties.set("BorderOnColor", Products::ZEPH::Palette::accent.toString());
+    properties.set("BorderColor", Products::ZEPH::Palette::lines.toString());
     button.setComponentID(componentId);
     button.setWantsKeyboardFocus(false);
 }

@@ -3,7 +3,7 @@
 //   FOLDER/welcome.bmp            the Windows installer's picture beside its welcome and finish pages (164 x 314)
 //   FOLDER/header.bmp             the picture in the header of its other pages (150 x 57)
 
-#include <app/Palette.h>
+#include <toolkit/Palette.h>
 
 #include <iostream>
 

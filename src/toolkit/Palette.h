@@ -2,7 +2,7 @@
 
 #include <juce_graphics/juce_graphics.h>
 
-/** The product's colours, shared by the look-and-feel, the panel and the settings page. */
+/** The product's colours, shared by the look-and-feel, the panel, the settings page and the toolkit's buttons. */
 namespace Quorvel::Products::ZEPH::Palette
 {
 /** The panel's and the lists' background. */
@@ -19,4 +19,18 @@ inline const juce::Colour listText{0xff7b7e7e};
 inline const juce::Colour listArrow{0xff8a8a8a};
 /** A configured port that is not there. */
 inline const juce::Colour missingPort{0x909c1e21};
+/** Raised surfaces: the settings page and text fields. */
+inline const juce::Colour surface{0xff1d1d1d};
+/** The settings page's frame. */
+inline const juce::Colour frame{0xff808080};
+/** The settings page's labels. */
+inline const juce::Colour settingsText{0xff778181};
+/** The settings page's dividers and the tabs' outline. */
+inline const juce::Colour divider{0xff000000};
+/** Scroll bar thumbs. */
+inline const juce::Colour scrollThumb{0x8f818181};
+/** A value being typed. */
+inline const juce::Colour editingBackground{0xff252525};
+/** The selection in a value being typed. */
+inline const juce::Colour editingHighlight{0xff404040};
 } // namespace Quorvel::Products::ZEPH::Palette
