@@ -5,18 +5,12 @@
 namespace Quorvel::ZEPH::Standalone
 {
 
-/** Owns the main window; the settings file reaches it through findRunning(). */
+/** Owns the main window; the application hands the processor hooks to its size, which the settings file keeps. */
 class ZEPHAppWindowContainer
 {
 public:
     ZEPHAppWindowContainer() = default;
     virtual ~ZEPHAppWindowContainer() = default;
-
-    /** The running application's window owner, or null. */
-    [[nodiscard]] static ZEPHAppWindowContainer* findRunning()
-    {
-        return dynamic_cast<ZEPHAppWindowContainer*>(juce::JUCEApplicationBase::getInstance());
-    }
 
     /** The window height stored in the settings file; this application stores 0. */
     [[nodiscard]] virtual int getReportedWindowHeight() const { return 0; }

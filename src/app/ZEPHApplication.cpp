@@ -37,6 +37,17 @@ void ZEPHApplication::initialise(const juce::String&)
         midiBackend = createMidiPortBackend();
 
     processor = std::make_unique<Products::ZEPH::ZEPHDrum>(*midiBackend);
+    // The application outlives the processor (tearDown lets it go first), so the hooks may call it.
+    auto hooks = controllerHooks();
+    hooks.reportedWindowSize = [this]
+    {
+        return juce::Point<int>(getReportedWindowWidth(), getReportedWindowHeight());
+    };
+    hooks.setMainWindowSize = [this](int width, int height)
+    {
+        setMainWindowSize(width, height);
+    };
+    processor->setHostHooks(std::move(hooks));
     processor->startDevicePoll();
 
     auto* userSettings = SharedPluginData::getInstance()->properties.getUserSettings();

@@ -2,27 +2,18 @@
 
 namespace Quorvel::ZEPH::Standalone
 {
-namespace
+HostHooks ZEPHAudioEngine::controllerHooks()
 {
-std::atomic<ZEPHAudioEngine*> running{nullptr};
-} // namespace
-
-ZEPHAudioEngine::ZEPHAudioEngine()
-{
-    running = this;
-}
-
-ZEPHAudioEngine::~ZEPHAudioEngine()
-{
-    auto* self = this;
-    running.compare_exchange_strong(self, nullptr);
-}
-
-ZEPHAudioEngine* ZEPHAudioEngine::findRunning()
-{
-    if (auto* app = dynamic_cast<ZEPHAudioEngine*>(juce::JUCEApplicationBase::getInstance()))
-        return app;
-    return running.load();
+    HostHooks hooks;
+    hooks.setControllerMidiInput = [this](const juce::String& name)
+    {
+        setControllerMidiInput(name);
+    };
+    hooks.isControllerInputEnabled = [this](const juce::String& name)
+    {
+        return isControllerInputEnabled(name);
+    };
+    return hooks;
 }
 
 void ZEPHAudioEngine::setControllerMidiInput(const juce::String& name)

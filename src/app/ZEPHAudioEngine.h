@@ -1,19 +1,20 @@
 #pragma once
 
+#include "../devicelink/HostHooks.h"
 #include "StandaloneEngine.h"
 
 namespace Quorvel::ZEPH::Standalone
 {
 
-/** Owns the standalone engine; the processor reaches it through findRunning(). */
+/** Owns the standalone engine; the processor reaches its controller inputs through the hooks it hands out. */
 class ZEPHAudioEngine
 {
 public:
-    ZEPHAudioEngine();
-    virtual ~ZEPHAudioEngine();
+    ZEPHAudioEngine() = default;
+    virtual ~ZEPHAudioEngine() = default;
 
-    /** The running application's engine owner, or the one a headless host created; null when there is none. */
-    [[nodiscard]] static ZEPHAudioEngine* findRunning();
+    /** The controller-input hooks for the processor; they call this owner, which must outlive their use. */
+    [[nodiscard]] HostHooks controllerHooks();
 
     /** Makes input name the only controller input; an empty name disables them all. */
     void setControllerMidiInput(const juce::String& name);

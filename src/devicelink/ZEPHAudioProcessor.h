@@ -7,6 +7,7 @@
 #include "DeviceMidiQueue.h"
 #include "DeviceProtocol.h"
 #include "HeldPortBackoff.h"
+#include "HostHooks.h"
 #include "PanelFlags.h"
 #include "QueueAsyncUpdater.h"
 #include "Timeouts.h"
@@ -209,6 +210,10 @@ public:
     /** Writes one global setting to the device, after switching it to the settings modality. */
     void saveGlobalSetting(int setting, int value, bool wide);
 
+    /** Hands in what the program around the link offers (its engine's controller inputs, its window); message
+        thread, before the poll starts. The program must outlive the processor or hand in empty hooks first. */
+    void setHostHooks(HostHooks hooks) { hostHooks = std::move(hooks); }
+
     /** The configured device ports and the controller keyboard's port; message thread. */
     juce::String midiInputDeviceName{"ZEPH Drum"};
     juce::String midiOutputDeviceName{"ZEPH Drum"};
@@ -238,6 +243,8 @@ protected:
 
 private:
     class ZEPHDevicePoller;
+
+    HostHooks hostHooks;
     friend class SysExReceiver;
 
     void registerRequest(SysExReceiver* request);

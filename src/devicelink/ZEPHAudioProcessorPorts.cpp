@@ -1,7 +1,6 @@
 // The device ports: the poll (once a second, and at once after the events that move a connection on) that finds,
 // opens, probes and announces the device, and the port calls.
 
-#include "../app/ZEPHAudioEngine.h"
 #include "../platform/SilentClockDevice.h"
 #include "ConnectionDetector.h"
 #include "ZEPHAudioProcessor.h"
@@ -17,20 +16,17 @@ void ZEPHAudioProcessor::pollDevice()
     // The system's port lists, read once for the whole poll: listing ports is a call into the MIDI system.
     noticePortListChanges();
 
-    if (getEditor() != nullptr)
+    if (getEditor() != nullptr && hostHooks.setControllerMidiInput && hostHooks.isControllerInputEnabled)
     {
-        if (auto* engine = Standalone::ZEPHAudioEngine::findRunning())
+        if (indexOfPort(lastInputNames, controllerInputDeviceName) < 0)
         {
-            if (indexOfPort(lastInputNames, controllerInputDeviceName) < 0)
-            {
-                engine->setControllerMidiInput({});
-                panelFlags.portsChanged = true;
-            }
-            else if (!engine->isControllerInputEnabled(controllerInputDeviceName))
-            {
-                engine->setControllerMidiInput(controllerInputDeviceName);
-                panelFlags.portsChanged = true;
-            }
+            hostHooks.setControllerMidiInput({});
+            panelFlags.portsChanged = true;
+        }
+        else if (!hostHooks.isControllerInputEnabled(controllerInputDeviceName))
+        {
+            hostHooks.setControllerMidiInput(controllerInputDeviceName);
+            panelFlags.portsChanged = true;
         }
     }
 
@@ -240,19 +236,17 @@ int ZEPHAudioProcessor::indexOfPort(const juce::StringArray& names, const juce::
 
 void ZEPHAudioProcessor::setControllerInputByIndex(int index)
 {
-    auto* engine = Standalone::ZEPHAudioEngine::findRunning();
-
     if (index < 0)
     {
-        if (engine != nullptr)
-            engine->setControllerMidiInput({});
+        if (hostHooks.setControllerMidiInput)
+            hostHooks.setControllerMidiInput({});
         controllerInputDeviceName = {};
     }
     else
     {
         const auto name = backend.getInputNames()[index];
-        if (engine != nullptr)
-            engine->setControllerMidiInput(name);
+        if (hostHooks.setControllerMidiInput)
+            hostHooks.setControllerMidiInput(name);
         controllerInputDeviceName = name;
     }
     panelFlags.portsChanged = true;

@@ -1,6 +1,5 @@
 // The processor's settings file: port names, channels and window values, kept as a tree stream.
 
-#include "../app/ZEPHAppWindowContainer.h"
 #include "../toolkit/SafeTreeReader.h"
 #include "ZEPHAudioProcessor.h"
 
@@ -21,16 +20,15 @@ const char* const settingsFileName = "Settings.xml";
 
 void ZEPHAudioProcessor::writeCommonSettings(juce::ValueTree& tree) const
 {
-    auto* window = Standalone::ZEPHAppWindowContainer::findRunning();
-
     tree.setProperty(outputDeviceId, midiOutputDeviceName, nullptr);
     tree.setProperty(inputDeviceId, midiInputDeviceName, nullptr);
     tree.setProperty(outputChannelId, midiOutputChannel.load(), nullptr);
     tree.setProperty(inputChannelId, midiInputChannel.load(), nullptr);
     tree.setProperty(controllerDeviceId, controllerInputDeviceName, nullptr);
     tree.setProperty(splashId, false, nullptr);
-    tree.setProperty(windowWidthId, window != nullptr ? window->getReportedWindowWidth() : 0, nullptr);
-    tree.setProperty(windowHeightId, window != nullptr ? window->getReportedWindowHeight() : 0, nullptr);
+    const auto windowSize = hostHooks.reportedWindowSize ? hostHooks.reportedWindowSize() : juce::Point<int>();
+    tree.setProperty(windowWidthId, windowSize.x, nullptr);
+    tree.setProperty(windowHeightId, windowSize.y, nullptr);
 }
 
 void ZEPHAudioProcessor::readCommonSettings(const juce::ValueTree& tree)
@@ -48,9 +46,8 @@ void ZEPHAudioProcessor::readCommonSettings(const juce::ValueTree& tree)
     {
         const auto width = static_cast<int>(Reader::number(tree, windowWidthId, 0, 100000, 0));
         const auto height = static_cast<int>(Reader::number(tree, windowHeightId, 0, 100000, 0));
-        if (width > 0 && height > 0)
-            if (auto* window = Standalone::ZEPHAppWindowContainer::findRunning())
-                window->setMainWindowSize(width, height);
+        if (width > 0 && height > 0 && hostHooks.setMainWindowSize)
+            hostHooks.setMainWindowSize(width, height);
     }
 
     const auto outputIndex = findMidiDeviceIndex(midiOutputDeviceName, false);

@@ -37,6 +37,7 @@ public:
     bool startEngine()
     {
         engineOwner = std::make_unique<Quorvel::ZEPH::Standalone::ZEPHAudioEngine>();
+        processor->setHostHooks(engineOwner->controllerHooks());
         engineOwner->engine = std::make_unique<Quorvel::Brisk::StandaloneEngine>(*processor, nullptr, backend, true);
         return pumpUntil([this] { return processor->isPrepared(); });
     }
@@ -45,11 +46,17 @@ public:
     void startEngineWith(Quorvel::Platform::ClockedAudioDeviceManager::TypeFactory soundCards)
     {
         engineOwner = std::make_unique<Quorvel::ZEPH::Standalone::ZEPHAudioEngine>();
+        processor->setHostHooks(engineOwner->controllerHooks());
         engineOwner->engine =
             std::make_unique<Quorvel::Brisk::StandaloneEngine>(*processor, nullptr, backend, std::move(soundCards));
     }
 
-    void stopEngine() { engineOwner.reset(); }
+    void stopEngine()
+    {
+        if (processor != nullptr)
+            processor->setHostHooks({});
+        engineOwner.reset();
+    }
 
     /** Polls until the device is identified and announced. */
     bool connect(int timeoutMs = 10000)

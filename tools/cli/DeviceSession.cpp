@@ -2,7 +2,7 @@
 
 #include "ProgressPrinter.h"
 
-#include <app/ZEPHAudioEngine.h>
+#include <app/StandaloneEngine.h>
 #include <devicelink/ZEPHDrum.h>
 #include <presets/PresetUploaderThread.h>
 #include <toolkit/MessageLoop.h>
@@ -166,9 +166,8 @@ SessionOutcome runSession(const CommandLine& options, Quorvel::Platform::MidiPor
     processor.midiInputDeviceName = options.inputName;
     processor.midiOutputDeviceName = options.outputName;
 
-    Quorvel::ZEPH::Standalone::ZEPHAudioEngine engineOwner;
     // A headless restore never opens the sound card: the silent clock alone drives the link.
-    engineOwner.engine = std::make_unique<Quorvel::Brisk::StandaloneEngine>(processor, nullptr, backend, true);
+    auto engine = std::make_unique<Quorvel::Brisk::StandaloneEngine>(processor, nullptr, backend, true);
     processor.startDevicePoll();
 
     SessionOutcome outcome;
@@ -188,7 +187,7 @@ SessionOutcome runSession(const CommandLine& options, Quorvel::Platform::MidiPor
         }
     }
 
-    engineOwner.engine.reset();
+    engine.reset();
     processor.waitForTransfersToEnd();
     return outcome;
 }
