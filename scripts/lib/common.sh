@@ -101,6 +101,11 @@ kitrestore_version() {
     head -n 1 "$KITRESTORE_ROOT/VERSION"
 }
 
+# Where a build folder keeps kitrestore-cli (kitrestore-cli.exe in a Windows build): kitrestore_cli_binary FOLDER.
+kitrestore_cli_binary() {
+    echo "$1/src/cli/kitrestore-cli"
+}
+
 # The KitrestoreDemo binary of a build folder: kitrestore_demo_binary FOLDER; fails, saying so, when it is not there.
 kitrestore_demo_binary() {
     local binary

@@ -2,7 +2,7 @@
 // detection and uploader as the application.
 
 #include "CommandLine.h"
-#include "DeviceSession.h"
+#include "Session.h"
 
 #include <devicelink/ZEPHDrum.h>
 #include <platform/JuceMidiPortBackend.h>

@@ -1,4 +1,4 @@
-#include "DeviceSession.h"
+#include "Session.h"
 
 #include "ProgressPrinter.h"
 
