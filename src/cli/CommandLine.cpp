@@ -2,7 +2,9 @@
 
 #include <presets/FactoryCatalogue.h>
 
+#include <functional>
 #include <limits>
+#include <vector>
 
 namespace Kitrestore
 {
@@ -29,135 +31,225 @@ bool parseNumber(const juce::String& text, int low, int high, int& result, bool 
 
 } // namespace
 
+namespace
+{
+/** Where an option's help stands: an owner's options first, then those for trying without a drum machine. */
+enum class Group
+{
+    owner,
+    trying
+};
+
+/** Stores an option's value; returns what is wrong with it, or nothing. */
+using Apply = std::function<juce::String(CommandLine&, const juce::String& value)>;
+
+/** One option: its names, its value's name (none for a switch), its help text and what it does. */
+struct Option
+{
+    const char* name;
+    const char* shortName; // or nullptr
+    const char* valueName; // nullptr for a switch
+    Group group;
+    const char* help; // "\n" starts a further line of it
+    Apply apply;
+};
+
+Apply setFlag(bool CommandLine::*flag)
+{
+    return [flag](CommandLine& options, const juce::String&)
+    {
+        options.*flag = true;
+        return juce::String();
+    };
+}
+
+Apply setText(juce::String CommandLine::*text)
+{
+    return [text](CommandLine& options, const juce::String& value)
+    {
+        options.*text = value;
+        return juce::String();
+    };
+}
+
+Apply setNumber(int CommandLine::*number, int low, int high, const char* error)
+{
+    return [=](CommandLine& options, const juce::String& value)
+    {
+        return parseNumber(value, low, high, options.*number) ? juce::String() : juce::String(error);
+    };
+}
+
+const juce::String oneChoice = "Give one of --from, --slots and --resume, once.";
+
+/** Every option of the program, in the order of its help. */
+const std::vector<Option>& allOptions()
+{
+    static const std::vector<Option> table{
+        {"--in", nullptr, "NAME", Group::owner,
+         "MIDI input of the drum machine (default \"ZEPH Drum\", any letter case)", setText(&CommandLine::inputName)},
+        {"--out", nullptr, "NAME", Group::owner, "MIDI output of the drum machine (default \"ZEPH Drum\")",
+         setText(&CommandLine::outputName)},
+        {"--check", nullptr, nullptr, Group::owner, "find and identify the drum machine, write nothing",
+         setFlag(&CommandLine::check)},
+        {"--from", nullptr, "N", Group::owner, "restore presets N to 100 (to go on after a failed upload)",
+         [](CommandLine& options, const juce::String& value)
+         {
+             int first = 0;
+             if (!parseNumber(value, 1, lastPreset, first))
+                 return juce::String("--from takes a preset number from 1 to 100.");
+             if (!options.presets.isEmpty() || options.resume)
+                 return oneChoice;
+             for (int n = first; n <= lastPreset; ++n)
+                 options.presets.add(n);
+             return juce::String();
+         }},
+        {"--slots", nullptr, "LIST", Group::owner, "restore only these presets, each into its own slot, e.g. 1-10,37",
+         [](CommandLine& options, const juce::String& value)
+         {
+             if (!options.presets.isEmpty() || options.resume)
+                 return oneChoice;
+             if (!CommandLine::parsePresetList(value, options.presets))
+                 return juce::String("--slots takes preset numbers from 1 to 100 and ranges, such as 1-10,37.");
+             return juce::String();
+         }},
+        {"--resume", nullptr, nullptr, Group::owner, "go on from where the last failed upload stopped",
+         [](CommandLine& options, const juce::String&)
+         {
+             const bool chosenAlready = !options.presets.isEmpty() || options.resume;
+             options.resume = true;
+             return chosenAlready ? oneChoice : juce::String();
+         }},
+        {"--retries", nullptr, "N", Group::owner,
+         "store a preset that was not confirmed again, up to N times (default 2)",
+         setNumber(&CommandLine::retries, 0, 10, "--retries takes a number from 0 to 10.")},
+        {"--yes", "-y", nullptr, Group::owner, "overwrite the slots without asking (needed without a terminal)",
+         setFlag(&CommandLine::assumeYes)},
+        {"--list-ports", nullptr, nullptr, Group::owner, "list the MIDI inputs and outputs and stop",
+         setFlag(&CommandLine::listPorts)},
+        {"--show-settings", nullptr, "FILE", Group::owner, "print what a saved Settings.xml holds and stop",
+         setText(&CommandLine::settingsPath)},
+        {"--version", nullptr, nullptr, Group::owner, "print the version and stop", setFlag(&CommandLine::showVersion)},
+        {"--help", "-h", nullptr, Group::owner, "show this text", setFlag(&CommandLine::showHelp)},
+
+        {"--simulate", nullptr, nullptr, Group::trying, "restore to a simulated ZEPH Drum instead of real ports",
+         setFlag(&CommandLine::simulate)},
+        {"--verify", nullptr, nullptr, Group::trying,
+         "after the upload, check every slot of the simulated device (exit status 3\n"
+         "when the upload said it succeeded but a slot does not hold its preset)",
+         setFlag(&CommandLine::verify)},
+        {"--trace", nullptr, "FILE", Group::trying, "write every message between program and simulated device to FILE",
+         setText(&CommandLine::tracePath)},
+        {"--sim-latency", nullptr, "MS", Group::trying, "the simulated device answers after MS milliseconds",
+         setNumber(&CommandLine::simulatorLatencyMs, 0, 10000,
+                   "--sim-latency takes a number of milliseconds from 0 to 10000.")},
+        {"--sim-wire-rate", nullptr, "B", Group::trying,
+         "the simulated link carries B bytes a second each way (3125 for DIN MIDI)",
+         setNumber(&CommandLine::simulatorWireRate, 1, 10000000,
+                   "--sim-wire-rate takes bytes a second, such as 3125 for a DIN MIDI cable.")},
+        {"--sim-fail-at", nullptr, "N", Group::trying, "the simulated device goes silent from preset slot N on",
+         setNumber(&CommandLine::simulatorFailAt, 1, lastPreset, "--sim-fail-at takes a preset number from 1 to 100.")},
+        {"--sim-refuse", nullptr, "CMD", Group::trying,
+         "the simulated device refuses command CMD (hexadecimal, e.g. 11)",
+         [](CommandLine& options, const juce::String& value)
+         {
+             int command = 0;
+             if (!parseNumber(value, 0, 0x7F, command, true))
+                 return juce::String("--sim-refuse takes a command byte in hexadecimal, such as 11 or 28.");
+             options.simulatorRefused.add(command);
+             return juce::String();
+         }},
+        {"--sim-drop-once", nullptr, "N", Group::trying,
+         "the simulated device ignores one request at preset N, then answers again",
+         setNumber(&CommandLine::simulatorDropOnce, 1, lastPreset,
+                   "--sim-drop-once takes a preset number from 1 to 100.")},
+        {"--sim-port-busy", nullptr, nullptr, Group::trying, "the simulated device's ports are held by another program",
+         setFlag(&CommandLine::simulatorPortsHeld)},
+        {"--sim-port-busy-for", nullptr, "S", Group::trying,
+         "the simulated device's ports are held by another program for S seconds",
+         setNumber(&CommandLine::simulatorPortsHeldSeconds, 1, 3600,
+                   "--sim-port-busy-for takes a number of seconds from 1 to 3600.")},
+        {"--sim-slow-send", nullptr, "MS", Group::trying,
+         "each send to the simulated device takes MS milliseconds (a slow MIDI driver)",
+         setNumber(&CommandLine::simulatorSendDelayMs, 1, 10000,
+                   "--sim-slow-send takes a number of milliseconds from 1 to 10000.")},
+        {"--sim-stuck-send", nullptr, "N", Group::trying,
+         "the N-th send to the simulated device never completes (a stuck MIDI driver)",
+         setNumber(&CommandLine::simulatorStuckSend, 1, 1000000,
+                   "--sim-stuck-send takes a message number from 1 to 1000000.")},
+        {"--sim-chaos", nullptr, "SEED", Group::trying,
+         "the simulated device misbehaves at random, the same way for the same SEED;\n"
+         "every fault it can show may occur: late, dropped, refused and lost replies,\n"
+         "answers sent twice, the program's messages echoed back (a MIDI thru loop),\n"
+         "garbage and cut-off SysEx, knobs turned (notices, start/stop, control\n"
+         "changes), refused pattern blocks, wrong identity answers, unplugged ports\n"
+         "and silent stretches; --trace records each fault as a \"#\" line",
+         setNumber(&CommandLine::simulatorChaosSeed, 0, std::numeric_limits<int>::max(),
+                   "--sim-chaos takes a seed, a whole number from 0 to 2147483647.")},
+    };
+    return table;
+}
+
+const Option* findOption(const juce::String& argument)
+{
+    for (const auto& option : allOptions())
+        if (argument == option.name || (option.shortName != nullptr && argument == option.shortName))
+            return &option;
+    return nullptr;
+}
+
+/** The help lines of one group: names and value in a column of their own, the text beside them. */
+juce::String describeGroup(Group group)
+{
+    constexpr int textColumn = 21;
+    juce::String text;
+    for (const auto& option : allOptions())
+    {
+        if (option.group != group)
+            continue;
+        auto names = "  " + juce::String(option.name);
+        if (option.valueName != nullptr)
+            names << " " << option.valueName;
+        const auto pad = names.length() < textColumn - 1 ? textColumn - names.length() : 2;
+        const auto indent = juce::String::repeatedString(" ", textColumn);
+        auto lines = juce::StringArray::fromLines(option.help);
+        text << names << juce::String::repeatedString(" ", pad) << lines[0] << "\n";
+        for (int i = 1; i < lines.size(); ++i)
+            text << indent << lines[i] << "\n";
+    }
+    return text;
+}
+} // namespace
+
 CommandLine CommandLine::parse(int argc, const char* const* argv)
 {
     CommandLine options;
-    for (int i = 1; i < argc; ++i)
+    bool simulatorOption = false;
+    for (int i = 1; i < argc && options.error.isEmpty(); ++i)
     {
         const juce::String argument(argv[i]);
-        auto value = [&](juce::String& target)
+        const auto* option = findOption(argument);
+        if (option == nullptr)
+        {
+            options.error = "Unknown option " + argument + ".";
+            break;
+        }
+        juce::String value;
+        if (option->valueName != nullptr)
         {
             if (i + 1 >= argc)
             {
                 options.error = argument + " needs a value.";
-                return false;
+                break;
             }
-            target = juce::String(argv[++i]);
-            return true;
-        };
-
-        juce::String text;
-        if (argument == "--help" || argument == "-h")
-            options.showHelp = true;
-        else if (argument == "--version")
-            options.showVersion = true;
-        else if (argument == "--show-settings")
-            value(options.settingsPath);
-        else if (argument == "--list-ports")
-            options.listPorts = true;
-        else if (argument == "--simulate")
-            options.simulate = true;
-        else if (argument == "--verify")
-            options.verify = true;
-        else if (argument == "--check")
-            options.check = true;
-        else if (argument == "--yes" || argument == "-y")
-            options.assumeYes = true;
-        else if (argument == "--sim-port-busy")
-            options.simulatorPortsHeld = true;
-        else if (argument == "--resume")
-        {
-            if (!options.presets.isEmpty() || options.resume)
-                options.error = "Give one of --from, --slots and --resume, once.";
-            options.resume = true;
+            value = juce::String(argv[++i]);
         }
-        else if (argument == "--from")
-        {
-            int first = 0;
-            if (value(text) && !parseNumber(text, 1, lastPreset, first))
-                options.error = "--from takes a preset number from 1 to 100.";
-            else if (!options.presets.isEmpty() || options.resume)
-                options.error = "Give one of --from, --slots and --resume, once.";
-            else
-                for (int n = first; n <= lastPreset; ++n)
-                    options.presets.add(n);
-        }
-        else if (argument == "--slots")
-        {
-            if (value(text) && (!options.presets.isEmpty() || options.resume))
-                options.error = "Give one of --from, --slots and --resume, once.";
-            else if (options.error.isEmpty() && !parsePresetList(text, options.presets))
-                options.error = "--slots takes preset numbers from 1 to 100 and ranges, such as 1-10,37.";
-        }
-        else if (argument == "--in")
-            value(options.inputName);
-        else if (argument == "--out")
-            value(options.outputName);
-        else if (argument == "--trace")
-            value(options.tracePath);
-        else if (argument == "--sim-latency")
-        {
-            if (value(text) && !parseNumber(text, 0, 10000, options.simulatorLatencyMs))
-                options.error = "--sim-latency takes a number of milliseconds from 0 to 10000.";
-        }
-        else if (argument == "--sim-wire-rate")
-        {
-            if (value(text) && !parseNumber(text, 1, 10000000, options.simulatorWireRate))
-                options.error = "--sim-wire-rate takes bytes a second, such as 3125 for a DIN MIDI cable.";
-        }
-        else if (argument == "--sim-fail-at")
-        {
-            if (value(text) && !parseNumber(text, 1, lastPreset, options.simulatorFailAt))
-                options.error = "--sim-fail-at takes a preset number from 1 to 100.";
-        }
-        else if (argument == "--retries")
-        {
-            if (value(text) && !parseNumber(text, 0, 10, options.retries))
-                options.error = "--retries takes a number from 0 to 10.";
-        }
-        else if (argument == "--sim-drop-once")
-        {
-            if (value(text) && !parseNumber(text, 1, lastPreset, options.simulatorDropOnce))
-                options.error = "--sim-drop-once takes a preset number from 1 to 100.";
-        }
-        else if (argument == "--sim-port-busy-for")
-        {
-            if (value(text) && !parseNumber(text, 1, 3600, options.simulatorPortsHeldSeconds))
-                options.error = "--sim-port-busy-for takes a number of seconds from 1 to 3600.";
-        }
-        else if (argument == "--sim-slow-send")
-        {
-            if (value(text) && !parseNumber(text, 1, 10000, options.simulatorSendDelayMs))
-                options.error = "--sim-slow-send takes a number of milliseconds from 1 to 10000.";
-        }
-        else if (argument == "--sim-stuck-send")
-        {
-            if (value(text) && !parseNumber(text, 1, 1000000, options.simulatorStuckSend))
-                options.error = "--sim-stuck-send takes a message number from 1 to 1000000.";
-        }
-        else if (argument == "--sim-chaos")
-        {
-            if (value(text) && !parseNumber(text, 0, std::numeric_limits<int>::max(), options.simulatorChaosSeed))
-                options.error = "--sim-chaos takes a seed, a whole number from 0 to 2147483647.";
-        }
-        else if (argument == "--sim-refuse")
-        {
-            int command = 0;
-            if (value(text) && !parseNumber(text, 0, 0x7F, command, true))
-                options.error = "--sim-refuse takes a command byte in hexadecimal, such as 11 or 28.";
-            options.simulatorRefused.add(command);
-        }
-        else
-            options.error = "Unknown option " + argument + ".";
-
-        if (options.error.isNotEmpty())
-            return options;
+        options.error = option->apply(options, value);
+        simulatorOption = simulatorOption || (option->group == Group::trying && argument != "--simulate");
     }
+    if (options.error.isNotEmpty())
+        return options;
 
-    const bool simulatorOption = options.simulatorLatencyMs != 0 || options.simulatorWireRate != 0 ||
-                                 options.simulatorFailAt != 0 || !options.simulatorRefused.isEmpty() ||
-                                 options.verify || options.tracePath.isNotEmpty() || options.simulatorPortsHeld ||
-                                 options.simulatorChaosSeed >= 0 || options.simulatorDropOnce != 0;
     if (simulatorOption && !options.simulate)
         options.error = "--verify, --trace and the --sim- options work only with --simulate.";
     if (options.inputName.isEmpty() || options.outputName.isEmpty())
@@ -192,43 +284,16 @@ juce::String CommandLine::describePresets(const juce::Array<int>& presets)
     return Quorvel::Products::ZEPH::FactoryCatalogue::describe(presets);
 }
 
-const char* CommandLine::helpText()
+juce::String CommandLine::helpText()
 {
     return "kitrestore-cli: restores the factory patterns and kits of a ZEPH Drum.\n"
            "\n"
            "Usage: kitrestore-cli [options]\n"
+           "\n" +
+           describeGroup(Group::owner) +
            "\n"
-           "  --in NAME          MIDI input of the drum machine (default \"ZEPH Drum\", any letter case)\n"
-           "  --out NAME         MIDI output of the drum machine (default \"ZEPH Drum\")\n"
-           "  --check            find and identify the drum machine, write nothing\n"
-           "  --from N           restore presets N to 100 (to go on after a failed upload)\n"
-           "  --slots LIST       restore only these presets, each into its own slot, e.g. 1-10,37\n"
-           "  --resume           go on from where the last failed upload stopped\n"
-           "  --retries N        store a preset that was not confirmed again, up to N times (default 2)\n"
-           "  --yes              overwrite the slots without asking (needed without a terminal)\n"
-           "  --list-ports       list the MIDI inputs and outputs and stop\n"
-           "  --show-settings FILE  print what a saved Settings.xml holds and stop\n"
-           "  --simulate         restore to a simulated ZEPH Drum instead of real ports\n"
-           "  --sim-latency MS   the simulated device answers after MS milliseconds\n"
-           "  --sim-wire-rate B  the simulated link carries B bytes a second each way (3125 for DIN MIDI)\n"
-           "  --sim-fail-at N    the simulated device goes silent from preset slot N on\n"
-           "  --sim-refuse CMD   the simulated device refuses command CMD (hexadecimal, e.g. 11)\n"
-           "  --sim-drop-once N  the simulated device ignores one request at preset N, then answers again\n"
-           "  --sim-port-busy-for S  the simulated device's ports are held by another program for S seconds\n"
-           "  --sim-slow-send MS each send to the simulated device takes MS milliseconds (a slow MIDI driver)\n"
-           "  --sim-stuck-send N the N-th send to the simulated device never completes (a stuck MIDI driver)\n"
-           "  --sim-port-busy    the simulated device's ports are held by another program\n"
-           "  --sim-chaos SEED   the simulated device misbehaves at random, the same way for the same SEED;\n"
-           "                     every fault it can show may occur: late, dropped, refused and lost replies,\n"
-           "                     answers sent twice, the program's messages echoed back (a MIDI thru loop),\n"
-           "                     garbage and cut-off SysEx, knobs turned (notices, start/stop, control\n"
-           "                     changes), refused pattern blocks, wrong identity answers, unplugged ports\n"
-           "                     and silent stretches; --trace records each fault as a \"#\" line\n"
-           "  --trace FILE       write every message between program and simulated device to FILE\n"
-           "  --verify           after the upload, check every slot of the simulated device (exit status 3\n"
-           "                     when the upload said it succeeded but a slot does not hold its preset)\n"
-           "  --version          print the version and stop\n"
-           "  --help             show this text\n"
+           "Trying it without a drum machine:\n" +
+           describeGroup(Group::trying) +
            "\n"
            "Without --simulate, the program says which slots of the drum machine it will overwrite and asks\n"
            "first; the slots of other presets are left alone.\n"

@@ -53,7 +53,8 @@ struct CommandLine
     [[nodiscard]] static bool parsePresetList(const juce::String& text, juce::Array<int>& presets);
     /** The chosen presets for people: "1 to 100", "37", "1 to 10, 37". */
     [[nodiscard]] static juce::String describePresets(const juce::Array<int>& presets);
-    [[nodiscard]] static const char* helpText();
+    /** The --help text, made from the option table that parse() reads, so the two cannot differ. */
+    [[nodiscard]] static juce::String helpText();
 };
 
 } // namespace Kitrestore

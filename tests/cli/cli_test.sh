@@ -74,6 +74,11 @@ expect "a real device without a terminal is not overwritten" 2 "there is no term
 expect "unknown option" 2 "Unknown option --bogus." -- --bogus
 expect "bad number" 2 "--sim-fail-at takes a preset number from 1 to 100." -- --simulate --sim-fail-at 0
 expect "simulator options need --simulate" 2 "work only with --simulate" -- --verify
+for option in "--sim-slow-send 5" "--sim-stuck-send 3" "--sim-port-busy-for 2" "--sim-port-busy" "--trace $work/t.txt"; do
+    # shellcheck disable=SC2086 # the option and its value are two words
+    expect "$option needs --simulate" 2 "work only with --simulate" -- $option
+done
+expect "help puts the options for trying without hardware last" 0 "Trying it without a drum machine:" -- --help
 expect "help" 0 "Exit status: 0 when all chosen presets were stored" "every fault it can show may occur" -- --help
 expect "chaos seed out of range" 2 "--sim-chaos takes a seed" -- --simulate --sim-chaos 99999999999999
 expect "a calm chaos seed lets the upload through" 0 "Verified: slots 1 to 100" -- --simulate --verify --sim-chaos 1 --trace "$work/calm.txt"
