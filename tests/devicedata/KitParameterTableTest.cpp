@@ -1,8 +1,16 @@
 #include "support/DeviceHarness.h"
 
+#include <devicedata/KitParameterTable.h>
+#include <devicedata/KitRecord.h>
 #include <devicedata/ZEPHProcessorParameter.h>
 
+#include <ZephDrumModel.h>
+
 #include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
 
 using namespace Kitrestore::Testing;
 using Quorvel::ZEPH::ZEPHProcessorParameter;
@@ -165,4 +173,89 @@ TEST(KitParameterTable, DeviceValuesAndTheSwingFormula)
     }
     EXPECT_EQ(parameter(harness, "Kick1Type").normalisedForController(0), -0.25f);
     EXPECT_FLOAT_EQ(parameter(harness, "Kick1Level").normalisedForController(100), 100.0f / 127.0f);
+}
+
+// The checks below do not restate the table: they hold for any table the device can work with, so a wrong row
+// fails them even where the golden rows above were copied from the same mistake.
+
+TEST(KitParameterTable, IdsNamesAndControllersAreEachUsedOnce)
+{
+    std::set<std::string> ids, names;
+    std::set<int> controllers;
+    for (const auto& spec : Quorvel::ZEPH::kitParameterTable())
+    {
+        SCOPED_TRACE(spec.id);
+        EXPECT_TRUE(ids.insert(spec.id).second);
+        EXPECT_TRUE(names.insert(spec.name).second);
+        if (spec.controller < 0)
+            continue; // set by SysEx only
+        EXPECT_TRUE(controllers.insert(spec.controller).second);
+        // 120 to 127 are channel mode messages (all notes off, reset...), never a sound's knob.
+        EXPECT_LT(spec.controller, 120);
+    }
+}
+
+TEST(KitParameterTable, EveryDeviceValueInRangeComesBackUnchanged)
+{
+    DeviceHarness harness(false);
+    for (auto* base : harness.processor->getParameters())
+    {
+        auto* p = dynamic_cast<ZEPHProcessorParameter*>(base);
+        ASSERT_NE(p, nullptr);
+        SCOPED_TRACE(p->getParameterID());
+        ASSERT_LT(p->getMinimum(), p->getMaximum());
+        EXPECT_GE(p->getDefaultValue(), 0.0f);
+        EXPECT_LE(p->getDefaultValue(), 1.0f);
+        EXPECT_EQ(p->deviceValueFor(0.0f), p->getMinimum());
+        EXPECT_EQ(p->deviceValueFor(1.0f), p->getMaximum());
+        const auto defaultOnDevice = p->deviceValueFor(p->getDefaultValue());
+        EXPECT_GE(defaultOnDevice, p->getMinimum());
+        EXPECT_LE(defaultOnDevice, p->getMaximum());
+
+        // A value the device reports by controller is sent back as the same value.
+        if (p->getControllerNumber() >= 0)
+            for (int v = p->getMinimum(); v <= p->getMaximum(); ++v)
+                EXPECT_EQ(p->deviceValueFor(p->normalisedForController(v)), v) << "controller value " << v;
+    }
+}
+
+TEST(KitParameterTable, EveryKitRecordFieldNamesATableParameterOnce)
+{
+    std::set<std::string> table, seen;
+    for (const auto& spec : Quorvel::ZEPH::kitParameterTable())
+        table.insert(spec.id);
+    int lastOffset = -1;
+    for (const auto& field : Quorvel::ZEPH::KitRecord::soundFields())
+    {
+        EXPECT_GT(field.offset, lastOffset) << field.parameterId; // in offset order, inside the record
+        EXPECT_LT(field.offset, Quorvel::ZEPH::KitRecord::size);
+        lastOffset = field.offset;
+        EXPECT_EQ(table.count(field.parameterId), 1u) << field.parameterId;
+        EXPECT_TRUE(seen.insert(field.parameterId).second) << field.parameterId;
+    }
+    for (const auto& field : Quorvel::ZEPH::KitRecord::typeFields())
+    {
+        EXPECT_EQ(table.count(field.parameterId), 1u) << field.parameterId;
+        EXPECT_TRUE(seen.insert(field.parameterId).second) << field.parameterId;
+    }
+}
+
+TEST(KitParameterTable, TheSimulatedDevicesKitLandsInTheParametersItMeans)
+{
+    // The simulated device lays out its default kit from its own knowledge: each sound group opens with its level,
+    // the group's other sounds at 64, every type 1, Comp 127 and Drive 64.
+    DeviceHarness harness(false);
+    const auto record = zephsim::ZephDrumModel::defaultKit(100);
+    harness.processor->applyKitRecord(record.data(), record.size());
+
+    std::vector<juce::String> inRecord;
+    for (const auto& field : Quorvel::ZEPH::KitRecord::typeFields())
+        inRecord.emplace_back(field.parameterId);
+    for (const auto& field : Quorvel::ZEPH::KitRecord::soundFields())
+        inRecord.emplace_back(field.parameterId);
+    for (const auto& id : inRecord)
+    {
+        const int expected = id.endsWith("Level") ? 100 : id.endsWith("Type") ? 1 : id == "Comp" ? 127 : 64;
+        EXPECT_EQ(parameter(harness, id.toRawUTF8()).deviceValue(), expected) << id;
+    }
 }
