@@ -104,24 +104,33 @@ TEST(LambdaWidgets, RightClicksCanBeIgnored)
     }
 }
 
-TEST(BorderedButton, ConfigureWritesTheDefaults)
+TEST(BorderedButton, ConfigureGivesItsTextsItsIdAndATwoPixelBorder)
 {
+    using Quorvel::Brisk::borderedButtonText;
     LambdaButton button("close");
     Quorvel::Brisk::configureBorderedButton(button, "close", "Close");
-    const auto& p = button.getProperties();
-    EXPECT_EQ(p["TextOn"].toString(), "Close");
-    EXPECT_EQ(p["Text"].toString(), "Close");
-    EXPECT_EQ(static_cast<int>(p["CornerRadius"]), 3);
-    EXPECT_EQ(static_cast<int>(p["FontSize"]), 13);
-    EXPECT_EQ(static_cast<int>(p["BorderThickness"]), 2);
-    EXPECT_EQ(p["BorderOnColor"].toString(), "ffec6e25");
-    EXPECT_EQ(p["BorderColor"].toString(), "ff5e5e5d");
+    EXPECT_EQ(borderedButtonText(button), "Close");
+    button.setToggleState(true, juce::dontSendNotification);
+    EXPECT_EQ(borderedButtonText(button), "Close");
     EXPECT_EQ(button.getComponentID(), "close");
     EXPECT_FALSE(button.getWantsKeyboardFocus());
+    // The painter's inputs that no rendering here can tell apart; PainterColours checks the colours it draws.
+    EXPECT_EQ(static_cast<int>(button.getProperties()["CornerRadius"]), 3);
+    EXPECT_EQ(static_cast<int>(button.getProperties()["FontSize"]), 13);
+
+    // Two rows of border along the top edge, and the third row inside it.
+    button.setToggleState(false, juce::dontSendNotification);
+    button.setSize(100, 25);
+    const auto image = render(button);
+    EXPECT_EQ(image.getPixelAt(50, 0).getAlpha(), 255);
+    EXPECT_EQ(image.getPixelAt(50, 1).getAlpha(), 255);
+    EXPECT_EQ(image.getPixelAt(50, 2).getAlpha(), 0);
 
     LambdaButton toggle("t");
     Quorvel::Brisk::configureBorderedButton(toggle, "t", "On", "Off");
-    EXPECT_EQ(toggle.getProperties()["Text"].toString(), "Off");
+    EXPECT_EQ(borderedButtonText(toggle), "Off");
+    toggle.setToggleState(true, juce::dontSendNotification);
+    EXPECT_EQ(borderedButtonText(toggle), "On");
 }
 
 TEST(BorderedButton, PainterColours)
