@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace Kitrestore::Testing;
 
 namespace
@@ -119,43 +121,47 @@ TEST(PresetUploader, DeviceGoingSilentAtPreset37Fails)
     EXPECT_TRUE(lastSent.contains("F0 00 21 1A 02 02 28 03 25")) << lastSent;
 }
 
-TEST(PresetUploader, RefusedModalityFailsAtTheFirstPreset)
+TEST(PresetUploader, ARefusedExchangeFailsTheUploadAtItsPreset)
 {
-    DeviceHarness harness;
-    connect(harness);
-    zephsim::Faults faults;
-    faults.refusedCommands[0x11] = 0x01;
-    harness.device->model().setFaults(faults);
+    struct Case
+    {
+        const char* what;
+        std::function<void(zephsim::Faults&)> fault;
+        int failedPreset;
+        const char* exchange;
+    };
+    const Case cases[] = {
+        {"the modality refused", [](zephsim::Faults& f) { f.refusedCommands[0x11] = 0x01; }, 1, "the modality request"},
+        // The last block of pattern 5, the one nobody used to wait for.
+        {"a pattern block refused",
+         [](zephsim::Faults& f) {
+             f.refusedPatternBlock = {5, 0};
+         },
+         5, "pattern block 0"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        DeviceHarness harness;
+        connect(harness);
+        zephsim::Faults faults;
+        c.fault(faults);
+        harness.device->model().setFaults(faults);
 
-    UploadRun run(harness);
-    ASSERT_TRUE(run.start());
-    ASSERT_TRUE(run.waitForEnd());
-    EXPECT_EQ(run.result.load(), 0);
-    EXPECT_EQ(run.progressValues().size(), 1u);
-    EXPECT_TRUE(harness.sentToDevice(0x28).empty());
-    EXPECT_EQ(run.outcome().failedPreset, 1);
-    EXPECT_EQ(run.outcome().describeExchange(), "the modality request");
-    EXPECT_TRUE(run.outcome().storedPresets.isEmpty());
-}
-
-TEST(PresetUploader, ARefusedPatternBlockFailsTheUploadAtThatPreset)
-{
-    DeviceHarness harness;
-    connect(harness);
-    zephsim::Faults faults;
-    faults.refusedPatternBlock = {5, 0}; // the last block of pattern 5, the one nobody used to wait for
-    harness.device->model().setFaults(faults);
-
-    UploadRun run(harness);
-    ASSERT_TRUE(run.start());
-    ASSERT_TRUE(run.waitForEnd());
-    EXPECT_EQ(run.result.load(), 0);
-    EXPECT_EQ(run.progressValues().size(), 5u);
-    for (int n = 1; n <= 4; ++n)
-        EXPECT_TRUE(slotHoldsFactoryPreset(harness.device->model(), n)) << n;
-    EXPECT_NE(harness.device->model().kitSlot(5), factoryKit(5));
-    EXPECT_EQ(run.outcome().failedPreset, 5);
-    EXPECT_EQ(run.outcome().describeExchange(), "pattern block 0");
+        UploadRun run(harness);
+        ASSERT_TRUE(run.start());
+        ASSERT_TRUE(run.waitForEnd());
+        EXPECT_EQ(run.result.load(), 0);
+        EXPECT_EQ(run.progressValues().size(), static_cast<size_t>(c.failedPreset));
+        for (int n = 1; n < c.failedPreset; ++n)
+            EXPECT_TRUE(slotHoldsFactoryPreset(harness.device->model(), n)) << n;
+        EXPECT_NE(harness.device->model().kitSlot(c.failedPreset), factoryKit(c.failedPreset));
+        if (c.failedPreset == 1)
+            EXPECT_TRUE(harness.sentToDevice(0x28).empty()); // not one slot written
+        EXPECT_EQ(run.outcome().failedPreset, c.failedPreset);
+        EXPECT_EQ(run.outcome().describeExchange(), c.exchange);
+        EXPECT_EQ(run.outcome().storedPresets.size(), c.failedPreset - 1);
+    }
 }
 
 TEST(PresetUploader, UnpluggingMidUploadFails)

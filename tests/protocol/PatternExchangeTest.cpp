@@ -68,21 +68,20 @@ TEST(PatternExchange, ReadSkipsAbsentTracks)
 
 TEST(PatternExchange, NoTracksAskForBlockTwelveUnlessTheMaskIsClear)
 {
+    const std::pair<int, int> cases[] = {{0xFFF, 0x0C}, {0, 0x01}}; // track mask, the block asked after block 0
+    for (const auto& [mask, next] : cases)
     {
+        SCOPED_TRACE(mask);
         RoutingHarness harness;
-        Read read(harness, 0xFFF);
+        Read read(harness, mask);
         requestedBlocks(harness);
         answer(harness, {0x00, 0x37, 0x03, 0x00, 0x00, 0x00, 0x10, 0x32});
-        EXPECT_EQ(requestedBlocks(harness), (std::vector<int>{0x0C}));
-        answer(harness, {0x00, 0x37, 0x03, 0x0C, 0x00, 0x00});
-        EXPECT_EQ(read.calls, 1);
-    }
-    {
-        RoutingHarness harness;
-        Read read(harness, 0);
-        requestedBlocks(harness);
-        answer(harness, {0x00, 0x37, 0x03, 0x00, 0x00, 0x00, 0x10, 0x32});
-        EXPECT_EQ(requestedBlocks(harness), (std::vector<int>{0x01}));
+        EXPECT_EQ(requestedBlocks(harness), (std::vector<int>{next}));
+        if (next == 0x0C)
+        {
+            answer(harness, {0x00, 0x37, 0x03, 0x0C, 0x00, 0x00});
+            EXPECT_EQ(read.calls, 1); // block 12 ends the read
+        }
     }
 }
 

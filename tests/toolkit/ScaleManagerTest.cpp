@@ -51,26 +51,31 @@ TEST(ScaleManager, SquareAreasLeaveTheTransformAlone)
 
 TEST(ScaleManager, ConstraintsFromTheScaleRangeAndTheDisplay)
 {
-    ScaleManager manager;
-    manager.setDesignSize(400, 200);
-    manager.setScaleRange(1.0f, 10.0f);
-    manager.constrainToDisplayHeight(4000, {});
-    EXPECT_EQ(manager.getMinimumWidth(), 400);
-    EXPECT_EQ(manager.getMinimumHeight(), 200);
-    EXPECT_EQ(manager.getMaximumWidth(), 4000);
-    EXPECT_EQ(manager.getMaximumHeight(), 2000);
-    EXPECT_DOUBLE_EQ(manager.getFixedAspectRatio(), 2.0);
-
-    ScaleManager small;
-    small.setDesignSize(400, 200);
-    small.setScaleRange(1.0f, 10.0f);
-    small.constrainToDisplayHeight(250, {});
-    EXPECT_EQ(small.getMinimumHeight(), 150);
-    EXPECT_EQ(small.getMaximumHeight(), 150);
-    EXPECT_EQ(small.getMinimumWidth(), 300);
-    EXPECT_EQ(small.getMaximumWidth(), 300);
-    EXPECT_FLOAT_EQ(small.getScaleX(), 0.75f);
-    EXPECT_FLOAT_EQ(small.getScaleY(), 0.75f);
+    struct Case
+    {
+        int displayHeight;
+        int minimumWidth, minimumHeight, maximumWidth, maximumHeight;
+        float scale;
+    };
+    const Case cases[] = {
+        {4000, 400, 200, 4000, 2000, 1.0f}, // the scale range bounds the size
+        {250, 300, 150, 300, 150, 0.75f},   // a display shorter than the design shrinks it to fit, and fixes it
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.displayHeight);
+        ScaleManager manager;
+        manager.setDesignSize(400, 200);
+        manager.setScaleRange(1.0f, 10.0f);
+        manager.constrainToDisplayHeight(c.displayHeight, {});
+        EXPECT_EQ(manager.getMinimumWidth(), c.minimumWidth);
+        EXPECT_EQ(manager.getMinimumHeight(), c.minimumHeight);
+        EXPECT_EQ(manager.getMaximumWidth(), c.maximumWidth);
+        EXPECT_EQ(manager.getMaximumHeight(), c.maximumHeight);
+        EXPECT_DOUBLE_EQ(manager.getFixedAspectRatio(), 2.0);
+        EXPECT_FLOAT_EQ(manager.getScaleX(), c.scale);
+        EXPECT_FLOAT_EQ(manager.getScaleY(), c.scale);
+    }
 }
 
 TEST(ScaleManager, MovingWithoutResizingChangesNothing)
