@@ -59,6 +59,8 @@ inline constexpr int quietBeforeRetryMs = 1000;
 inline constexpr int lateAnswerMs = exchangeMs;
 /** The longest wait for a quiet link before a retry goes ahead anyway. */
 inline constexpr int quietWaitLimitMs = 15000;
+/** How often the wait for a quiet link looks at the link: short against the second of quiet it wants. */
+inline constexpr int quietCheckMs = 20;
 /** A send under way this long when an exchange fails means the driver, not the device, held it up. */
 inline constexpr int stalledSendMs = 500;
 /** The longest a retry asks the device for its modality again before it gives up (a silent stretch). */

@@ -114,7 +114,7 @@ bool ZEPHDrum::PresetUploaderThread::waitForQuietLink()
         }
         if (passed(0, Timeouts::lateAnswerMs) && passed(quietSince, Timeouts::quietBeforeRetryMs))
             break;
-        wait(20);
+        wait(Timeouts::quietCheckMs);
     }
     return !threadShouldExit();
 }
