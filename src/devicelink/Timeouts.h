@@ -13,9 +13,9 @@ namespace Quorvel::ZEPH::Timeouts
 
 /** One request and its reply, or a short chain of them (a settings page, a kit store). */
 inline constexpr int exchangeMs = 5000;
-/** A whole pattern read, block by block: twelve replies of a few hundred bytes each. */
+/** A whole pattern read, block by block: the settings block and up to twelve tracks. */
 inline constexpr int patternReadMs = 10000;
-/** Between two ticks of a name read: the device answers each name within a few milliseconds. */
+/** Between two ticks of a name read; six ticks without a reply end the read. */
 inline constexpr int nameReadTickMs = 1000;
 
 //==============================================================================
@@ -23,7 +23,7 @@ inline constexpr int nameReadTickMs = 1000;
 
 /** Between two polls of the ports: a plugged-in device shows up within a second. Events poll at once besides. */
 inline constexpr int devicePollPeriodMs = 1000;
-/** Between two identity probes: a device that is still starting up gets time to answer. */
+/** Between two identity probes; a round gives up once the first and probeRepeats more go unanswered. */
 inline constexpr int probePeriodMs = 1000;
 /** A port another program holds is tried again after this, then after twice as long each time... */
 inline constexpr int heldPortFirstRetryMs = 1000;
@@ -46,7 +46,7 @@ inline constexpr int outputCloseMs = 500;
 //==============================================================================
 // The upload.
 
-/** The modality confirmation and the kit store's reply: the device answers in milliseconds when it hears. */
+/** The modality confirmation and the kit store's reply. */
 inline constexpr int uploadReplyMs = 1000;
 /** Each pattern block's acknowledgement. */
 inline constexpr int blockAcknowledgementMs = 1000;
@@ -74,7 +74,8 @@ inline constexpr int resynchroniseLimitMs = 20000;
 inline constexpr int portsPanelDelayMs = 210 * 33;
 /** The command line waits this long for the device's ports to be listed and opened. */
 inline constexpr int commandLineSearchMs = 10000;
-/** The command line's bound on one full round of identity probes; the round itself ends far sooner. */
+/** The command line's bound on one full round of identity probes, which ends within it (36 probes a second
+    apart). */
 inline constexpr int commandLineAnswerMs = 60000;
 
 } // namespace Quorvel::ZEPH::Timeouts
