@@ -29,10 +29,6 @@ bool parseNumber(const juce::String& text, int low, int high, int& result, bool 
     return true;
 }
 
-} // namespace
-
-namespace
-{
 /** Where an option's help stands: an owner's options first, then those for trying without a drum machine. */
 enum class Group
 {
