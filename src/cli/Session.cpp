@@ -132,7 +132,7 @@ UploadResult upload(ZEPHDrum& processor, const CommandLine& options,
                 printer.show(shown = latestProgress.load());
             return ended.load() && !processor.isUploading();
         },
-        24 * 60 * 60 * 1000);
+        Timeouts::commandLineUploadMs);
     printer.end();
 
     const std::lock_guard<std::mutex> guard(lock);

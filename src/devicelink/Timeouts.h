@@ -77,5 +77,8 @@ inline constexpr int commandLineSearchMs = 10000;
 /** The command line's bound on one full round of identity probes, which ends within it (36 probes a second
     apart). */
 inline constexpr int commandLineAnswerMs = 60000;
+/** The command line's outer bound on one upload: a day, as the uploader's own waits end every upload long
+    before. */
+inline constexpr int commandLineUploadMs = 24 * 60 * 60 * 1000;
 
 } // namespace Quorvel::ZEPH::Timeouts
