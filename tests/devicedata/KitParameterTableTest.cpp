@@ -182,16 +182,16 @@ TEST(KitParameterTable, IdsNamesAndControllersAreEachUsedOnce)
 {
     std::set<std::string> ids, names;
     std::set<int> controllers;
-    for (const auto& spec : Quorvel::ZEPH::kitParameterTable())
+    for (const auto& entry : Quorvel::ZEPH::kitParameterTable())
     {
-        SCOPED_TRACE(spec.id);
-        EXPECT_TRUE(ids.insert(spec.id).second);
-        EXPECT_TRUE(names.insert(spec.name).second);
-        if (spec.controller < 0)
+        SCOPED_TRACE(entry.id);
+        EXPECT_TRUE(ids.insert(entry.id).second);
+        EXPECT_TRUE(names.insert(entry.name).second);
+        if (entry.controller < 0)
             continue; // set by SysEx only
-        EXPECT_TRUE(controllers.insert(spec.controller).second);
+        EXPECT_TRUE(controllers.insert(entry.controller).second);
         // 120 to 127 are channel mode messages (all notes off, reset...), never a sound's knob.
-        EXPECT_LT(spec.controller, 120);
+        EXPECT_LT(entry.controller, 120);
     }
 }
 
@@ -222,8 +222,8 @@ TEST(KitParameterTable, EveryDeviceValueInRangeComesBackUnchanged)
 TEST(KitParameterTable, EveryKitRecordFieldNamesATableParameterOnce)
 {
     std::set<std::string> table, seen;
-    for (const auto& spec : Quorvel::ZEPH::kitParameterTable())
-        table.insert(spec.id);
+    for (const auto& entry : Quorvel::ZEPH::kitParameterTable())
+        table.insert(entry.id);
     int lastOffset = -1;
     for (const auto& field : Quorvel::ZEPH::KitRecord::soundFields())
     {
