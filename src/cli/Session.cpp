@@ -4,7 +4,6 @@
 
 #include <app/StandaloneEngine.h>
 #include <devicelink/ZEPHDrum.h>
-#include <presets/PresetUploaderThread.h>
 #include <toolkit/MessageLoop.h>
 
 #include <iostream>
@@ -18,7 +17,6 @@ namespace
 using Quorvel::Brisk::runMessageLoopUntil;
 using Quorvel::Products::ZEPH::UploadResult;
 using Quorvel::Products::ZEPH::ZEPHDrum;
-using Uploader = ZEPHDrum::PresetUploaderThread;
 
 namespace Timeouts = Quorvel::ZEPH::Timeouts;
 
@@ -141,7 +139,7 @@ UploadResult upload(ZEPHDrum& processor, const CommandLine& options,
 
 void printResult(const UploadResult& result)
 {
-    std::cout << (result.succeeded ? Uploader::successText : Uploader::failureText) << std::endl;
+    std::cout << (result.succeeded ? UploadResult::successText : UploadResult::failureText) << std::endl;
     if (result.succeeded)
         return;
 

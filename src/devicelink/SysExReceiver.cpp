@@ -5,31 +5,6 @@
 namespace Quorvel::ZEPH
 {
 
-juce::MidiMessage buildSysEx(int command, const juce::MemoryBlock& arguments)
-{
-    juce::MemoryBlock body(sysExHeader, sizeof(sysExHeader));
-    const auto commandByte = static_cast<juce::uint8>(command & 0x7F);
-    body.append(&commandByte, 1);
-    body.append(arguments.getData(), arguments.getSize());
-    return juce::MidiMessage::createSysExMessage(body.getData(), static_cast<int>(body.getSize()));
-}
-
-juce::MemoryBlock sysExBytes(std::initializer_list<int> values)
-{
-    juce::MemoryBlock bytes;
-    for (auto value : values)
-    {
-        const auto byte = static_cast<juce::uint8>(value & 0xFF);
-        bytes.append(&byte, 1);
-    }
-    return bytes;
-}
-
-juce::MidiMessage buildSysEx(int command, std::initializer_list<int> arguments)
-{
-    return buildSysEx(command, sysExBytes(arguments));
-}
-
 SysExReceiver::SysExReceiver(ZEPHAudioProcessor& hub, Lifetime lifetimeToUse)
     : processor(hub)
     , lifetime(lifetimeToUse)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "../protocol/SysExFrames.h"
 #include "DeviceProtocol.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -11,15 +12,6 @@ namespace Quorvel::ZEPH
 {
 
 class ZEPHAudioProcessor;
-
-/** Builds F0, the header, command, arguments and F7. */
-[[nodiscard]] juce::MidiMessage buildSysEx(int command, const juce::MemoryBlock& arguments = {});
-
-/** The low bytes of values, as a block. */
-[[nodiscard]] juce::MemoryBlock sysExBytes(std::initializer_list<int> values);
-
-/** Builds F0, the header, command, the given argument bytes and F7. */
-[[nodiscard]] juce::MidiMessage buildSysEx(int command, std::initializer_list<int> arguments);
 
 /**
     Base of every object that waits for SysEx from the device. A request starts listening before it sends anything

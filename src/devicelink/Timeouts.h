@@ -44,27 +44,22 @@ inline constexpr int driverSendMs = 2000;
 inline constexpr int outputCloseMs = 500;
 
 //==============================================================================
-// The upload.
+// The upload: each awaited answer has a bound of its own, learned from the device's pace.
 
-/** The modality confirmation and the kit store's reply. */
-inline constexpr int uploadReplyMs = 1000;
-/** Each pattern block's acknowledgement. */
-inline constexpr int blockAcknowledgementMs = 1000;
-/** One whole pattern store of twelve acknowledged blocks. */
-inline constexpr int patternStoreMs = 5000;
-/** Before a preset is tried again the link must have been quiet this long... */
-inline constexpr int quietBeforeRetryMs = 1000;
-/** ...and this long must have passed since the failure, the longest a request waits for its own answer, so that
-    any late answer to the failed attempt has arrived before the new one starts. */
-inline constexpr int lateAnswerMs = exchangeMs;
-/** The longest wait for a quiet link before a retry goes ahead anyway. */
+/** The shortest bound on one answer: the protocol's own second. */
+inline constexpr int answerFloorMs = 1000;
+/** The bound is this many times a high percentile of the recent answers... */
+inline constexpr int answerPaceFactor = 3;
+/** ...and never longer than this, a retry's doubling included. */
+inline constexpr int answerCapMs = 8000;
+/** The longest wait for a quiet link before a retry goes ahead anyway (the device keeps talking). */
 inline constexpr int quietWaitLimitMs = 15000;
-/** How often the wait for a quiet link looks at the link: short against the second of quiet it wants. */
-inline constexpr int quietCheckMs = 20;
+/** A retry asks the device to answer again for at most this long once it has been heard since the failure... */
+inline constexpr int resynchroniseLimitMs = 20000;
+/** ...and for at most this long when it has not said anything since (a pulled cable, a device switched off). */
+inline constexpr int silentDeviceLimitMs = 10000;
 /** A send under way this long when an exchange fails means the driver, not the device, held it up. */
 inline constexpr int stalledSendMs = 500;
-/** The longest a retry asks the device for its modality again before it gives up (a silent stretch). */
-inline constexpr int resynchroniseLimitMs = 20000;
 
 //==============================================================================
 // The people's side.

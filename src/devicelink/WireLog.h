@@ -16,8 +16,9 @@ class WireLog
 public:
     /** Messages kept. */
     static constexpr int capacity = 500;
-    /** Bytes kept of each message; longer ones are cut, their length noted. */
-    static constexpr int bytesKept = 48;
+    /** Bytes kept of each message (a kit write and a pattern block fit whole); longer ones are cut, their length
+        noted. */
+    static constexpr int bytesKept = 128;
 
     enum class Direction
     {

@@ -73,6 +73,7 @@ void ZEPHAudioProcessor::shutdownDeviceLink()
     }
     // Outside the lock: letting go of the output may wait a moment for the message being sent.
     output.reset();
+    wireTap->detach();
 }
 
 //==============================================================================
@@ -99,21 +100,21 @@ void ZEPHAudioProcessor::pitchBendReceived(int) {}
 void ZEPHAudioProcessor::deviceIdentified(const juce::MemoryBlock&) {}
 
 //==============================================================================
-void ZEPHAudioProcessor::sendMidiMessage(const juce::MidiMessage& message)
+juce::uint64 ZEPHAudioProcessor::sendMidiMessage(const juce::MidiMessage& message)
 {
     const juce::ScopedLock sl(outputLock);
     if (midiOutput == nullptr || midiInput == nullptr || !prepared)
-        return;
+        return 0;
 
     ++panelFlags.midiOutputActivity;
     if (message.isMidiClock())
     {
         midiOutput->sendClockTick();
-        return;
+        return 0;
     }
-    if (message.isSysEx())
-        wireLog.record(WireLog::Direction::toDevice, message.getRawData(), message.getRawDataSize());
-    midiOutput->send(message);
+    // Logged as the driver takes it (the wire tap), not here: a message can wait in the queue for a while.
+    const auto tag = ++lastSendTag;
+    return midiOutput->send(message, tag) ? tag : 0;
 }
 
 bool ZEPHAudioProcessor::waitUntilSent(int timeoutMs) const
@@ -140,7 +141,7 @@ void ZEPHAudioProcessor::dispatchSysEx(const juce::MidiMessage& message, juce::u
     if (bodySize <= headerSize || std::memcmp(data + 1, sysExHeader, sizeof(sysExHeader)) != 0)
         return;
 
-    wireLog.record(WireLog::Direction::fromDevice, data, size);
+    wireTap->arrived(data, size);
     const juce::MemoryBlock payload(data + 1 + headerSize, static_cast<size_t>(bodySize - headerSize));
 
     const juce::ScopedLock sl(receiversLock);

@@ -12,6 +12,7 @@
 #include "QueueAsyncUpdater.h"
 #include "Timeouts.h"
 #include "WireLog.h"
+#include "WireTap.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -96,8 +97,9 @@ public:
     //==============================================================================
     /** Queues one message for the device output's own sending thread, so that no caller waits for the MIDI
         driver; dropped unless both ports are open and the engine has prepared us. Any thread, never blocks on a
-        send. MIDI clock goes ahead of the queue. */
-    void sendMidiMessage(const juce::MidiMessage& message);
+        send. MIDI clock goes ahead of the queue. Returns the message's tag, which the wire tap's watcher is
+        handed as the driver takes it; 0 when the message was dropped (and for clock). */
+    juce::uint64 sendMidiMessage(const juce::MidiMessage& message);
     /** Blocks until every message queued for the device so far has left, or the time-out passes. */
     bool waitUntilSent(int timeoutMs) const;
     /** Whether the device output has had a send under way for at least ms: the driver has not taken it. */
@@ -112,6 +114,8 @@ public:
         arrivedAfter(mark) holds. An answer that was already on its way before the request went out (a duplicate,
         or the late answer to an earlier request) is never the request's own. */
     [[nodiscard]] juce::uint64 arrivalMark() const noexcept { return deviceMidiQueue.arrivedSoFar(); }
+    /** The arrival number of the payload now being dispatched; during a dispatch only. */
+    [[nodiscard]] juce::uint64 dispatchArrivalNumber() const noexcept { return dispatchArrival.load(); }
     /** Whether the payload now being dispatched arrived after mark was taken; during a dispatch only. */
     [[nodiscard]] bool arrivedAfter(juce::uint64 mark) const noexcept { return dispatchArrival.load() > mark; }
     /** Registers a receiver; adding one twice does nothing. */
@@ -185,7 +189,9 @@ public:
 
     [[nodiscard]] PanelFlags& getPanelFlags() noexcept { return panelFlags; }
     /** The last SysEx messages in both directions. */
-    [[nodiscard]] const WireLog& getWireLog() const noexcept { return wireLog; }
+    [[nodiscard]] const WireLog& getWireLog() const noexcept { return wireTap->getWireLog(); }
+    /** Where the messages that cross the wire are noted, and watched. */
+    [[nodiscard]] WireTap& getWireTap() noexcept { return *wireTap; }
     /** Fits the panel to the main window. */
     [[nodiscard]] Brisk::ScaleManager& getScaleManager() noexcept { return scaleManager; }
     [[nodiscard]] GlobalSettings& getGlobalSettings() noexcept { return globalSettings; }
@@ -265,8 +271,9 @@ private:
     Brisk::ScaleManager scaleManager; // message thread
     PanelFlags panelFlags;            // atomics: set by any thread, taken by the panel's timer
     GlobalSettings globalSettings;    // atomics: written by the settings requests and the settings page
-    WireLog wireLog;                  // any thread, under its own lock
     DeviceMidiQueue deviceMidiQueue;  // filled by the MIDI input thread, drained by the audio thread
+    // Shared with the device output's sending thread, which may outlive us when its driver is stuck.
+    std::shared_ptr<WireTap> wireTap = std::make_shared<WireTap>(deviceMidiQueue);
     /** The device's MIDI, collected; a reply wakes a silent clock so that it is drained at once. */
     Platform::ClockWakingInput deviceInput{deviceMidiQueue};
     juce::MidiBuffer deviceMidi;                  // audio thread only
@@ -307,6 +314,7 @@ private:
     bool shutDown = false; // message thread
     std::atomic<bool> pollQueued{false};
     std::atomic<int> stuckOutputs{0};
+    std::atomic<juce::uint64> lastSendTag{0};
     HeldPortBackoff inputBackoff, outputBackoff;       // message thread
     juce::StringArray lastInputNames, lastOutputNames; // message thread: the lists at the last poll
     std::atomic<bool> portHeld{false};

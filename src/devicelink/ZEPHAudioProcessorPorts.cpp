@@ -87,9 +87,11 @@ void ZEPHAudioProcessor::openOutputPort(int index)
 {
     auto port = backend.openOutput(index);
     noteOpen(outputBackoff, backend.getOutputNames()[index], port != nullptr);
-    auto output = port != nullptr
-                      ? std::make_unique<Platform::QueuedMidiOutput>(std::move(port), Timeouts::outputCloseMs)
-                      : nullptr;
+    auto output = port != nullptr ? std::make_unique<Platform::QueuedMidiOutput>(
+                                        std::move(port), Timeouts::outputCloseMs,
+                                        [tap = wireTap](juce::uint64 tag, const juce::MidiMessage& message)
+                                        { tap->handingOver(tag, message); })
+                                  : nullptr;
     {
         const juce::ScopedLock sl(outputLock);
         std::swap(midiOutput, output);

@@ -6,7 +6,6 @@
 #include "../panel/ZEPHDrumEditor.h"
 #include "../platform/SettingsFolders.h"
 #include "../presets/PatternUpdater.h"
-#include "../presets/PresetUploaderThread.h"
 #include "../protocol/KitStateRetriver.h"
 #include "../protocol/PatternStateRetriver.h"
 #include "../protocol/SongStateRetriver.h"

@@ -3,6 +3,7 @@
 #include "../devicedata/PatternModel.h"
 #include "../presets/UploadResult.h"
 #include "SysExReceiver.h"
+#include "UploadDriver.h"
 #include "ZEPHAudioProcessor.h"
 
 namespace Quorvel::Products::ZEPH
@@ -32,13 +33,11 @@ public:
     void portFreeAgain(const juce::String& portName) override;
     void outputStuck(const juce::String& portName) override;
 
-    class PatternStoreThread;
-    class PresetUploaderThread;
     class PatternUpdater;
 
-    /** Starts the factory upload of presets (all 100 when empty); false if one is already running. progress and
-        completion run on the upload thread. A preset that is not confirmed is stored again up to retries times,
-        after retrying has been told. */
+    /** Starts the factory upload of presets (all 100 when empty); false if one is already running. progress (as
+        each preset is confirmed stored) and completion run on the upload thread. A preset that is not confirmed is
+        stored again up to retries times, after retrying has been told. */
     bool startUpload(std::function<void(float)> progress, std::function<void(const UploadResult&)> completion,
                      juce::Array<int> presets = {}, int retries = 0,
                      std::function<void(const UploadResult&, int)> retrying = {});
@@ -47,8 +46,8 @@ public:
     [[nodiscard]] bool isTransferRunning() const override { return isUploading() || isBusy(); }
     /** Called by the upload thread as it ends: its object is deleted on the message thread. */
     void uploadEnded();
-    /** Tells a running upload that the program is closing: it stops before its next preset, and an exchange that
-        runs out of time meanwhile counts as stopped, not failed (message thread). */
+    /** Tells a running upload that the program is closing: it stops at the exchange under way and counts as
+        stopped, not failed (message thread). */
     void stopUploadForClosing();
     /** Stops a running upload and blocks until it has ended; called at shutdown once audio has stopped. */
     void waitForTransfersToEnd();
@@ -154,7 +153,7 @@ protected:
 private:
     void applyDeviceValue(const juce::String& parameterId, float normalised);
 
-    std::unique_ptr<PresetUploaderThread> uploader;
+    std::unique_ptr<Quorvel::ZEPH::UploadDriver> uploader;
     std::unique_ptr<PatternUpdater> patternUpdater;
 
     std::unique_ptr<Quorvel::ZEPH::SysExMessageListener> kitListener;

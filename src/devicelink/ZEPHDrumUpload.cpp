@@ -1,8 +1,8 @@
 // The drum processor's upload: starting it, its end, and the reads the device asked for meanwhile; and the log of
 // what the window's texts do not say.
 
-#include "../presets/PresetUploaderThread.h"
 #include "../presets/ProgramLog.h"
+#include "../presets/UploadPlan.h"
 #include "../presets/UploadRecord.h"
 #include "ZEPHDrum.h"
 
@@ -58,13 +58,13 @@ bool ZEPHDrum::startUpload(std::function<void(float)> progress, std::function<vo
     if (uploader != nullptr)
         return false;
     uploadInProgress = true;
-    uploader = std::make_unique<PresetUploaderThread>(*this, presets);
-    uploader->progress = std::move(progress);
-    uploader->retries = retries;
-    uploader->retrying = std::move(retrying);
+    auto plan = std::make_unique<UploadPlan>(presets, retries);
+    Quorvel::ZEPH::UploadDriver::Reports reports;
+    reports.progress = std::move(progress);
+    reports.retrying = std::move(retrying);
     // The port names as the upload starts: the completion runs on the upload thread, the names change on this one.
-    uploader->completion = [this, chosen = std::move(presets), input = midiInputDeviceName,
-                            output = midiOutputDeviceName, report = std::move(completion)](const UploadResult& result)
+    reports.completion = [this, chosen = plan->getPresets(), input = midiInputDeviceName, output = midiOutputDeviceName,
+                          report = std::move(completion)](const UploadResult& result)
     {
         // Where it stopped is kept for a later resume; once what was left is stored, there is nothing to resume.
         const auto folder = settingsFolder();
@@ -81,8 +81,11 @@ bool ZEPHDrum::startUpload(std::function<void(float)> progress, std::function<vo
         }
         if (report)
             report(result);
+        uploadEnded();
     };
-    uploader->startThread();
+    setBusy(true, "STORING PATTERN DATA", 0.0f);
+    uploader = std::make_unique<Quorvel::ZEPH::UploadDriver>(*this, std::move(plan), std::move(reports));
+    uploader->begin();
     return true;
 }
 
@@ -100,15 +103,15 @@ void ZEPHDrum::uploadEnded()
 void ZEPHDrum::stopUploadForClosing()
 {
     if (uploader != nullptr)
-        uploader->signalThreadShouldExit();
+        uploader->stop();
 }
 
 void ZEPHDrum::waitForTransfersToEnd()
 {
     if (uploader != nullptr)
     {
-        uploader->signalThreadShouldExit();
-        uploader->waitForThreadToExit(-1);
+        uploader->stop();
+        uploader->waitUntilEnded();
         uploader.reset();
         uploadInProgress = false;
     }

@@ -3,7 +3,6 @@
 #include "../devicedata/ZEPHProcessorParameter.h"
 #include "../devicelink/ZEPHDrum.h"
 #include "../presets/FactoryCatalogue.h"
-#include "../presets/PresetUploaderThread.h"
 #include "../presets/UploadRecord.h"
 #include "../toolkit/Palette.h"
 #include "PortLists.h"
@@ -259,8 +258,7 @@ void ZEPHDrumEditor::showUploadResult(const UploadResult& result)
     fullUploadButton.setVisible(false);
     progressFill.setVisible(false);
     progressFrame.setVisible(false);
-    messageLabel.setText(result.succeeded ? ZEPHDrum::PresetUploaderThread::successText
-                                          : ZEPHDrum::PresetUploaderThread::failureText,
+    messageLabel.setText(result.succeeded ? UploadResult::successText : UploadResult::failureText,
                          juce::dontSendNotification);
     messagePanel.setVisible(true);
 

@@ -10,17 +10,20 @@ namespace Quorvel::Platform
 
 struct QueuedMidiOutput::State
 {
-    explicit State(std::unique_ptr<MidiOutputPort> p)
+    State(std::unique_ptr<MidiOutputPort> p, HandOver h)
         : port(std::move(p))
         , name(port->getName())
+        , handOver(std::move(h))
     {
     }
 
-    /** Queues size bytes as one record: two length bytes, then the message. Producers hold producerLock. */
-    bool push(const juce::uint8* data, int size)
+    static constexpr int tagBytes = 8;
+
+    /** Queues size bytes as one record: two length bytes, the tag, then the message. Producers hold producerLock. */
+    bool push(const juce::uint8* data, int size, juce::uint64 tag)
     {
         const juce::SpinLock::ScopedLockType sl(producerLock);
-        const int total = size + 2;
+        const int total = size + 2 + tagBytes;
         if (size <= 0 || size > 0xFFFF || fifo.getFreeSpace() < total)
             return false;
         {
@@ -32,14 +35,16 @@ struct QueuedMidiOutput::State
             };
             put(0, static_cast<juce::uint8>(size & 0xFF));
             put(1, static_cast<juce::uint8>(size >> 8));
+            for (int i = 0; i < tagBytes; ++i)
+                put(i + 2, static_cast<juce::uint8>(tag >> (8 * i)));
             for (int i = 0; i < size; ++i)
-                put(i + 2, data[i]);
+                put(i + 2 + tagBytes, data[i]);
         }
         ++queued;
         return true;
     }
 
-    /** Takes the next record into scratch; the sending thread only. */
+    /** Takes the next record's tag into scratchTag and its message into scratch; the sending thread only. */
     bool pop()
     {
         if (fifo.getNumReady() < 2)
@@ -53,7 +58,12 @@ struct QueuedMidiOutput::State
                     i < scope.blockSize1 ? scope.startIndex1 + i : scope.startIndex2 + i - scope.blockSize1)];
         };
         take(2);
-        take(scratch[0] | (scratch[1] << 8));
+        const int size = scratch[0] | (scratch[1] << 8);
+        take(tagBytes);
+        scratchTag = 0;
+        for (int i = 0; i < tagBytes; ++i)
+            scratchTag |= static_cast<juce::uint64>(scratch[static_cast<size_t>(i)]) << (8 * i);
+        take(size);
         return true;
     }
 
@@ -77,7 +87,10 @@ struct QueuedMidiOutput::State
             }
             else if (pop())
             {
-                sendNow(juce::MidiMessage(scratch.data(), static_cast<int>(scratch.size())));
+                const juce::MidiMessage message(scratch.data(), static_cast<int>(scratch.size()));
+                if (handOver)
+                    handOver(scratchTag, message);
+                sendNow(message);
                 ++sent;
             }
             else
@@ -92,7 +105,9 @@ struct QueuedMidiOutput::State
     const juce::String name;
     juce::AbstractFifo fifo{capacityBytes};
     std::vector<juce::uint8> ring = std::vector<juce::uint8>(static_cast<size_t>(capacityBytes));
+    const HandOver handOver;
     std::vector<juce::uint8> scratch; // the sending thread's
+    juce::uint64 scratchTag = 0;      // the sending thread's
     juce::SpinLock producerLock;
     std::atomic<juce::uint64> queued{0}, sent{0}, ticksQueued{0}, ticksSent{0};
     std::atomic<int> pendingTicks{0};
@@ -101,8 +116,8 @@ struct QueuedMidiOutput::State
     juce::WaitableEvent wake, finished{true};
 };
 
-QueuedMidiOutput::QueuedMidiOutput(std::unique_ptr<MidiOutputPort> port, int closeWait)
-    : state(std::make_shared<State>(std::move(port)))
+QueuedMidiOutput::QueuedMidiOutput(std::unique_ptr<MidiOutputPort> port, int closeWait, HandOver handOver)
+    : state(std::make_shared<State>(std::move(port), std::move(handOver)))
     , closeWaitMs(closeWait)
 {
     std::thread([s = state] { s->run(); }).detach();
@@ -121,9 +136,9 @@ juce::String QueuedMidiOutput::getName() const
     return state->name;
 }
 
-bool QueuedMidiOutput::send(const juce::MidiMessage& message)
+bool QueuedMidiOutput::send(const juce::MidiMessage& message, juce::uint64 tag)
 {
-    if (!state->push(message.getRawData(), message.getRawDataSize()))
+    if (!state->push(message.getRawData(), message.getRawDataSize(), tag))
         return false;
     state->wake.signal();
     return true;

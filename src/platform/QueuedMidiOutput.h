@@ -3,6 +3,7 @@
 #include "MidiPortBackend.h"
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
 namespace Quorvel::Platform
@@ -24,9 +25,13 @@ public:
     /** Bytes of messages that can wait at once; a message that does not fit is dropped. */
     static constexpr int capacityBytes = 64 * 1024;
 
+    /** Called on the sending thread just before each queued message goes to the driver, with the tag it was queued
+        with: a fast device can answer before the driver call returns, so "sent" means from here on. */
+    using HandOver = std::function<void(juce::uint64 tag, const juce::MidiMessage& message)>;
+
     /** Takes the port and starts the sending thread; letting go of the output waits closeWaitMs at most for a
-        send under way. */
-    QueuedMidiOutput(std::unique_ptr<MidiOutputPort> port, int closeWaitMs);
+        send under way. handOver may be empty. */
+    QueuedMidiOutput(std::unique_ptr<MidiOutputPort> port, int closeWaitMs, HandOver handOver = {});
     /** Stops the thread after the message under way, if any; waits the close wait at most for that send, so a
         stuck one is let go. What is still queued is dropped, as for a port that closes. */
     ~QueuedMidiOutput();
@@ -34,8 +39,9 @@ public:
     /** The port's name as the system lists it. */
     [[nodiscard]] juce::String getName() const;
 
-    /** Queues one message; any thread, never blocks or allocates. False when it did not fit. */
-    bool send(const juce::MidiMessage& message);
+    /** Queues one message with a tag for the hand-over call; any thread, never blocks or allocates. False when it
+        did not fit. */
+    bool send(const juce::MidiMessage& message, juce::uint64 tag = 0);
     /** Queues one MIDI clock tick ahead of the other messages; any thread, never blocks or allocates. */
     void sendClockTick();
 

@@ -8,6 +8,11 @@ namespace Quorvel::Products::ZEPH
 /** How an upload ended, and where it stopped when it failed. */
 struct UploadResult
 {
+    /** The text shown when every preset was stored. */
+    static constexpr const char* successText = "Upload process finished successfully.";
+    /** The text shown when the upload failed. */
+    static constexpr const char* failureText = "Upload process failed.\nCheck connection with ZEPH Drum and try again.";
+
     /** The exchange of a preset that the device did not confirm. */
     enum class Exchange
     {
@@ -27,6 +32,10 @@ struct UploadResult
     int failedBlock = -1;
     /** True when the MIDI driver had not taken a message to the device when the exchange failed. */
     bool driverStalled = false;
+    /** True when the device refused the exchange rather than leaving it unanswered. */
+    bool refused = false;
+    /** True when a retry was given up because the device did not answer again after the failure. */
+    bool retryGivenUp = false;
     /** True when the upload did not fail but was stopped because the program was closing. */
     bool stoppedByClosing = false;
     /** The presets confirmed before the failure, in upload order. */
@@ -62,7 +71,9 @@ struct UploadResult
     /** Why the exchange failed, to follow "Preset 41 failed at pattern block 5: ". */
     [[nodiscard]] juce::String describeCause() const
     {
-        return driverStalled ? "the MIDI driver did not take the message." : "the ZEPH Drum did not confirm it.";
+        if (driverStalled)
+            return "the MIDI driver did not take the message.";
+        return refused ? "the ZEPH Drum refused it." : "the ZEPH Drum did not confirm it.";
     }
 };
 

@@ -1,7 +1,6 @@
 #include "GlobalSettingsSaver.h"
 
 #include "../devicelink/ZEPHAudioProcessor.h"
-#include "ModalityEnabler.h"
 
 namespace Quorvel::ZEPH
 {

@@ -1,7 +1,6 @@
 #include "KitStateSaver.h"
 
 #include "../devicelink/ZEPHAudioProcessor.h"
-#include "ModalityEnabler.h"
 
 namespace Quorvel::ZEPH
 {

@@ -25,13 +25,7 @@ PatternStateSetter::PatternStateSetter(ZEPHAudioProcessor& hub, int number, juce
 juce::MidiMessage PatternStateSetter::blockMessage(int number, const juce::MemoryBlock& bytes, int flags,
                                                    int slotNumber)
 {
-    auto arguments = slotNumber >= 0 ? sysExBytes({DataKind::patternBlock, slotNumber, number | flags})
-                                     : sysExBytes({DataKind::patternBlock, number | flags});
-    if (bytes.isEmpty())
-        arguments.append("\0\0\0\0", 4); // the device takes four zero bytes for a track without data
-    else
-        arguments.append(bytes.getData(), bytes.getSize());
-    return buildSysEx(commandFor(slotNumber), arguments);
+    return patternBlockMessage(number, bytes, flags, slotNumber);
 }
 
 void PatternStateSetter::start()

@@ -2,7 +2,7 @@
 #include "support/RoutingHarness.h"
 
 #include <devicelink/SysExReceiver.h>
-#include <protocol/ModalityEnabler.h>
+#include <protocol/PatternStateSetter.h>
 
 #include <gtest/gtest.h>
 
@@ -121,12 +121,13 @@ TEST(SysExDispatch, AnAnswerThatArrivedBeforeTheRequestWentOutIsNotItsAnswer)
     // it looks exactly like that request's answer, but it came first.
     RoutingHarness harness;
     int confirmed = 0;
-    harness.fromDevice(deviceFrame({0x00, 0x11})); // arrived, not yet drained
-    Quorvel::ZEPH::startRequest<Quorvel::ZEPH::ModalityEnabler>(*harness.processor, [&] { ++confirmed; });
+    harness.fromDevice(deviceFrame({0x00, 0x28})); // arrived, not yet drained
+    Quorvel::ZEPH::startRequest<Quorvel::ZEPH::PatternStateSetter>(
+        *harness.processor, [&] { ++confirmed; }, 12, juce::MemoryBlock(), 0x60, 7);
     harness.block(64);
     EXPECT_EQ(confirmed, 0);
     EXPECT_EQ(harness.processor->getNumSysExReceivers(), 1);
 
-    harness.deviceSends(deviceFrame({0x00, 0x11})); // the answer itself
+    harness.deviceSends(deviceFrame({0x00, 0x28})); // the answer itself
     EXPECT_EQ(confirmed, 1);
 }

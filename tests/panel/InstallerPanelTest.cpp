@@ -1,7 +1,6 @@
 #include "support/UploadRun.h"
 
 #include <panel/ZEPHDrumEditor.h>
-#include <presets/PresetUploaderThread.h>
 #include <presets/UploadRecord.h>
 
 #include <set>
@@ -193,7 +192,7 @@ TEST(InstallerPanel, ResumeStoresOnlyThePresetsTheFailedUploadLeft)
 
     panel->uploadButton.triggerClick();
     ASSERT_TRUE(pumpUntil([&] { return panel->getStatusText().startsWith("Upload process"); }, 120000));
-    ASSERT_EQ(panel->getStatusText(), Quorvel::Products::ZEPH::ZEPHDrum::PresetUploaderThread::failureText);
+    ASSERT_EQ(panel->getStatusText(), Quorvel::Products::ZEPH::UploadResult::failureText);
     EXPECT_TRUE(panel->getDetailText().startsWith("Stopped at preset 98 of 100")) << panel->getDetailText();
     EXPECT_TRUE(panel->getDetailText().endsWith("Presets 1 to 97 are stored.")) << panel->getDetailText();
     ASSERT_EQ(Quorvel::Brisk::borderedButtonText(panel->uploadButton), "Resume from preset 98");

@@ -1,7 +1,5 @@
 #include "support/UploadRun.h"
 
-#include <presets/PresetUploaderThread.h>
-
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -53,9 +51,11 @@ TEST(PresetUploader, StoresAll100PresetsInOrderAndReportsSuccess)
     for (int n = 1; n <= 100; ++n)
         EXPECT_TRUE(slotHoldsFactoryPreset(model, n)) << "slot " << n;
 
-    // Per slot: modality, 13 blocks from the highest down, modality again, then the kit.
+    // Per slot: modality, 13 blocks from the highest down, modality again, then the kit; and a modality request
+    // that closes the upload, whose answer confirms that every answer before it has come.
     const auto sent = requests(harness);
-    ASSERT_EQ(sent.size(), 100u * 16);
+    ASSERT_EQ(sent.size(), 100u * 16 + 1);
+    EXPECT_EQ(sent.back(), (zephsim::Bytes{0x11, 0x01, 0x0A}));
     for (int n = 1; n <= 100; ++n)
     {
         const auto* slot = &sent[static_cast<size_t>((n - 1) * 16)];
@@ -91,7 +91,7 @@ TEST(PresetUploader, DeviceGoingSilentAtPreset37Fails)
     ASSERT_TRUE(run.waitForEnd());
     EXPECT_EQ(run.result.load(), 0);
     EXPECT_FALSE(harness.processor->isBusy());
-    EXPECT_EQ(run.progressValues().size(), 37u);
+    EXPECT_EQ(run.progressValues().size(), 36u); // one as each preset is confirmed
     for (int n = 1; n <= 36; ++n)
         EXPECT_TRUE(slotHoldsFactoryPreset(harness.device->model(), n)) << n;
     EXPECT_FALSE(slotHoldsFactoryPreset(harness.device->model(), 37));
@@ -152,7 +152,7 @@ TEST(PresetUploader, ARefusedExchangeFailsTheUploadAtItsPreset)
         ASSERT_TRUE(run.start());
         ASSERT_TRUE(run.waitForEnd());
         EXPECT_EQ(run.result.load(), 0);
-        EXPECT_EQ(run.progressValues().size(), static_cast<size_t>(c.failedPreset));
+        EXPECT_EQ(run.progressValues().size(), static_cast<size_t>(c.failedPreset - 1));
         for (int n = 1; n < c.failedPreset; ++n)
             EXPECT_TRUE(slotHoldsFactoryPreset(harness.device->model(), n)) << n;
         EXPECT_NE(harness.device->model().kitSlot(c.failedPreset), factoryKit(c.failedPreset));

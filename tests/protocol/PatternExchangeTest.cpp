@@ -2,7 +2,6 @@
 #include "support/RoutingHarness.h"
 #include "support/SysExBytes.h"
 
-#include <presets/PatternStoreThread.h>
 #include <protocol/PatternStateRetriver.h>
 #include <protocol/PatternStateSetter.h>
 
@@ -161,66 +160,6 @@ TEST(PatternExchange, SetterMessages)
     EXPECT_EQ(sentPayload(harness.takeSentSysEx().at(0)),
               (std::vector<int>{0x28, 0x03, 0x07, 0x6C, 0x00, 0x00, 0x00, 0x00}));
     answer(harness, {0x00, 0x28});
-}
-
-TEST(PatternExchange, StoreThreadReportsBusyProgressAndWaitsForEveryBlock)
-{
-    DeviceHarness harness;
-    ASSERT_TRUE(harness.startEngine());
-    ASSERT_TRUE(harness.connect(5000));
-    harness.device->setCommandLatencyMs(0x28, 30);
-    harness.device->model().handle({0xF0, 0x00, 0x21, 0x1A, 0x02, 0x02, 0x11, 0x01, 0x0A, 0xF7});
-
-    juce::Array<juce::MemoryBlock> blocks;
-    blocks.add(juce::MemoryBlock("\x10\x3C", 2));
-    for (int k = 1; k <= 12; ++k)
-        blocks.add(juce::MemoryBlock());
-
-    Quorvel::Products::ZEPH::ZEPHDrum::PatternStoreThread store(*harness.processor, blocks, 9);
-    store.startThread();
-    std::vector<float> seen;
-    while (store.isThreadRunning())
-    {
-        const auto progress = harness.processor->getBusyProgress();
-        if (harness.processor->isBusy() && (seen.empty() || seen.back() != progress))
-            seen.push_back(progress);
-        juce::Thread::sleep(1);
-    }
-    EXPECT_TRUE(store.storedEveryBlock());
-    EXPECT_FALSE(harness.processor->isBusy());
-    EXPECT_TRUE(harness.processor->getBusyText().isEmpty());
-    ASSERT_FALSE(seen.empty());
-    EXPECT_FLOAT_EQ(seen.back(), 1.0f);
-    for (size_t i = 0; i < seen.size(); ++i)
-    {
-        const float thirteenths = seen[i] * 13.0f;
-        EXPECT_NEAR(thirteenths, std::round(thirteenths), 1e-4f) << seen[i];
-        if (i > 0)
-            EXPECT_GT(seen[i], seen[i - 1]);
-    }
-    EXPECT_EQ(harness.device->model().patternSlot(9)[0], (zephsim::Bytes{0x10, 0x3C}));
-}
-
-TEST(PatternExchange, SilentDeviceStopsTheStoreAtTheFirstBlockAndNamesIt)
-{
-    DeviceHarness harness;
-    ASSERT_TRUE(harness.startEngine());
-    ASSERT_TRUE(harness.connect(5000));
-    zephsim::Faults faults;
-    faults.silentFromRequest = 1;
-    harness.device->model().setFaults(faults);
-    harness.device->trace().clear();
-
-    juce::Array<juce::MemoryBlock> blocks;
-    for (int k = 0; k <= 12; ++k)
-        blocks.add(juce::MemoryBlock("\x01\x01\x00\x7F", 4));
-    Quorvel::Products::ZEPH::ZEPHDrum::PatternStoreThread store(*harness.processor, blocks, 3);
-    store.startThread();
-    ASSERT_TRUE(store.waitForThreadToExit(5000));
-    EXPECT_FALSE(store.storedEveryBlock());
-    EXPECT_EQ(store.getUnacknowledgedBlock(), 12);
-    harness.device->waitUntilIdle();
-    EXPECT_EQ(harness.sentToDevice(0x28).size(), 1u);
 }
 
 TEST(PatternExchange, UpdaterMergesTrackChangesIntoOneRead)

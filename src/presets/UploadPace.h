@@ -1,0 +1,59 @@
+#pragma once
+
+#include "../devicelink/Timeouts.h"
+
+#include <juce_core/juce_core.h>
+
+#include <algorithm>
+#include <array>
+
+namespace Quorvel::Products::ZEPH
+{
+
+/**
+    How long the upload waits for one answer, learned from the device's recent answers: three times a high
+    percentile of the last ones, so that one slow answer does not pin it, never shorter than the protocol's own
+    second, never longer than its cap. A retry doubles it, within the cap.
+*/
+class UploadPace
+{
+public:
+    /** Answers remembered. */
+    static constexpr int window = 32;
+
+    /** Notes how long one answer took. */
+    void note(int answerMs) noexcept
+    {
+        recent[static_cast<size_t>(next)] = std::max(0, answerMs);
+        next = (next + 1) % window;
+        count = std::min(count + 1, window);
+    }
+
+    /** The bound on one answer for the attempt (0 = the first, 1 = the first retry, ...). */
+    [[nodiscard]] int boundMs(int attempt = 0) const noexcept
+    {
+        auto bound = static_cast<juce::int64>(std::max(Quorvel::ZEPH::Timeouts::answerFloorMs,
+                                                       Quorvel::ZEPH::Timeouts::answerPaceFactor * highAnswerMs()));
+        for (int i = 0; i < attempt && bound < Quorvel::ZEPH::Timeouts::answerCapMs; ++i)
+            bound *= 2;
+        return static_cast<int>(std::min<juce::int64>(bound, Quorvel::ZEPH::Timeouts::answerCapMs));
+    }
+
+    /** The 90th percentile of the answers remembered; 0 before the first. */
+    [[nodiscard]] int highAnswerMs() const noexcept
+    {
+        if (count == 0)
+            return 0;
+        std::array<int, window> sorted{};
+        std::copy(recent.begin(), recent.begin() + count, sorted.begin());
+        const auto rank = static_cast<size_t>((count * 9 + 9) / 10 - 1);
+        std::nth_element(sorted.begin(), sorted.begin() + static_cast<std::ptrdiff_t>(rank), sorted.begin() + count);
+        return sorted[rank];
+    }
+
+private:
+    std::array<int, window> recent{};
+    int next = 0, count = 0;
+};
+
+} // namespace Quorvel::Products::ZEPH

@@ -1,0 +1,264 @@
+#include "UploadPlan.h"
+
+#include "../protocol/SysExFrames.h"
+#include "FactoryCatalogue.h"
+
+namespace Quorvel::Products::ZEPH
+{
+namespace Timeouts = Quorvel::ZEPH::Timeouts;
+using Quorvel::ZEPH::PresetWrite;
+
+namespace
+{
+UploadResult::Exchange exchangeFor(PresetWrite::Exchange exchange)
+{
+    switch (exchange)
+    {
+    case PresetWrite::Exchange::patternBlock:
+        return UploadResult::Exchange::patternBlock;
+    case PresetWrite::Exchange::kitModality:
+    case PresetWrite::Exchange::kitWrite:
+        return UploadResult::Exchange::kitWrite;
+    case PresetWrite::Exchange::openingModality:
+    case PresetWrite::Exchange::closingModality:
+        break;
+    }
+    return UploadResult::Exchange::modality;
+}
+
+UploadPlan::Content factoryContent(int preset)
+{
+    return {FactoryCatalogue::patternBlocks(preset), FactoryCatalogue::kit(preset)};
+}
+
+/** Adds what later asks for to what earlier asked for: messages in order, the later deadline and reports. */
+UploadPlan::Step& operator+=(UploadPlan::Step& earlier, UploadPlan::Step later)
+{
+    for (auto& message : later.send)
+        earlier.send.push_back(std::move(message));
+    if (later.deadline.has_value())
+        earlier.deadline = later.deadline;
+    if (later.retrying.has_value())
+    {
+        earlier.retrying = later.retrying;
+        earlier.attempt = later.attempt;
+    }
+    if (later.finished.has_value())
+        earlier.finished = later.finished;
+    earlier.surplus = earlier.surplus || later.surplus;
+    return earlier;
+}
+} // namespace
+
+UploadPlan::UploadPlan(juce::Array<int> chosen, int retryCount, ContentSource source)
+    : presets(chosen.isEmpty() ? FactoryCatalogue::allPresets() : std::move(chosen))
+    , retries(retryCount)
+    , content(source ? std::move(source) : ContentSource(factoryContent))
+{
+}
+
+UploadPlan::~UploadPlan() = default;
+
+int UploadPlan::currentPreset() const noexcept
+{
+    return presets.isEmpty() ? 0 : presets[juce::jmin(index, presets.size() - 1)];
+}
+
+UploadPlan::Step UploadPlan::start(juce::int64 nowMs)
+{
+    if (presets.isEmpty())
+    {
+        UploadResult done;
+        done.succeeded = true;
+        return finish(done);
+    }
+    return startPreset(std::nullopt, nowMs);
+}
+
+UploadPlan::Step UploadPlan::startPreset(std::optional<juce::uint64> openedBy, juce::int64 nowMs)
+{
+    phase = Phase::storing;
+    const int preset = presets[index];
+    auto what = content(preset);
+    write = std::make_unique<PresetWrite>(preset, std::move(what.blocks), std::move(what.kit), nextId, openedBy,
+                                          pace.boundMs(attempt));
+    nextId = write->endId();
+    return fromPreset(write->start(nowMs), nowMs);
+}
+
+UploadPlan::Step UploadPlan::fromPreset(PresetWrite::Step presetStep, juce::int64 nowMs)
+{
+    Step step;
+    step.send = std::move(presetStep.send);
+    step.deadline = presetStep.deadline;
+    step.surplus = presetStep.surplus;
+    if (presetStep.answerMs.has_value())
+        pace.note(*presetStep.answerMs);
+    if (!presetStep.outcome.has_value())
+        return step;
+
+    const auto& outcome = *presetStep.outcome;
+    if (outcome.kind != PresetWrite::Outcome::Kind::stored)
+        return step += presetFailed(outcome, nowMs);
+
+    const auto preset = presets[index];
+    stored.add(preset);
+    progress += 1.0f / static_cast<float>(presets.size());
+    step.stored = preset;
+    step.progress = progress;
+    attempt = 0;
+    if (++index == presets.size())
+    {
+        index = presets.size() - 1;
+        UploadResult done;
+        done.succeeded = true;
+        return step += finish(done);
+    }
+    // The answer that closed this preset opens the next one's window: no modality request of its own.
+    return step += startPreset(outcome.closingArrival, nowMs);
+}
+
+UploadPlan::Step UploadPlan::presetFailed(const PresetWrite::Outcome& outcome, juce::int64 nowMs)
+{
+    auto result = UploadResult::failure(presets[index], exchangeFor(outcome.exchange), outcome.block);
+    result.refused = outcome.kind == PresetWrite::Outcome::Kind::refused;
+    // What went wrong first is what is reported if the retries do not heal it; the retries are told as they come.
+    if (attempt == 0)
+        failure = result;
+    if (++attempt > retries)
+        return finish(failure);
+
+    phase = Phase::quiet;
+    failedAt = lastHeardAt = nowMs;
+    heardSinceFailure = false;
+    Step step;
+    step.retrying = result;
+    step.attempt = attempt;
+    step.deadline = quietUntil();
+    return step;
+}
+
+juce::int64 UploadPlan::quietUntil() const
+{
+    // Late answers to the failed attempt come first: the retry starts once the device has been quiet for as long
+    // as one answer may take, or when it has talked for too long to wait for.
+    return juce::jmin(lastHeardAt + pace.boundMs(), failedAt + Timeouts::quietWaitLimitMs);
+}
+
+UploadPlan::Step UploadPlan::askToResynchronise(juce::int64 nowMs)
+{
+    if (phase != Phase::resynchronising)
+    {
+        phase = Phase::resynchronising;
+        resynchroniseFrom = nowMs;
+    }
+    // One modality request at a time: its answer, once it comes, follows every answer the device still owed.
+    barrierId = nextId++;
+    barrierHandedOver = false;
+    barrierSentAt = nowMs;
+    Step step;
+    step.send.push_back({barrierId, Quorvel::ZEPH::modalityMessage(Quorvel::ZEPH::Modality::upload)});
+    step.deadline = nowMs + pace.boundMs(attempt);
+    return step;
+}
+
+UploadPlan::Step UploadPlan::handedOver(int id, juce::uint64 mark, juce::int64 nowMs)
+{
+    if (phase == Phase::storing && write != nullptr && write->owns(id))
+        return fromPreset(write->handedOver(id, mark, nowMs), nowMs);
+    if (phase == Phase::resynchronising && id == barrierId)
+    {
+        barrierHandedOver = true;
+        barrierMark = mark;
+        Step step;
+        step.deadline = nowMs + pace.boundMs(attempt);
+        return step;
+    }
+    return {};
+}
+
+UploadPlan::Step UploadPlan::answer(const juce::uint8* payload, size_t size, juce::uint64 arrival, juce::int64 nowMs)
+{
+    switch (phase)
+    {
+    case Phase::storing:
+        return fromPreset(write->answer(payload, size, arrival, nowMs), nowMs);
+    case Phase::quiet:
+    {
+        lastHeardAt = nowMs;
+        heardSinceFailure = true;
+        Step step;
+        step.deadline = quietUntil();
+        return step;
+    }
+    case Phase::resynchronising:
+    {
+        lastHeardAt = nowMs;
+        heardSinceFailure = true;
+        const auto reply = Quorvel::ZEPH::WriteAnswer::read(payload, size);
+        if (!reply.has_value() || reply->command != Quorvel::ZEPH::Command::setModality || !barrierHandedOver ||
+            arrival <= barrierMark)
+            return {};
+        if (!reply->accepted)
+            return finish(failure);
+        return startPreset(arrival, nowMs);
+    }
+    case Phase::ended:
+        break;
+    }
+    return {};
+}
+
+UploadPlan::Step UploadPlan::timeUp(juce::int64 nowMs)
+{
+    switch (phase)
+    {
+    case Phase::storing:
+        return fromPreset(write->timeUp(nowMs), nowMs);
+    case Phase::quiet:
+    {
+        if (nowMs >= quietUntil())
+            return askToResynchronise(nowMs);
+        Step step;
+        step.deadline = quietUntil();
+        return step;
+    }
+    case Phase::resynchronising:
+    {
+        // A device that has said nothing at all since the failure is not waited for long: a pulled cable, a device
+        // switched off. One that talks but does not answer gets longer.
+        const bool silentTooLong = !heardSinceFailure && nowMs - failedAt >= Timeouts::silentDeviceLimitMs;
+        if (silentTooLong || nowMs - resynchroniseFrom >= Timeouts::resynchroniseLimitMs)
+        {
+            auto given = failure;
+            given.retryGivenUp = true;
+            return finish(given);
+        }
+        return askToResynchronise(nowMs);
+    }
+    case Phase::ended:
+        break;
+    }
+    return {};
+}
+
+UploadPlan::Step UploadPlan::stop(juce::int64)
+{
+    if (phase == Phase::ended)
+        return {};
+    auto stopped = UploadResult::failure(currentPreset(), UploadResult::Exchange::none);
+    stopped.stoppedByClosing = true;
+    return finish(stopped);
+}
+
+UploadPlan::Step UploadPlan::finish(UploadResult result)
+{
+    phase = Phase::ended;
+    write.reset();
+    result.storedPresets = stored;
+    Step step;
+    step.finished = std::move(result);
+    return step;
+}
+
+} // namespace Quorvel::Products::ZEPH

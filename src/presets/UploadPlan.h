@@ -1,0 +1,108 @@
+#pragma once
+
+#include "../protocol/PresetWrite.h"
+#include "UploadPace.h"
+#include "UploadResult.h"
+
+#include <functional>
+#include <memory>
+
+namespace Quorvel::Products::ZEPH
+{
+
+/**
+    The whole upload as a sequence of events, with no MIDI, clock or thread of its own: the chosen presets one
+    after the other, each a PresetWrite whose closing modality answer opens the next one's window; a preset that
+    fails is tried again after the link has gone quiet and the device has answered a modality request (one at a
+    time) again; the learned pace; progress; and the result.
+*/
+class UploadPlan
+{
+public:
+    /** What a preset stores: its pattern's blocks and its kit record. */
+    struct Content
+    {
+        juce::Array<juce::MemoryBlock> blocks;
+        juce::MemoryBlock kit;
+    };
+    using ContentSource = std::function<Content(int preset)>;
+
+    /** What the driver does after an event, and what it tells. */
+    struct Step
+    {
+        std::vector<Quorvel::ZEPH::OutgoingMessage> send;
+        /** When to hand in timeUp(); none while nothing is awaited. */
+        std::optional<juce::int64> deadline;
+        /** A preset this event confirmed stored, and the progress that goes with it. */
+        std::optional<int> stored;
+        float progress = 0.0f;
+        /** A preset failed and is tried again: the failure, and the attempt that follows (1..retries). */
+        std::optional<UploadResult> retrying;
+        int attempt = 0;
+        /** The upload has ended. */
+        std::optional<UploadResult> finished;
+        /** The event was a surplus answer (a duplicate), dropped. */
+        bool surplus = false;
+    };
+
+    /** presets: in the order to store them (all 100 when empty); retries: how many times a failed preset is stored
+        again; content: each preset's blocks and kit (the factory catalogue when empty). */
+    UploadPlan(juce::Array<int> presets, int retries, ContentSource content = {});
+    ~UploadPlan();
+
+    Step start(juce::int64 nowMs);
+    /** The MIDI driver is about to take message id; mark: how many messages had arrived from the device then. */
+    Step handedOver(int id, juce::uint64 mark, juce::int64 nowMs);
+    /** Any SysEx payload from the device, as number arrival. */
+    Step answer(const juce::uint8* payload, size_t size, juce::uint64 arrival, juce::int64 nowMs);
+    Step timeUp(juce::int64 nowMs);
+    /** Ends the upload at once, as stopped: the exchange under way is not waited for. */
+    Step stop(juce::int64 nowMs);
+
+    [[nodiscard]] const juce::Array<int>& getPresets() const noexcept { return presets; }
+    /** The preset under way (or the last one, once ended). */
+    [[nodiscard]] int currentPreset() const noexcept;
+    [[nodiscard]] bool hasEnded() const noexcept { return phase == Phase::ended; }
+    [[nodiscard]] const UploadPace& getPace() const noexcept { return pace; }
+
+private:
+    enum class Phase
+    {
+        storing,
+        quiet,
+        resynchronising,
+        ended
+    };
+
+    Step startPreset(std::optional<juce::uint64> openedBy, juce::int64 nowMs);
+    Step fromPreset(Quorvel::ZEPH::PresetWrite::Step presetStep, juce::int64 nowMs);
+    Step presetFailed(const Quorvel::ZEPH::PresetWrite::Outcome& outcome, juce::int64 nowMs);
+    Step askToResynchronise(juce::int64 nowMs);
+    Step finish(UploadResult result);
+    [[nodiscard]] juce::int64 quietUntil() const;
+
+    const juce::Array<int> presets;
+    const int retries;
+    const ContentSource content;
+    UploadPace pace;
+    Phase phase = Phase::storing;
+    int index = 0;
+    int attempt = 0;
+    int nextId = 1;
+    std::unique_ptr<Quorvel::ZEPH::PresetWrite> write;
+    juce::Array<int> stored;
+    float progress = 0.0f;
+
+    // After a failure: the first failure of the preset (what is reported if the retries do not heal it), when
+    // it ended, when the device last sent anything, and the one modality request a retry has out.
+    UploadResult failure;
+    juce::int64 failedAt = 0, lastHeardAt = 0, resynchroniseFrom = 0, barrierSentAt = 0;
+    bool heardSinceFailure = false;
+    int barrierId = 0;
+    bool barrierHandedOver = false;
+    juce::uint64 barrierMark = 0;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(UploadPlan)
+};
+
+} // namespace Quorvel::Products::ZEPH

@@ -1,0 +1,141 @@
+#pragma once
+
+#include "WriteAnswer.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <optional>
+#include <vector>
+
+namespace Quorvel::ZEPH
+{
+
+/** A message a sequence wants sent; its id comes back with handedOver() once the driver has taken it. */
+struct OutgoingMessage
+{
+    int id = 0;
+    juce::MidiMessage message;
+};
+
+/**
+    Stores one preset into its slots, as a sequence of events with no MIDI, clock or thread of its own: the driver
+    hands in what happened (a message taken by the MIDI driver, an answer, a time-up) with its time, and sends what
+    each step asks for.
+
+    The messages, in wire order: the modality request that opens the preset (left out when the preset's window is
+    already open), the pattern blocks from the highest down (two in flight at most), the modality request before
+    the kit, the kit write, and the modality request that closes the preset. The answers name no block, so each
+    answer is credited to the oldest message of its command that was handed to the driver before the answer
+    arrived and has no answer yet; an answer with no such message is a surplus (a duplicate), dropped. The device
+    takes one message at a time and answers in order, so when the closing modality request is answered every
+    answer to the preset has arrived: the preset is stored only then, with every message credited and no refusal
+    seen since its window opened.
+*/
+class PresetWrite
+{
+public:
+    /** Where in the preset something happened. */
+    enum class Exchange
+    {
+        openingModality,
+        patternBlock,
+        kitModality,
+        kitWrite,
+        closingModality
+    };
+
+    /** How the preset ended. */
+    struct Outcome
+    {
+        enum class Kind
+        {
+            /** Every message credited, no refusal, and the closing modality request answered. */
+            stored,
+            /** An awaited answer did not come within its bound. */
+            notConfirmed,
+            /** The device refused a message. */
+            refused
+        };
+
+        Kind kind = Kind::stored;
+        Exchange exchange = Exchange::closingModality;
+        /** The pattern block, for Exchange::patternBlock; -1 otherwise. */
+        int block = -1;
+        /** The arrival number of the answer that closed the preset: the next preset's window opens with it. */
+        juce::uint64 closingArrival = 0;
+    };
+
+    /** What the driver does after an event. */
+    struct Step
+    {
+        std::vector<OutgoingMessage> send;
+        /** When to hand in timeUp() (ms on the driver's clock); none while nothing is awaited. */
+        std::optional<juce::int64> deadline;
+        /** Set once, when the preset has ended. */
+        std::optional<Outcome> outcome;
+        /** How long the answer credited by this event took, for learning the device's pace. */
+        std::optional<int> answerMs;
+        /** The event was an answer with no message to credit: a duplicate, dropped. */
+        bool surplus = false;
+    };
+
+    /** Blocks never have more than this many handed out and not yet credited. */
+    static constexpr int blocksInFlight = 2;
+
+    /**
+        slot: the pattern and kit slot; blocks: the pattern's blocks (block i at index i; may be empty); kit: the kit
+        record. firstId: the id of the first message (the rest follow one by one). openedBy: the arrival number of
+        the answer that opened this preset's window (the previous preset's closing answer, or a resynchronisation's),
+        or nothing to open it with a modality request of its own. boundMs: the longest wait for one answer.
+    */
+    PresetWrite(int slot, juce::Array<juce::MemoryBlock> blocks, juce::MemoryBlock kit, int firstId,
+                std::optional<juce::uint64> openedBy, int boundMs);
+
+    /** The first messages. */
+    Step start(juce::int64 nowMs);
+    /** The MIDI driver is about to take message id; mark: how many messages had arrived from the device then. */
+    Step handedOver(int id, juce::uint64 mark, juce::int64 nowMs);
+    /** A payload from the device (after the header, without F7) arrived as number arrival. */
+    Step answer(const juce::uint8* payload, size_t size, juce::uint64 arrival, juce::int64 nowMs);
+    /** The deadline of the last step has passed. */
+    Step timeUp(juce::int64 nowMs);
+
+    /** Whether id is one of this preset's messages. */
+    [[nodiscard]] bool owns(int id) const noexcept;
+    /** The id after this preset's last message. */
+    [[nodiscard]] int endId() const noexcept { return firstId + static_cast<int>(messages.size()); }
+    [[nodiscard]] bool hasEnded() const noexcept { return ended; }
+    [[nodiscard]] int getSlot() const noexcept { return slot; }
+
+private:
+    struct Message
+    {
+        juce::MidiMessage midi;
+        int command = 0;
+        Exchange exchange = Exchange::openingModality;
+        int block = -1;
+        bool sent = false, handedOver = false, credited = false;
+        juce::uint64 mark = 0;
+        juce::int64 sentAt = 0, handedAt = 0;
+    };
+
+    Step next(juce::int64 nowMs);
+    Step end(Outcome outcome);
+    [[nodiscard]] bool maySend(size_t index) const;
+    [[nodiscard]] Message* oldestAwaited();
+    [[nodiscard]] Outcome failureAt(const Message& message, Outcome::Kind kind) const;
+
+    const int slot;
+    const int firstId;
+    const int boundMs;
+    std::vector<Message> messages;
+    size_t nextToSend = 0;
+    /** Answers arriving after this number fall in the preset's window; unset until the window opens. */
+    std::optional<juce::uint64> windowOpen;
+    juce::int64 lastCreditAt = 0;
+    bool ended = false;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(PresetWrite)
+};
+
+} // namespace Quorvel::ZEPH
