@@ -1,0 +1,201 @@
+#include "support/SequenceScript.h"
+
+#include <presets/UploadPlan.h>
+
+#include <gtest/gtest.h>
+
+using Kitrestore::Testing::SequenceScript;
+using Quorvel::Products::ZEPH::UploadPlan;
+using Quorvel::Products::ZEPH::UploadResult;
+
+namespace
+{
+
+/** Each preset a single block and a one-byte kit: the plan's shape without the bulk. */
+UploadPlan::Content smallPreset(int preset)
+{
+    const auto byte = static_cast<char>(preset);
+    juce::Array<juce::MemoryBlock> blocks;
+    blocks.add(juce::MemoryBlock(&byte, 1));
+    return {blocks, juce::MemoryBlock(&byte, 1)};
+}
+
+/** The plan's reports, written into the player's log as they come: "[stored 1]", "[retry 2]", "[failed ...]". */
+struct Watch
+{
+    UploadPlan& plan;
+    std::vector<std::string>* log = nullptr;
+    std::optional<UploadResult> finished;
+
+    UploadPlan::Step keep(UploadPlan::Step step)
+    {
+        if (step.stored.has_value())
+            log->push_back("[stored " + std::to_string(*step.stored) + "]");
+        if (step.retrying.has_value())
+            log->push_back("[retry " + std::to_string(step.retrying->failedPreset) + "]");
+        if (step.finished.has_value())
+        {
+            finished = step.finished;
+            const auto& r = *step.finished;
+            log->push_back(r.succeeded          ? "[done]"
+                           : r.stoppedByClosing ? "[stopped at " + std::to_string(r.failedPreset) + "]"
+                                                : "[failed at " + std::to_string(r.failedPreset) + ", " +
+                                                      r.describeExchange().toStdString() + "]");
+        }
+        return step;
+    }
+    UploadPlan::Step handedOver(int id, juce::uint64 mark, juce::int64 now)
+    {
+        return keep(plan.handedOver(id, mark, now));
+    }
+    UploadPlan::Step answer(const juce::uint8* p, size_t n, juce::uint64 arrival, juce::int64 now)
+    {
+        return keep(plan.answer(p, n, arrival, now));
+    }
+    UploadPlan::Step timeUp(juce::int64 now) { return keep(plan.timeUp(now)); }
+    [[nodiscard]] bool hasEnded() const { return plan.hasEnded(); }
+};
+
+struct Run
+{
+    std::string wire;
+    std::optional<UploadResult> result;
+};
+
+Run run(juce::Array<int> presets, int retries, const std::string& script)
+{
+    UploadPlan plan(std::move(presets), retries, smallPreset);
+    Watch watch{plan};
+    SequenceScript<Watch> player(watch);
+    watch.log = &player.log;
+    player.take(watch.keep(plan.start(0)));
+    player.play(script);
+    return {player.wire(), watch.finished};
+}
+
+/** The answers to one small preset whose window is already open: B0, the kit's M, K, the closing M. */
+const std::string answered = "00 28; 00 11; 00 28; 00 11";
+
+} // namespace
+
+TEST(UploadPlan, RunsThatShowTheWindowsTheRetriesAndTheEnd)
+{
+    struct Case
+    {
+        const char* what;
+        juce::Array<int> presets;
+        int retries;
+        std::string script, wire;
+    };
+    const Case cases[] = {
+        {"three presets: one modality request between two presets, and one closing the upload",
+         {1, 2, 3},
+         0,
+         "00 11; " + answered + "; " + answered + "; " + answered,
+         "M <00 11 B0 <00 28 M <00 11 K <00 28 M <00 11 [stored 1] B0 <00 28 M <00 11 K <00 28 M <00 11 [stored 2] "
+         "B0 <00 28 M <00 11 K <00 28 M <00 11 [stored 3] [done]"},
+        {"no retries: the first failure ends the upload",
+         {1, 2},
+         0,
+         "00 11; " + answered + "; 01 28",
+         "M <00 11 B0 <00 28 M <00 11 K <00 28 M <00 11 [stored 1] B0 <01 28 [failed at 2, pattern block 0]"},
+        {"a retry after the link went quiet and the device answered a modality request again",
+         {1, 2},
+         1,
+         "00 11; 01 28; 00 28; +900; +1000; 00 11; " + answered + "; " + answered,
+         "M <00 11 B0 <01 28 [retry 1] <00 28 (time up) M <00 11 B0 <00 28 M <00 11 K <00 28 M <00 11 [stored 1] "
+         "B0 <00 28 M <00 11 K <00 28 M <00 11 [stored 2] [done]"},
+        {"a late refusal of one preset falls in its own window when its closing answer has not come",
+         {1, 2},
+         0,
+         "00 11; 00 28; 00 11; 00 28; 01 28; 00 11",
+         "M <00 11 B0 <00 28 M <00 11 K <00 28 M <01 28 [failed at 1, the kit write]"},
+        {"retries that fail keep the first failure",
+         {1},
+         2,
+         "t; t; 00 11; t; t; 00 11; t",
+         "M (time up) [retry 1] (time up) M <00 11 B0 (time up) [retry 1] (time up) M <00 11 B0 (time up) "
+         "[failed at 1, the modality request]"},
+        {"a device that says nothing after the failure is given up after ten seconds",
+         {1},
+         2,
+         "t; +30000",
+         // A retry's bound is twice the first: a modality request every two seconds, from the quiet wait's end.
+         "M (time up) [retry 1] (time up) M (time up) M (time up) M (time up) M (time up) M (time up) "
+         "[failed at 1, the modality request]"},
+        {"a refused modality request while resynchronising ends the upload",
+         {1},
+         2,
+         "t; t; 01 11",
+         "M (time up) [retry 1] (time up) M <01 11 [failed at 1, the modality request]"},
+    };
+    for (const auto& c : cases)
+    {
+        const auto result = run(c.presets, c.retries, c.script);
+        EXPECT_EQ(result.wire, c.wire) << c.what;
+    }
+}
+
+TEST(UploadPlan, TheQuietWaitEndsWithinItsLimitThoughTheDeviceKeepsTalking)
+{
+    UploadPlan plan({1}, 1, smallPreset);
+    auto step = plan.start(0);
+    ASSERT_EQ(step.send.size(), 1u);
+    plan.handedOver(step.send[0].id, 0, 0);
+    step = plan.timeUp(1000);
+    ASSERT_TRUE(step.retrying.has_value());
+    const juce::uint8 notice[] = {0x32, 0x05, 0x05};
+    juce::uint64 arrival = 0;
+    juce::int64 now = 1000;
+    // A notice every half second: the link is never quiet for a second, and the retry goes ahead all the same.
+    while (step.send.empty())
+    {
+        now += 500;
+        ASSERT_LT(now, 1000 + Quorvel::ZEPH::Timeouts::quietWaitLimitMs + 1000);
+        step = plan.answer(notice, 3, ++arrival, now);
+        if (step.deadline.has_value() && *step.deadline <= now)
+            step = plan.timeUp(now);
+    }
+    EXPECT_GE(now, 1000 + Quorvel::ZEPH::Timeouts::quietWaitLimitMs);
+}
+
+TEST(UploadPlan, TheBoundLearnsTheDevicesPaceAndARetryDoublesIt)
+{
+    // A device that takes 400 ms for each answer never times out on a bound of its first second.
+    auto slow = run({1, 2}, 0,
+                    "+400; 00 11; +400; 00 28; +400; 00 11; +400; 00 28; +400; 00 11; +400; 00 28; +400; 00 11; "
+                    "+400; 00 28; +400; 00 11");
+    ASSERT_TRUE(slow.result.has_value());
+    EXPECT_TRUE(slow.result->succeeded) << slow.wire;
+
+    // One that takes 1.5 s loses its first exchange, and the retry's doubled bound carries it.
+    auto slower =
+        run({1}, 1, "+1500; 00 11; +1000; +1000; +1500; 00 11; +1500; 00 28; +1500; 00 11; +1500; 00 28; +1500; 00 11");
+    ASSERT_TRUE(slower.result.has_value()) << slower.wire;
+    EXPECT_TRUE(slower.result->succeeded) << slower.wire;
+
+    Quorvel::Products::ZEPH::UploadPace pace;
+    EXPECT_EQ(pace.boundMs(), 1000);
+    EXPECT_EQ(pace.boundMs(1), 2000);
+    for (int i = 0; i < 31; ++i)
+        pace.note(1000);
+    pace.note(60000); // one outlier does not pin it
+    EXPECT_EQ(pace.boundMs(), 3000);
+    EXPECT_EQ(pace.boundMs(2), 8000); // the cap
+}
+
+TEST(UploadPlan, StoppingEndsAtOnceWithWhatWasStored)
+{
+    UploadPlan plan({4, 5}, 2, smallPreset);
+    Watch watch{plan};
+    SequenceScript<Watch> player(watch);
+    watch.log = &player.log;
+    player.take(watch.keep(plan.start(0)));
+    player.play("00 11; " + answered + "; 00 28");
+    const auto step = watch.keep(plan.stop(player.now));
+    ASSERT_TRUE(watch.finished.has_value());
+    EXPECT_TRUE(watch.finished->stoppedByClosing);
+    EXPECT_EQ(watch.finished->failedPreset, 5);
+    EXPECT_EQ(watch.finished->storedPresets, juce::Array<int>{4});
+    EXPECT_TRUE(step.send.empty());
+}
