@@ -32,6 +32,8 @@ ChaosDevice::ChaosDevice(SimulatedZephDrum& target, std::uint32_t seed)
     faults.randomStart = seed;
     chooseModelFaults(faults);
     device.model().setFaults(faults);
+    if (slowLink)
+        device.setWireRate(dinBytesPerSecond);
 
     const std::array<std::pair<Event, const char*>, 5> kinds{{{Event::lateReplies, "late replies"},
                                                               {Event::garbage, "garbage between replies"},
@@ -132,6 +134,30 @@ void ChaosDevice::chooseModelFaults(Faults& faults)
     {
         faults.echoFraction = linkChance(0.5) ? 1.0 : std::uniform_real_distribution<double>(0.01, 0.2)(link);
         chosen.push_back("echoes " + percentOf(faults.echoFraction) + " % of the host's messages back");
+    }
+    if (linkChance(0.12))
+    {
+        // A DIN cable: answers spend milliseconds on the wire, so duplicates and late refusals land among later
+        // messages; often together with them.
+        slowLink = true;
+        chosen.emplace_back("answers cross a DIN-rate link");
+        if (faults.duplicateFraction == 0.0 && linkChance(0.5))
+        {
+            faults.duplicateFraction = std::uniform_real_distribution<double>(0.01, 0.3)(link);
+            chosen.push_back("sends " + percentOf(faults.duplicateFraction) + " % of answers twice");
+        }
+        if (faults.refusedPatternBlock.first == 0 && linkChance(0.5))
+        {
+            faults.refusedPatternBlock = {std::uniform_int_distribution<int>(1, numSlots)(link),
+                                          std::uniform_int_distribution<int>(0, numPatternBlocks - 1)(link)};
+            chosen.push_back("refuses one block of pattern slot " + std::to_string(faults.refusedPatternBlock.first));
+        }
+    }
+    if (linkChance(0.06))
+    {
+        faults.outOfOrderFraction = std::uniform_real_distribution<double>(0.005, 0.05)(link);
+        chosen.push_back("answers a modality request ahead of a pending write, " +
+                         percentOf(faults.outOfOrderFraction) + " % of writes");
     }
 }
 

@@ -53,8 +53,12 @@ private:
         return items[static_cast<size_t>(between(0, static_cast<int>(items.size()) - 1))];
     }
 
+    /** A DIN MIDI cable's bytes a second. */
+    static constexpr int dinBytesPerSecond = 3125;
+
     SimulatedZephDrum& device;
     std::mt19937 random;
+    bool slowLink = false;
     std::vector<Event> events;
     std::vector<std::string> chosen;
 

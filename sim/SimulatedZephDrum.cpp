@@ -48,6 +48,8 @@ SimulatedZephDrum::~SimulatedZephDrum()
     worker.join();
     if (portHolder.joinable())
         portHolder.join();
+    if (sensing.joinable())
+        sensing.join();
 }
 
 void SimulatedZephDrum::plugIn()
@@ -149,6 +151,32 @@ void SimulatedZephDrum::holdPortsFor(int ms)
                 guard.unlock();
                 ports.setHeldElsewhere(name, false);
                 wire.note("ports free");
+            }
+        });
+}
+
+void SimulatedZephDrum::setActiveSensing(int periodMs)
+{
+    {
+        std::lock_guard<std::mutex> guard(queueLock);
+        sensingPeriodMs = periodMs;
+    }
+    if (periodMs <= 0 || sensing.joinable())
+        return;
+    sensing = std::thread(
+        [this]
+        {
+            std::unique_lock<std::mutex> guard(queueLock);
+            for (;;)
+            {
+                const auto period = std::chrono::milliseconds(std::max(1, sensingPeriodMs));
+                if (queueChanged.wait_for(guard, period, [this] { return stopping; }))
+                    return;
+                if (!plugged || sensingPeriodMs <= 0)
+                    continue;
+                guard.unlock();
+                ports.deliverToInput(name, juce::MidiMessage(0xFE));
+                guard.lock();
             }
         });
 }

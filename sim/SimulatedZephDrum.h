@@ -49,6 +49,8 @@ public:
     void holdPortsFor(int ms);
     /** Which threads sent to the device, each once, in order of their first send. */
     [[nodiscard]] std::vector<std::thread::id> sendingThreads() const;
+    /** Sends active sensing (FE) every periodMs, as many devices do while idle; 0 = never. Not in the trace. */
+    void setActiveSensing(int periodMs);
     /** While silent the device still takes requests and acts on them, but its replies are lost. */
     void setSilent(bool silent);
 
@@ -96,8 +98,10 @@ private:
     std::map<int, int> commandLatencyMs;
     int sendDelayMs = 0, stuckSend = 0, sendsSeen = 0, sendersInside = 0;
     std::vector<std::thread::id> senders;
+    int sensingPeriodMs = 0;
     std::thread worker;
     std::thread portHolder;
+    std::thread sensing;
 };
 
 } // namespace zephsim

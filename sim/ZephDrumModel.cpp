@@ -111,6 +111,22 @@ std::vector<Bytes> ZephDrumModel::handle(const Bytes& message)
         replies.insert(replies.begin(), message);
         noteFault("host's message echoed back, request", replyCommand(message));
     }
+    if (!heldBack.empty())
+    {
+        // The held answer goes after this message's own answers when this is a modality request: out of order.
+        const bool ahead = replyCommand(message) == 0x11;
+        replies.insert(ahead ? replies.end() : replies.begin(), heldBack.begin(), heldBack.end());
+        if (ahead)
+            noteFault("modality answered ahead of a pending write, request", replyCommand(message));
+        heldBack.clear();
+    }
+    else if (!replies.empty() && replyCommand(message) == writeData && faults.outOfOrderFraction > 0.0 &&
+             chance(faults.outOfOrderFraction))
+    {
+        heldBack = std::move(replies);
+        replies.clear();
+        noteFault("answer held back, request", writeData);
+    }
     return replies;
 }
 

@@ -69,6 +69,9 @@ struct Faults
     double duplicateFraction = 0.0;
     /** Fraction of the host's messages that come back on the device's output, as through a MIDI thru loop. */
     double echoFraction = 0.0;
+    /** Fraction of slot writes whose answer the device holds back and sends after its answer to the next modality
+        request, if that comes next (a device that breaks the order of its answers). */
+    double outOfOrderFraction = 0.0;
 };
 
 /** The song: its record as the device sends and receives it (count, presence masks, pattern numbers). */
@@ -180,6 +183,7 @@ private:
     int bpm = 120;
     bool songModeOn = false;
     bool silenced = false;
+    std::vector<Bytes> heldBack; // answers held back by the out-of-order fault
     std::vector<std::string> faultNotes;
     int requests = 0;
     int patternStoresSeen = 0;

@@ -159,6 +159,8 @@ const std::vector<Option>& allOptions()
          "the simulated device ignores one request at preset N, then answers again",
          setNumber(&CommandLine::simulatorDropOnce, 1, lastPreset,
                    "--sim-drop-once takes a preset number from 1 to 100.")},
+        {"--sim-active-sensing", nullptr, nullptr, Group::trying,
+         "the simulated device sends active sensing (FE) every 300 ms", setFlag(&CommandLine::simulatorActiveSensing)},
         {"--sim-port-busy", nullptr, nullptr, Group::trying, "the simulated device's ports are held by another program",
          setFlag(&CommandLine::simulatorPortsHeld)},
         {"--sim-port-busy-for", nullptr, "S", Group::trying,

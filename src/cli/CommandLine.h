@@ -1,5 +1,7 @@
 #pragma once
 
+#include <presets/UploadPlan.h>
+
 #include <juce_core/juce_core.h>
 
 namespace Kitrestore
@@ -32,7 +34,7 @@ struct CommandLine
     /** The simulated device's ports are listed but held by another program. */
     bool simulatorPortsHeld = false;
     /** How many times a preset that was not confirmed is stored again before the upload fails. */
-    int retries = 2;
+    int retries = Quorvel::Products::ZEPH::UploadPlan::defaultRetries;
     /** Go on from where the last failed upload stopped, as its record in the settings folder says. */
     bool resume = false;
     /** The simulated device ignores one request at this preset, then answers as usual; 0 = never. */
@@ -41,6 +43,8 @@ struct CommandLine
     int simulatorSendDelayMs = 0;
     /** The n-th send to the simulated device never completes (a stuck MIDI driver); 0 = none. */
     int simulatorStuckSend = 0;
+    /** The simulated device sends active sensing (FE) every 300 ms. */
+    bool simulatorActiveSensing = false;
     /** The simulated ports are held by another program for this many seconds, then free; 0 = never held. */
     int simulatorPortsHeldSeconds = 0;
     /** The presets to restore, each into its own slot, in increasing order; empty for all 100. */

@@ -26,6 +26,9 @@ namespace
 using namespace Kitrestore;
 namespace FactoryCatalogue = Quorvel::Products::ZEPH::FactoryCatalogue;
 
+/** How often a device that sends active sensing sends it. */
+constexpr int activeSensingPeriodMs = 300;
+
 void printPortList(const char* heading, const juce::StringArray& names)
 {
     std::cout << heading << "\n";
@@ -159,6 +162,8 @@ int restore(CommandLine options)
         device->setWireRate(options.simulatorWireRate);
         device->setSendDelayMs(options.simulatorSendDelayMs);
         device->setStuckSend(options.simulatorStuckSend);
+        if (options.simulatorActiveSensing)
+            device->setActiveSensing(activeSensingPeriodMs);
         zephsim::Faults faults;
         faults.silentFromSlot = options.simulatorFailAt;
         faults.ignoreOnceAtSlot = options.simulatorDropOnce;

@@ -3,6 +3,7 @@
 #include "../devicedata/ZEPHProcessorParameter.h"
 #include "../devicelink/ZEPHDrum.h"
 #include "../presets/FactoryCatalogue.h"
+#include "../presets/UploadPlan.h"
 #include "../presets/UploadRecord.h"
 #include "../toolkit/Palette.h"
 #include "PortLists.h"
@@ -73,8 +74,8 @@ ZEPHDrumEditor::ZEPHDrumEditor(ZEPHDrum& owner)
     for (auto* label : {&inputPortLabel, &outputPortLabel, &messageLabel})
         styleLabel(*label);
 
-    // Where an upload stopped, and a port held by another program: quieter lines under the message.
-    for (auto* label : {&detailLabel, &heldLabel})
+    // Where an upload stopped, a port held by another program, a preset tried again: quieter lines.
+    for (auto* label : {&detailLabel, &heldLabel, &retryLabel})
     {
         label->setJustificationType(juce::Justification::centred);
         label->setFont(juce::Font(13.0f));
@@ -82,6 +83,7 @@ ZEPHDrumEditor::ZEPHDrumEditor(ZEPHDrum& owner)
         label->setMinimumHorizontalScale(1.0f);
     }
     addChildComponent(heldLabel);
+    addChildComponent(retryLabel);
 
     messagePanel.paintFunction = fillWithBackground;
     messagePanel.addAndMakeVisible(messageLabel);
@@ -147,6 +149,7 @@ void ZEPHDrumEditor::resized()
     detailLabel.setBounds(x - 20, 58, a + 40, 40);
     // Where the upload row is once the drum machine is found; while a port is held it cannot be.
     heldLabel.setBounds(x - 20, 102, a + 40, 40);
+    retryLabel.setBounds(x - 20, 58, a + 40, 30);
     portsPanel.setBounds(0, 0, w, 100);
     inputPortLabel.setBounds(x, 5, a, 20);
     inputPortBox.setBounds(x, 25, a, 25);
@@ -216,6 +219,8 @@ void ZEPHDrumEditor::startUpload(juce::Array<int> presets)
     fullUploadButton.setVisible(false);
     showDetail({});
     runningPresets = presets;
+    // The bar moves as each preset is confirmed; it is there from the start.
+    showUploadProgress(0.0f);
 
     // Posted calls carry a safe pointer: a window closed mid-upload leaves them with nothing to touch.
     juce::Component::SafePointer<ZEPHDrumEditor> panel(this);
@@ -226,7 +231,10 @@ void ZEPHDrumEditor::startUpload(juce::Array<int> presets)
                 [panel, fraction]
                 {
                     if (auto* p = panel.getComponent())
+                    {
+                        p->retryLabel.setVisible(false);
                         p->showUploadProgress(fraction);
+                    }
                 });
         },
         [panel](const UploadResult& result)
@@ -238,7 +246,24 @@ void ZEPHDrumEditor::startUpload(juce::Array<int> presets)
                         p->showUploadResult(result);
                 });
         },
-        std::move(presets));
+        std::move(presets), UploadPlan::defaultRetries,
+        [panel](const UploadResult& failure, int)
+        {
+            juce::MessageManager::callAsync(
+                [panel, preset = failure.failedPreset]
+                {
+                    if (auto* p = panel.getComponent())
+                        p->showRetry(preset);
+                });
+        });
+}
+
+void ZEPHDrumEditor::showRetry(int preset)
+{
+    retryLabel.setText("Trying preset " + juce::String(preset) + " again" +
+                           juce::String(juce::CharPointer_UTF8("\xe2\x80\xa6")),
+                       juce::dontSendNotification);
+    retryLabel.setVisible(true);
 }
 
 void ZEPHDrumEditor::showUploadProgress(float fraction)
@@ -258,6 +283,7 @@ void ZEPHDrumEditor::showUploadResult(const UploadResult& result)
     fullUploadButton.setVisible(false);
     progressFill.setVisible(false);
     progressFrame.setVisible(false);
+    retryLabel.setVisible(false);
     messageLabel.setText(result.succeeded ? UploadResult::successText : UploadResult::failureText,
                          juce::dontSendNotification);
     messagePanel.setVisible(true);

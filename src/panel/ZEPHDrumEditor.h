@@ -44,6 +44,8 @@ public:
     void showUploadResult(const UploadResult& result);
     /** Starts the upload of presets (all 100 when empty), as the upload buttons do. */
     void startUpload(juce::Array<int> presets = {});
+    /** A preset failed and is stored again: said on the detail line while the progress bar holds. */
+    void showRetry(int preset);
     /** One tick of the panel's timer. */
     void panelTick();
 
@@ -51,6 +53,11 @@ public:
     [[nodiscard]] juce::String getStatusText() const { return messageLabel.getText(); }
     /** The quieter line under it: where the last upload stopped; empty when there is none. */
     [[nodiscard]] juce::String getDetailText() const { return detailLabel.getText(); }
+    /** The retry line's text, empty while it is hidden. */
+    [[nodiscard]] juce::String getRetryText() const
+    {
+        return retryLabel.isVisible() ? retryLabel.getText() : juce::String();
+    }
     /** The presets the resume button stores; empty when no resume is offered. */
     [[nodiscard]] const juce::Array<int>& getResumePresets() const noexcept { return resumePresets; }
 
@@ -65,6 +72,7 @@ public:
     juce::Label outputPortLabel{"MidiOut", "MIDI Output Port:"};
     juce::Label messageLabel{"Msg", "Looking for ZEPH Drum..."};
     juce::Label detailLabel{"Detail", {}};
+    juce::Label retryLabel{"Retry", {}};
     /** Shown while a port of the drum machine is listed but another program holds it. */
     juce::Label heldLabel{"Held", "ZEPH Drum is in use by another program. Close that program; Kitrestore connects by "
                                   "itself."};

@@ -27,6 +27,9 @@ public:
     };
     using ContentSource = std::function<Content(int preset)>;
 
+    /** How many times the window and the command line store a failed preset again unless told otherwise. */
+    static constexpr int defaultRetries = 2;
+
     /** What the driver does after an event, and what it tells. */
     struct Step
     {

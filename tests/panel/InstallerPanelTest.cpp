@@ -187,17 +187,31 @@ TEST(InstallerPanel, ResumeStoresOnlyThePresetsTheFailedUploadLeft)
     auto panel = openPanel(harness);
     ASSERT_TRUE(harness.connect(5000));
     zephsim::Faults faults;
-    faults.ignoreOnceAtSlot = 98; // one request at preset 98 goes unanswered, then the device answers again
+    faults.refusedPatternBlock = {98, 4}; // refused every time, through both retries
     harness.device->model().setFaults(faults);
 
+    // The window tries a failed preset again by itself, and says so while the progress bar holds.
     panel->uploadButton.triggerClick();
-    ASSERT_TRUE(pumpUntil([&] { return panel->getStatusText().startsWith("Upload process"); }, 120000));
+    bool retryShown = false;
+    ASSERT_TRUE(pumpUntil(
+        [&]
+        {
+            retryShown =
+                retryShown ||
+                (panel->getRetryText() == juce::String(juce::CharPointer_UTF8("Trying preset 98 again\xe2\x80\xa6")) &&
+                 panel->progressFrame.isVisible());
+            return panel->getStatusText().startsWith("Upload process");
+        },
+        120000));
+    EXPECT_TRUE(retryShown);
+    EXPECT_TRUE(panel->getRetryText().isEmpty());
     ASSERT_EQ(panel->getStatusText(), Quorvel::Products::ZEPH::UploadResult::failureText);
     EXPECT_TRUE(panel->getDetailText().startsWith("Stopped at preset 98 of 100")) << panel->getDetailText();
     EXPECT_TRUE(panel->getDetailText().endsWith("Presets 1 to 97 are stored.")) << panel->getDetailText();
     ASSERT_EQ(Quorvel::Brisk::borderedButtonText(panel->uploadButton), "Resume from preset 98");
 
     harness.device->waitUntilIdle();
+    harness.device->model().setFaults({});
     harness.device->trace().clear();
     panel->uploadButton.triggerClick();
     ASSERT_TRUE(pumpUntil([&] { return panel->getStatusText() == "Upload process finished successfully."; }, 60000));

@@ -427,3 +427,67 @@ TEST(PresetUploader, AStuckMidiDriverFailsTheUploadAndIsNotWaitedFor)
     harness.stopEngine();
     harness.processor.reset();
 }
+
+// The answers name no block, so a duplicate that arrives while the next message still waits for the MIDI driver
+// looks exactly like that message's answer. Over a DIN-rate link (each block spends tens of milliseconds on the
+// wire) or through a slow driver, every block could be confirmed by its predecessor's answer and the refused
+// block 0 pass as stored. Counted against the messages the driver had taken, it fails.
+TEST(PresetUploader, ARefusedBlockIsNeverReportedStoredWhenEveryAnswerComesTwice)
+{
+    struct Case
+    {
+        const char* what;
+        int wireRate, sendDelayMs;
+        std::pair<int, int> refusedBlock;
+    };
+    const Case cases[] = {
+        {"DIN-rate link, block 0 of slot 1 refused", 3125, 0, {1, 0}},
+        {"DIN-rate link, block 7 of slot 1 refused", 3125, 0, {1, 7}},
+        {"slow MIDI driver, block 0 of slot 1 refused", 0, 30, {1, 0}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        DeviceHarness harness;
+        connect(harness);
+        harness.device->setWireRate(c.wireRate);
+        harness.device->setSendDelayMs(c.sendDelayMs);
+        zephsim::Faults faults;
+        faults.duplicateFraction = 1.0;
+        faults.refusedPatternBlock = c.refusedBlock;
+        harness.device->model().setFaults(faults);
+
+        UploadRun run(harness);
+        ASSERT_TRUE(run.start({1}));
+        ASSERT_TRUE(run.waitForEnd());
+        const auto outcome = run.outcome();
+        EXPECT_FALSE(outcome.succeeded);
+        EXPECT_EQ(outcome.failedPreset, 1);
+        EXPECT_TRUE(outcome.refused);
+        EXPECT_TRUE(outcome.storedPresets.isEmpty());
+    }
+}
+
+// A device that takes 400 ms for every message: thirteen blocks' answers take longer together than any one
+// bound, and each is waited for on its own.
+TEST(PresetUploader, ASlowDeviceIsWaitedForAnswerByAnswer)
+{
+    DeviceHarness harness;
+    connect(harness);
+    harness.device->setLatencyMs(400);
+    int retriesSeen = 0;
+    std::atomic<bool> ended{false};
+    Quorvel::Products::ZEPH::UploadResult result;
+    ASSERT_TRUE(harness.processor->startUpload(
+        {},
+        [&](const Quorvel::Products::ZEPH::UploadResult& outcome)
+        {
+            result = outcome;
+            ended = true;
+        },
+        {1}, 0, [&](const Quorvel::Products::ZEPH::UploadResult&, int) { ++retriesSeen; }));
+    ASSERT_TRUE(pumpUntil([&] { return ended.load() && !harness.processor->isUploading(); }, 60000));
+    EXPECT_TRUE(result.succeeded) << result.describeExchange();
+    EXPECT_EQ(retriesSeen, 0);
+    EXPECT_TRUE(slotHoldsFactoryPreset(harness.device->model(), 1));
+}
