@@ -121,6 +121,8 @@ const std::vector<Option>& allOptions()
          setNumber(&CommandLine::retries, 0, 10, "--retries takes a number from 0 to 10.")},
         {"--yes", "-y", nullptr, Group::owner, "overwrite the slots without asking (needed without a terminal)",
          setFlag(&CommandLine::assumeYes)},
+        {"--trace", nullptr, "FILE", Group::owner, "write every SysEx message to and from the drum machine to FILE",
+         setText(&CommandLine::tracePath)},
         {"--list-ports", nullptr, nullptr, Group::owner, "list the MIDI inputs and outputs and stop",
          setFlag(&CommandLine::listPorts)},
         {"--show-settings", nullptr, "FILE", Group::owner, "print what a saved Settings.xml holds and stop",
@@ -134,8 +136,6 @@ const std::vector<Option>& allOptions()
          "after the upload, check every slot of the simulated device (exit status 3\n"
          "when the upload said it succeeded but a slot does not hold its preset)",
          setFlag(&CommandLine::verify)},
-        {"--trace", nullptr, "FILE", Group::trying, "write every message between program and simulated device to FILE",
-         setText(&CommandLine::tracePath)},
         {"--sim-latency", nullptr, "MS", Group::trying, "the simulated device answers after MS milliseconds",
          setNumber(&CommandLine::simulatorLatencyMs, 0, 10000,
                    "--sim-latency takes a number of milliseconds from 0 to 10000.")},
@@ -249,7 +249,7 @@ CommandLine CommandLine::parse(int argc, const char* const* argv)
         return options;
 
     if (simulatorOption && !options.simulate)
-        options.error = "--verify, --trace and the --sim- options work only with --simulate.";
+        options.error = "--verify and the --sim- options work only with --simulate.";
     if (options.inputName.isEmpty() || options.outputName.isEmpty())
         options.error = "Port names must not be empty.";
     return options;

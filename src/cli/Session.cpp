@@ -86,8 +86,7 @@ void printIdentity(const ZEPHDrum& processor)
     std::cout << "Nothing was written to the device." << std::endl;
 }
 
-UploadResult upload(ZEPHDrum& processor, const CommandLine& options,
-                    const std::function<void(const std::string&)>& traceNote)
+UploadResult upload(ZEPHDrum& processor, const CommandLine& options, Quorvel::ZEPH::HostTrace* trace)
 {
     ProgressPrinter printer;
     std::mutex lock;
@@ -113,8 +112,8 @@ UploadResult upload(ZEPHDrum& processor, const CommandLine& options,
                                                    " was not confirmed at " + failure.describeExchange().toStdString() +
                                                    "; storing it again (" + std::to_string(attempt) + " of " +
                                                    std::to_string(options.retries) + ").");
-                              if (traceNote)
-                                  traceNote("retry: " + retryLines.back());
+                              if (trace != nullptr)
+                                  trace->note("retry: " + retryLines.back());
                           });
     float shown = -1.0f;
     runMessageLoopUntil(
@@ -158,9 +157,11 @@ void printResult(const UploadResult& result)
 } // namespace
 
 SessionOutcome runSession(const CommandLine& options, Quorvel::Platform::MidiPortBackend& backend,
-                          std::function<void(const std::string&)> traceNote)
+                          Quorvel::ZEPH::HostTrace* trace)
 {
     ZEPHDrum processor(backend);
+    if (trace != nullptr)
+        trace->attach(processor.getWireTap());
     processor.midiInputDeviceName = options.inputName;
     processor.midiOutputDeviceName = options.outputName;
 
@@ -178,7 +179,7 @@ SessionOutcome runSession(const CommandLine& options, Quorvel::Platform::MidiPor
         }
         else
         {
-            outcome.upload = upload(processor, options, traceNote);
+            outcome.upload = upload(processor, options, trace);
             outcome.uploaded = true;
             outcome.exitCode = outcome.upload.succeeded ? success : uploadFailed;
             printResult(outcome.upload);
@@ -187,6 +188,13 @@ SessionOutcome runSession(const CommandLine& options, Quorvel::Platform::MidiPor
 
     engine.reset();
     processor.waitForTransfersToEnd();
+    if (trace != nullptr)
+    {
+        if (outcome.uploaded && !outcome.upload.succeeded)
+            trace->note("upload failed at preset " + std::to_string(outcome.upload.failedPreset) + ", " +
+                        outcome.upload.describeExchange().toStdString());
+        trace->detach();
+    }
     return outcome;
 }
 

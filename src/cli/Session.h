@@ -5,6 +5,7 @@
 
 #include "CommandLine.h"
 
+#include <devicelink/HostTrace.h>
 #include <platform/MidiPortBackend.h>
 #include <presets/UploadResult.h>
 
@@ -32,9 +33,10 @@ struct SessionOutcome
 
 /**
     Finds the drum machine on the options' ports and identifies it, then either reports what it found (--check) or
-    restores the chosen presets, printing what happens. Returns once the processor is idle and audio has stopped.
+    restores the chosen presets, printing what happens; trace, when given, records every SysEx message and each
+    retry. Returns once the processor is idle and audio has stopped.
 */
 [[nodiscard]] SessionOutcome runSession(const CommandLine& options, Quorvel::Platform::MidiPortBackend& backend,
-                                        std::function<void(const std::string&)> traceNote = {});
+                                        Quorvel::ZEPH::HostTrace* trace = nullptr);
 
 } // namespace Kitrestore

@@ -117,15 +117,15 @@ int verify(zephsim::SimulatedZephDrum& device, const CommandLine& options)
     return success;
 }
 
-void writeTrace(zephsim::SimulatedZephDrum& device, const juce::String& path, const SessionOutcome& outcome)
+/** Writes the program's trace and, after it, the simulated device's own record of the same messages and of the
+    faults it showed. */
+bool writeTrace(std::ofstream& file, const Quorvel::ZEPH::HostTrace& trace, zephsim::SimulatedZephDrum* device)
 {
-    std::ofstream trace(path.toStdString());
-    trace << device.trace().dump();
-    if (outcome.uploaded && !outcome.upload.succeeded)
-        trace << "# upload failed at preset " << outcome.upload.failedPreset << ", "
-              << outcome.upload.describeExchange() << "\n";
-    if (!trace)
-        std::cerr << "The wire trace could not be written to " << path << "." << std::endl;
+    file << trace.text();
+    if (device != nullptr)
+        file << "# the simulated device's own trace\n" << device->trace().dump();
+    file.flush();
+    return static_cast<bool>(file);
 }
 
 /** Turns --resume into the presets the last failed upload left; false, having said why, when there is none. */
@@ -199,18 +199,25 @@ int restore(CommandLine options)
     if (options.listPorts)
         return listPorts(*backend);
 
-    std::function<void(const std::string&)> traceNote;
-    if (device != nullptr)
-        traceNote = [&device](const std::string& line)
+    // The trace file is opened before anything is sent, so that a path that cannot be written stops it first.
+    std::ofstream traceFile;
+    Quorvel::ZEPH::HostTrace trace;
+    if (options.tracePath.isNotEmpty())
+    {
+        traceFile.open(options.tracePath.toStdString());
+        if (!traceFile)
         {
-            device->trace().note(line);
-        };
-    const auto outcome = runSession(options, *backend, traceNote);
+            std::cerr << "The wire trace cannot be written to " << options.tracePath << "; nothing was sent."
+                      << std::endl;
+            return notDone;
+        }
+    }
+    const auto outcome = runSession(options, *backend, options.tracePath.isNotEmpty() ? &trace : nullptr);
     chaos.reset(); // the device keeps still while its slots are checked
 
     // The trace is written whatever the outcome: it matters most when the device did not answer.
-    if (device != nullptr && options.tracePath.isNotEmpty())
-        writeTrace(*device, options.tracePath, outcome);
+    if (options.tracePath.isNotEmpty() && !writeTrace(traceFile, trace, device.get()))
+        std::cerr << "The wire trace could not be written to " << options.tracePath << "." << std::endl;
 
     if (outcome.exitCode == success && outcome.uploaded && options.verify && device != nullptr)
         return verify(*device, options);

@@ -43,8 +43,8 @@ expect() { # expect NAME STATUS TEXT... -- ARGS...: every TEXT line appears in t
 expect "full upload, verified" 0 "Verified: slots 1 to 100 hold the factory kits and patterns." -- --simulate --verify --trace "$work/trace.txt"
 expect "prints the found state" 0 "ZEPH Drum found" -- --simulate
 expect "a slow MIDI driver stores exactly what was asked" 0 "Verified: slots 1 to 3 hold" -- --simulate --verify --slots 1-3 --sim-slow-send 30
-expect "a stuck MIDI driver fails honestly and says so" 1 "Preset 2 failed at the modality request: the MIDI driver did not take the message." \
-    "Stored: preset 1." -- --simulate --slots 1-3 --sim-stuck-send 25 --retries 0
+expect "a stuck MIDI driver fails honestly and says so" 1 "Preset 2 failed at pattern block 12: the MIDI driver did not take the message." \
+    "Stored: preset 1." -- --simulate --slots 1-3 --sim-stuck-send 26 --retries 0
 expect "a stuck MIDI driver heals: the port is opened again and the preset stored again" 0 "Verified: slots 1 to 3 hold" \
     "storing it again (1 of 2)." -- --simulate --verify --slots 1-3 --sim-stuck-send 25
 # The device never answers again, so the first retry waits for it in vain and there is no second.
@@ -74,10 +74,12 @@ expect "a real device without a terminal is not overwritten" 2 "there is no term
 expect "unknown option" 2 "Unknown option --bogus." -- --bogus
 expect "bad number" 2 "--sim-fail-at takes a preset number from 1 to 100." -- --simulate --sim-fail-at 0
 expect "simulator options need --simulate" 2 "work only with --simulate" -- --verify
-for option in "--sim-slow-send 5" "--sim-stuck-send 3" "--sim-port-busy-for 2" "--sim-port-busy" "--trace $work/t.txt"; do
+for option in "--sim-slow-send 5" "--sim-stuck-send 3" "--sim-port-busy-for 2" "--sim-port-busy" "--sim-active-sensing"; do
     # shellcheck disable=SC2086 # the option and its value are two words
     expect "$option needs --simulate" 2 "work only with --simulate" -- $option
 done
+expect "a trace that cannot be written stops it before anything is sent" 2 "cannot be written" "nothing was sent" \
+    -- --simulate --yes --trace "$work/no such folder/t.txt"
 expect "help puts the options for trying without hardware last" 0 "Trying it without a drum machine:" -- --help
 expect "help" 0 "Exit status: 0 when all chosen presets were stored" "every fault it can show may occur" -- --help
 expect "chaos seed out of range" 2 "--sim-chaos takes a seed" -- --simulate --sim-chaos 99999999999999
@@ -119,14 +121,14 @@ if ! grep -m1 -E '^-> +[0-9.]+ F0 00 21 1A 02 02 28 ' "$work/resumed.txt" | grep
     echo "FAIL the resumed upload starts at slot 37: $(grep -m1 -E ' 28 ' "$work/resumed.txt")"
     failures=$((failures + 1))
 fi
-if ! tail -1 "$work/failed.txt" | grep -qxF "# upload failed at preset 37, pattern block 12"; then
-    echo "FAIL the trace ends at the failure: $(tail -1 "$work/failed.txt")"
+if ! grep -qE '^# +[0-9.]+ upload failed at preset 37, pattern block 12$' "$work/failed.txt"; then
+    echo "FAIL the trace says where the upload failed: $(grep '^#' "$work/failed.txt" | head -5)"
     failures=$((failures + 1))
 fi
 
-# Chaos traces start with the seed and what it chose, and name each fault where it happened.
-if ! head -1 "$work/calm.txt" | grep -qE '^# +[0-9]+\.[0-9]+ chaos seed 1$'; then
-    echo "FAIL chaos trace starts with its seed: $(head -1 "$work/calm.txt")"
+# Chaos traces hold the simulated device's own record after the program's: the seed, and each fault where it happened.
+if ! sed -n '/^# the simulated device/,$p' "$work/calm.txt" | sed -n 2p | grep -qE '^# +[0-9]+\.[0-9]+ chaos seed 1$'; then
+    echo "FAIL chaos trace starts with its seed: $(grep -m1 'chaos' "$work/calm.txt")"
     failures=$((failures + 1))
 fi
 if ! grep -qE '^# +[0-9]+\.[0-9]+ reply dropped, request 28$' "$work/chaos.txt"; then
