@@ -159,10 +159,11 @@ std::vector<Bytes> ZephDrumModel::respond(const Bytes& message)
     if (std::any_of(payload.begin(), payload.end(), [](auto b) { return b > 0x7F; }))
         return {frame(reply(refusedMalformed, payload[0] & 0x7F))};
 
-    if (faults.ignoreOnceAtSlot > 0 && !ignoredOnce && payload.size() > 2 && payload[0] == writeData &&
-        payload[2] == faults.ignoreOnceAtSlot)
+    const bool opensStore = payload.size() > 3 && payload[1] == 0x03 && (payload[3] & 0x60) == 0x60;
+    if (faults.ignoreOnceAtSlot > 0 && timesIgnored < faults.ignoreTimes && payload.size() > 2 &&
+        payload[0] == writeData && payload[2] == faults.ignoreOnceAtSlot && (timesIgnored == 0 || opensStore))
     {
-        ignoredOnce = true;
+        ++timesIgnored;
         noteFault("request ignored once, command", payload[0]);
         return {};
     }

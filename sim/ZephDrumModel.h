@@ -52,6 +52,9 @@ struct Faults
     /** The first write into this slot (a pattern block or the kit) is ignored, as if it never arrived; later
         ones are answered as usual. 0 = none. */
     int ignoreOnceAtSlot = 0;
+    /** How many times that happens: after the first, each further pattern store into the slot (its first block)
+        is ignored too, until this many were. */
+    int ignoreTimes = 1;
     /** The answer to one pattern block write is lost on the way back: {slot, block}; slot 0 = none. */
     std::pair<int, int> lostPatternBlockAnswer{0, 0};
     /** The next k SysEx requests after these faults are set go unheard, as in a silent stretch; 0 = none. */
@@ -184,10 +187,10 @@ private:
     bool songModeOn = false;
     bool silenced = false;
     std::vector<Bytes> heldBack; // answers held back by the out-of-order fault
+    int timesIgnored = 0;
     std::vector<std::string> faultNotes;
     int requests = 0;
     int patternStoresSeen = 0;
-    bool ignoredOnce = false;
     int unheardLeft = 0;
     int clocks = 0;
     std::vector<std::pair<int, int>> controlChanges;

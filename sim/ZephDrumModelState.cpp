@@ -19,7 +19,8 @@ void ZephDrumModel::setFaults(const Faults& newFaults)
     silenced = false;
     requests = 0;
     patternStoresSeen = 0;
-    ignoredOnce = false;
+    timesIgnored = 0;
+    heldBack.clear();
     unheardLeft = faults.unheardRequests;
 }
 

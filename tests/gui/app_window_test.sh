@@ -63,10 +63,11 @@ eval "$(x xdotool getwindowgeometry --shell "$window")"
 x xdotool mousemove $((X + 200)) $((Y + 162)) click 1
 check "the Close button quits" wait_for_exit $demo_pid 30
 
-# A failed upload offers the way back: one request at preset 41 goes unanswered, the upload stops there, the
-# button comes back as "Resume from preset 41" beside "Upload all", and the resume stores the rest.
+# A failed upload offers the way back: preset 41's first block goes unanswered in each of its three attempts (the
+# window tries a preset twice more by itself), the upload stops there, the button comes back as "Resume from
+# preset 41" beside "Upload all", and the resume stores the rest.
 record="$home/.config/Quorvel/ZEPHDrumMendkit/LastUpload.state"
-"$demo" --sim-drop-once 41 >"$home/resume.log" 2>&1 &
+"$demo" --sim-drop-once 41 --sim-drop-times 3 >"$home/resume.log" 2>&1 &
 demo_pid=$!
 window=$(find_window $demo_pid)
 check "demo window with a faulty device appears" test -n "$window"

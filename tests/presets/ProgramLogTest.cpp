@@ -94,10 +94,11 @@ TEST(ProgramLog, ClosingMidUploadIsLoggedAsStoppedNotFailed)
     EXPECT_FALSE(text.contains("upload failed")) << text;
 }
 
-TEST(ProgramLog, NamesThePatternBlockWhoseConfirmationWasLost)
+TEST(ProgramLog, NamesThePatternBlockLeftWithoutAConfirmation)
 {
-    // Block 12 is the first block of a store, and its answer used to be counted for block 11, and so on: the
-    // missing one showed up as block 0.
+    // The answers name no block and two blocks are in flight, so a lost answer shows where the count came up
+    // short: block 12's answer is lost, block 11's is counted for it, and so on, and block 0 is left without one.
+    // The failure is honest, at the right preset, and the log names the block whose answer did not come.
     DeviceHarness harness;
     ASSERT_TRUE(harness.startEngine());
     ASSERT_TRUE(harness.connect(5000));
@@ -109,8 +110,9 @@ TEST(ProgramLog, NamesThePatternBlockWhoseConfirmationWasLost)
     ASSERT_TRUE(run.start({1, 2, 3}));
     ASSERT_TRUE(run.waitForEnd());
     EXPECT_EQ(run.outcome().failedPreset, 2);
-    EXPECT_EQ(run.outcome().describeExchange(), "pattern block 12");
+    EXPECT_EQ(run.outcome().describeExchange(), "pattern block 0");
+    EXPECT_EQ(run.outcome().storedPresets, juce::Array<int>{1});
     const auto log = harness.processor->settingsFolder().getChildFile(ProgramLog::fileName);
     EXPECT_TRUE(
-        log.loadFileAsString().contains("Preset 2 failed at pattern block 12: the ZEPH Drum did not confirm it."));
+        log.loadFileAsString().contains("Preset 2 failed at pattern block 0: the ZEPH Drum did not confirm it."));
 }

@@ -1,6 +1,7 @@
 // KitrestoreDemo: the Kitrestore application with a simulated ZEPH Drum plugged into virtual ports beside the
 // system's real ones, so the whole flow can be tried without hardware. --sim-latency MS, --sim-fail-at N,
-// --sim-drop-once N, --sim-slow-send MS, --sim-stuck-send N and --sim-port-busy-for S make the simulated device
+// --sim-drop-once N (--sim-drop-times K: K attempts at it), --sim-slow-send MS, --sim-stuck-send N and
+// --sim-port-busy-for S make the simulated device
 // (its driver, its ports) slow or faulty, as they do for kitrestore-cli.
 
 #include <app/ZEPHApplication.h>
@@ -19,7 +20,7 @@ namespace
 struct SimulatorOptions
 {
     int latencyMs = 2; // about what a drum machine on USB takes: the upload lasts long enough to be watched
-    int failAt = 0, dropOnce = 0, sendDelayMs = 0, stuckSend = 0, portsHeldSeconds = 0;
+    int failAt = 0, dropOnce = 0, dropTimes = 1, sendDelayMs = 0, stuckSend = 0, portsHeldSeconds = 0;
 
     static SimulatorOptions fromCommandLine(const juce::StringArray& arguments)
     {
@@ -27,7 +28,8 @@ struct SimulatorOptions
         const std::pair<const char*, int*> numbers[] = {
             {"--sim-latency", &options.latencyMs},    {"--sim-fail-at", &options.failAt},
             {"--sim-drop-once", &options.dropOnce},   {"--sim-slow-send", &options.sendDelayMs},
-            {"--sim-stuck-send", &options.stuckSend}, {"--sim-port-busy-for", &options.portsHeldSeconds}};
+            {"--sim-stuck-send", &options.stuckSend}, {"--sim-port-busy-for", &options.portsHeldSeconds},
+            {"--sim-drop-times", &options.dropTimes}};
         for (int i = 0; i < arguments.size(); ++i)
             for (const auto& [name, target] : numbers)
                 if (arguments[i] == name)
@@ -55,6 +57,7 @@ public:
         zephsim::Faults faults;
         faults.silentFromSlot = options.failAt;
         faults.ignoreOnceAtSlot = options.dropOnce;
+        faults.ignoreTimes = options.dropTimes;
         device.model().setFaults(faults);
         if (options.portsHeldSeconds > 0)
             device.holdPortsFor(options.portsHeldSeconds * 1000);
