@@ -1,5 +1,6 @@
 #include "Session.h"
 
+#include "Interruption.h"
 #include "ProgressPrinter.h"
 
 #include <app/StandaloneEngine.h>
@@ -27,10 +28,15 @@ bool findDevice(ZEPHDrum& processor, const CommandLine& options)
     const Quorvel::Brisk::Stopwatch searchStopwatch;
     auto portsListed = [&]
     {
+        if (Interruption::signalNumber() != 0)
+            return true;
         return processor.findMidiDeviceIndex(options.inputName, true) >= 0 &&
                processor.findMidiDeviceIndex(options.outputName, false) >= 0;
     };
-    if (!runMessageLoopUntil(portsListed, Timeouts::commandLineSearchMs))
+    const bool listed = runMessageLoopUntil(portsListed, Timeouts::commandLineSearchMs);
+    if (Interruption::signalNumber() != 0)
+        return false;
+    if (!listed)
     {
         std::cerr << "No MIDI ports named \"" << options.inputName << "\" were found.\n"
                   << "Is the ZEPH Drum switched on and connected? kitrestore-cli --list-ports shows the ports this "
@@ -48,7 +54,10 @@ bool findDevice(ZEPHDrum& processor, const CommandLine& options)
                       << std::endl;
         return processor.isInputOpen() && processor.isOutputOpen();
     };
-    if (!runMessageLoopUntil(portsOpen, searchStopwatch.remainingMs(Timeouts::commandLineSearchMs)))
+    const bool opened = runMessageLoopUntil(portsOpen, searchStopwatch.remainingMs(Timeouts::commandLineSearchMs));
+    if (Interruption::signalNumber() != 0)
+        return false;
+    if (!opened)
     {
         const auto& port = processor.isInputOpen() ? options.outputName : options.inputName;
         std::cerr << "The MIDI port \"" << port << "\" is there but could not be opened; another program may be "
@@ -64,9 +73,12 @@ bool findDevice(ZEPHDrum& processor, const CommandLine& options)
             const bool probeRunning = processor.getConnectionDetector() != nullptr;
             roundFailed = probing && !probeRunning && !processor.isDeviceIdentified();
             probing = probing || probeRunning;
-            return roundFailed || (processor.isDeviceIdentified() && !processor.isAnnouncePending());
+            return Interruption::signalNumber() != 0 || roundFailed ||
+                   (processor.isDeviceIdentified() && !processor.isAnnouncePending());
         },
         Timeouts::commandLineAnswerMs);
+    if (Interruption::signalNumber() != 0)
+        return false;
     if (roundFailed || processor.isAnnouncePending())
     {
         std::cerr << "The ZEPH Drum did not answer on its MIDI ports." << std::endl;
@@ -116,9 +128,13 @@ UploadResult upload(ZEPHDrum& processor, const CommandLine& options, Quorvel::ZE
                                   trace->note("retry: " + retryLines.back());
                           });
     float shown = -1.0f;
+    bool stopAsked = false;
     runMessageLoopUntil(
         [&]
         {
+            // Ctrl-C or a termination signal: the upload stops at the exchange under way, and its record is kept.
+            if (Interruption::signalNumber() != 0 && !std::exchange(stopAsked, true))
+                processor.stopUploadForClosing(true);
             {
                 const std::lock_guard<std::mutex> guard(lock);
                 for (const auto& line : retryLines)
@@ -138,20 +154,37 @@ UploadResult upload(ZEPHDrum& processor, const CommandLine& options, Quorvel::ZE
 
 void printResult(const UploadResult& result)
 {
-    std::cout << (result.succeeded ? UploadResult::successText : UploadResult::failureText) << std::endl;
     if (result.succeeded)
+    {
+        std::cout << UploadResult::successText << std::endl;
         return;
+    }
 
-    std::cout << "Preset " << result.failedPreset << " failed at " << result.describeExchange() << ": "
-              << result.describeCause() << std::endl;
+    // A failure goes where errors go; a stop asked for is no failure.
+    auto& out = result.stoppedByClosing ? std::cout : std::cerr;
+    if (!result.stoppedByClosing)
+    {
+        out << UploadResult::failureText << std::endl;
+        out << "Preset " << result.failedPreset << " failed at " << result.describeExchange() << ": "
+            << result.describeCause() << std::endl;
+    }
     if (result.storedPresets.isEmpty())
-        std::cout << "No preset was stored." << std::endl;
+        out << "No preset was stored." << std::endl;
     else
-        std::cout << "Stored: " << (result.storedPresets.size() == 1 ? "preset " : "presets ")
-                  << CommandLine::describePresets(result.storedPresets) << "." << std::endl;
-    if (result.stoppedByClosing)
+        out << "Stored: " << (result.storedPresets.size() == 1 ? "preset " : "presets ")
+            << CommandLine::describePresets(result.storedPresets) << "." << std::endl;
+    if (result.recordNotSaved)
+    {
+        std::cerr << "The record of the presets still to store could not be written to the settings folder, so "
+                     "--resume cannot go on from this upload."
+                  << std::endl;
         return;
-    std::cout << "kitrestore-cli --resume goes on from preset " << result.failedPreset << "." << std::endl;
+    }
+    if (result.interrupted)
+        out << "Stopped at preset " << result.failedPreset << ". kitrestore-cli --resume goes on from there."
+            << std::endl;
+    else if (!result.stoppedByClosing)
+        out << "kitrestore-cli --resume goes on from preset " << result.failedPreset << "." << std::endl;
 }
 
 } // namespace
@@ -170,7 +203,10 @@ SessionOutcome runSession(const CommandLine& options, Quorvel::Platform::MidiPor
     processor.startDevicePoll();
 
     SessionOutcome outcome;
-    if (findDevice(processor, options))
+    const bool found = findDevice(processor, options);
+    if (!found && Interruption::signalNumber() != 0)
+        outcome.exitCode = Interruption::exitStatus();
+    else if (found)
     {
         if (options.check)
         {
@@ -182,6 +218,8 @@ SessionOutcome runSession(const CommandLine& options, Quorvel::Platform::MidiPor
             outcome.upload = upload(processor, options, trace);
             outcome.uploaded = true;
             outcome.exitCode = outcome.upload.succeeded ? success : uploadFailed;
+            if (outcome.upload.interrupted)
+                outcome.exitCode = Interruption::exitStatus();
             printResult(outcome.upload);
         }
     }
@@ -190,7 +228,9 @@ SessionOutcome runSession(const CommandLine& options, Quorvel::Platform::MidiPor
     processor.waitForTransfersToEnd();
     if (trace != nullptr)
     {
-        if (outcome.uploaded && !outcome.upload.succeeded)
+        if (outcome.uploaded && outcome.upload.stoppedByClosing)
+            trace->note("upload stopped at preset " + std::to_string(outcome.upload.failedPreset));
+        else if (outcome.uploaded && !outcome.upload.succeeded)
             trace->note("upload failed at preset " + std::to_string(outcome.upload.failedPreset) + ", " +
                         outcome.upload.describeExchange().toStdString());
         trace->detach();

@@ -25,7 +25,8 @@ enum ExitCode
 /** How a session with the device ended. */
 struct SessionOutcome
 {
-    ExitCode exitCode = notDone;
+    /** An ExitCode, or 128 + the signal that stopped the session. */
+    int exitCode = notDone;
     /** Whether an upload ran; its result is in upload. */
     bool uploaded = false;
     Quorvel::Products::ZEPH::UploadResult upload;

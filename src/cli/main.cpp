@@ -2,6 +2,7 @@
 // detection and uploader as the application.
 
 #include "CommandLine.h"
+#include "Interruption.h"
 #include "Session.h"
 
 #include <devicelink/ZEPHDrum.h>
@@ -212,6 +213,7 @@ int restore(CommandLine options)
             return notDone;
         }
     }
+    Interruption::install();
     const auto outcome = runSession(options, *backend, options.tracePath.isNotEmpty() ? &trace : nullptr);
     chaos.reset(); // the device keeps still while its slots are checked
 
@@ -219,9 +221,11 @@ int restore(CommandLine options)
     if (options.tracePath.isNotEmpty() && !writeTrace(traceFile, trace, device.get()))
         std::cerr << "The wire trace could not be written to " << options.tracePath << "." << std::endl;
 
-    if (outcome.exitCode == success && outcome.uploaded && options.verify && device != nullptr)
-        return verify(*device, options);
-    return outcome.exitCode;
+    const int code = outcome.exitCode == success && outcome.uploaded && options.verify && device != nullptr
+                         ? verify(*device, options)
+                         : outcome.exitCode;
+    Interruption::sessionEnded();
+    return code;
 }
 
 } // namespace

@@ -54,8 +54,9 @@ void UploadDriver::begin()
     startThread();
 }
 
-void UploadDriver::stop()
+void UploadDriver::stop(bool interrupted)
 {
+    stopInterrupted = interrupted;
     stopRequested = true;
     wake.signal();
 }
@@ -100,7 +101,7 @@ void UploadDriver::run()
     {
         if (stopRequested)
         {
-            apply(plan->stop(nowMs()));
+            apply(plan->stop(nowMs(), stopInterrupted));
             break;
         }
         const auto waitMs = deadline.has_value() ? juce::jmax<juce::int64>(0, *deadline - nowMs()) : 1000;
@@ -147,6 +148,8 @@ void UploadDriver::apply(Quorvel::Products::ZEPH::UploadPlan::Step step)
     if (step.stored.has_value())
     {
         stuckOutputsSeen = hub.getStuckOutputCount();
+        if (reports.stored)
+            reports.stored(*step.stored);
         if (reports.progress)
             reports.progress(step.progress);
     }

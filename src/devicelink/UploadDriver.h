@@ -28,6 +28,8 @@ public:
     /** What the driver reports, each on its own thread. */
     struct Reports
     {
+        /** A preset was confirmed stored: which one. */
+        std::function<void(int)> stored;
         /** A preset was confirmed stored: the progress (0.01 .. 0.9999993 for all 100). */
         std::function<void(float)> progress;
         /** A preset failed and is stored again: the failure and the attempt that follows (1..retries). */
@@ -42,8 +44,9 @@ public:
 
     /** Starts the upload's thread. */
     void begin();
-    /** Ends the upload at the exchange under way, reporting it as stopped; any thread. */
-    void stop();
+    /** Ends the upload at the exchange under way, reporting it as stopped (by Ctrl-C or a termination signal when
+        interrupted); any thread. */
+    void stop(bool interrupted = false);
     /** Blocks until the thread has ended. */
     void waitUntilEnded();
     /** The preset under way. */
@@ -78,7 +81,7 @@ private:
     std::optional<juce::int64> deadline;  // the upload thread's
     int stuckOutputsSeen = 0;             // the upload thread's
     std::atomic<int> currentPreset{0};
-    std::atomic<bool> stopRequested{false};
+    std::atomic<bool> stopRequested{false}, stopInterrupted{false};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(UploadDriver)
 };

@@ -46,9 +46,9 @@ public:
     [[nodiscard]] bool isTransferRunning() const override { return isUploading() || isBusy(); }
     /** Called by the upload thread as it ends: its object is deleted on the message thread. */
     void uploadEnded();
-    /** Tells a running upload that the program is closing: it stops at the exchange under way and counts as
-        stopped, not failed (message thread). */
-    void stopUploadForClosing();
+    /** Tells a running upload that the program is closing (or, when interrupted, that Ctrl-C or a termination
+        signal came): it stops at the exchange under way and counts as stopped, not failed. Any thread. */
+    void stopUploadForClosing(bool interrupted = false);
     /** Stops a running upload and blocks until it has ended; called at shutdown once audio has stopped. */
     void waitForTransfersToEnd();
     /** Sends the kit selection (33 n); no answer is awaited. */
@@ -154,6 +154,7 @@ private:
     void applyDeviceValue(const juce::String& parameterId, float normalised);
 
     std::unique_ptr<Quorvel::ZEPH::UploadDriver> uploader;
+    std::atomic<Quorvel::ZEPH::UploadDriver*> runningUpload{nullptr}; // for stops from any thread
     std::unique_ptr<PatternUpdater> patternUpdater;
 
     std::unique_ptr<Quorvel::ZEPH::SysExMessageListener> kitListener;

@@ -2,8 +2,8 @@
 // what the window's texts do not say.
 
 #include "../presets/ProgramLog.h"
+#include "../presets/UploadJournal.h"
 #include "../presets/UploadPlan.h"
-#include "../presets/UploadRecord.h"
 #include "ZEPHDrum.h"
 
 namespace Quorvel::Products::ZEPH
@@ -59,32 +59,38 @@ bool ZEPHDrum::startUpload(std::function<void(float)> progress, std::function<vo
         return false;
     uploadInProgress = true;
     auto plan = std::make_unique<UploadPlan>(presets, retries);
+    const auto folder = settingsFolder();
+
+    // The journal names every chosen preset before the first message goes, and loses each one as it is confirmed.
+    auto journal = std::make_shared<UploadJournal>(folder.getChildFile(UploadRecord::fileName));
+    if (!journal->begin(plan->getPresets(), midiInputDeviceName, midiOutputDeviceName))
+        ProgramLog::writeRecordNotSaved(folder.getChildFile(ProgramLog::fileName), journal->getFile());
+
     Quorvel::ZEPH::UploadDriver::Reports reports;
+    reports.stored = [journal](int preset)
+    {
+        journal->confirm(preset);
+    };
     reports.progress = std::move(progress);
     reports.retrying = std::move(retrying);
-    // The port names as the upload starts: the completion runs on the upload thread, the names change on this one.
-    reports.completion = [this, chosen = plan->getPresets(), input = midiInputDeviceName, output = midiOutputDeviceName,
-                          report = std::move(completion)](const UploadResult& result)
+    reports.completion = [this, folder, journal, report = std::move(completion)](const UploadResult& outcome)
     {
-        // Where it stopped is kept for a later resume; once what was left is stored, there is nothing to resume.
-        const auto folder = settingsFolder();
-        const auto recordFile = folder.getChildFile(UploadRecord::fileName);
-        if (result.succeeded)
+        auto result = outcome;
+        const auto log = folder.getChildFile(ProgramLog::fileName);
+        if (!journal->end(result))
         {
-            UploadRecord::clearIfCovered(recordFile, result.storedPresets);
+            result.recordNotSaved = true;
+            ProgramLog::writeRecordNotSaved(log, journal->getFile());
         }
-        else
-        {
-            ProgramLog::writeUploadFailure(folder.getChildFile(ProgramLog::fileName), result, getWireLog().lines());
-            if (const auto record = UploadRecord::fromResult(result, chosen, input, output))
-                record->save(recordFile);
-        }
+        if (!result.succeeded)
+            ProgramLog::writeUploadFailure(log, result, getWireLog().lines());
         if (report)
             report(result);
         uploadEnded();
     };
     setBusy(true, "STORING PATTERN DATA", 0.0f);
     uploader = std::make_unique<Quorvel::ZEPH::UploadDriver>(*this, std::move(plan), std::move(reports));
+    runningUpload = uploader.get();
     uploader->begin();
     return true;
 }
@@ -94,16 +100,19 @@ void ZEPHDrum::uploadEnded()
     post(
         [this]
         {
+            runningUpload = nullptr;
             uploader.reset();
             uploadInProgress = false;
             readStateDeferredByUpload();
         });
 }
 
-void ZEPHDrum::stopUploadForClosing()
+void ZEPHDrum::stopUploadForClosing(bool interrupted)
 {
-    if (uploader != nullptr)
-        uploader->stop();
+    // The driver is deleted only on the message thread, after it has ended; a stop from another thread that
+    // comes as it ends finds it still there.
+    if (auto* upload = runningUpload.load())
+        upload->stop(interrupted);
 }
 
 void ZEPHDrum::waitForTransfersToEnd()
@@ -112,6 +121,7 @@ void ZEPHDrum::waitForTransfersToEnd()
     {
         uploader->stop();
         uploader->waitUntilEnded();
+        runningUpload = nullptr;
         uploader.reset();
         uploadInProgress = false;
     }

@@ -218,7 +218,6 @@ void ZEPHDrumEditor::startUpload(juce::Array<int> presets)
     uploadButton.setVisible(false);
     fullUploadButton.setVisible(false);
     showDetail({});
-    runningPresets = presets;
     // The bar moves as each preset is confirmed; it is there from the start.
     showUploadProgress(0.0f);
 
@@ -288,19 +287,23 @@ void ZEPHDrumEditor::showUploadResult(const UploadResult& result)
                          juce::dontSendNotification);
     messagePanel.setVisible(true);
 
-    const auto record = UploadRecord::fromResult(result, runningPresets, {}, {});
-    if (!record.has_value())
+    if (result.succeeded)
     {
         showDetail({});
         return;
     }
 
-    // The failure text stays as it is; below it, where the upload stopped and what is stored, and the way back.
-    const auto& stored = record->storedPresets;
-    const auto storedText = stored.isEmpty()     ? juce::String("No preset is stored.")
-                            : stored.size() == 1 ? "Preset " + FactoryCatalogue::describe(stored) + " is stored."
-                                                 : "Presets " + FactoryCatalogue::describe(stored) + " are stored.";
-    showDetail(record->describe() + " " + storedText);
+    // The failure text stays as it is; below it, the record's whole story (where it stopped and why, what is
+    // stored and what remains) and the way back. A record that could not be written offers no resume.
+    const auto record = UploadRecord::load(drum.settingsFolder().getChildFile(UploadRecord::fileName));
+    if (!record.has_value() || result.recordNotSaved)
+    {
+        showDetail("Preset " + juce::String(result.failedPreset) + " failed at " + result.describeExchange() + ": " +
+                   result.describeCause() + " Where it stopped could not be saved.");
+        showUploadButtons({});
+        return;
+    }
+    showDetail(record->describe());
     showUploadButtons(record->remainingPresets);
 }
 

@@ -86,7 +86,7 @@ private:
 
     ZEPHDrum& drum;
     CustomLookAndFeel lookAndFeel;
-    juce::Array<int> resumePresets, runningPresets;
+    juce::Array<int> resumePresets;
     int portsPanelCountdown = portsPanelDelayTicks;
     bool portsPanelPending = true;
 

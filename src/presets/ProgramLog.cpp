@@ -56,14 +56,24 @@ bool writeOutputStuck(const juce::File& file, const juce::String& portName, juce
                   bound);
 }
 
+bool writeRecordNotSaved(const juce::File& file, const juce::File& recordFile, juce::int64 bound)
+{
+    return append(file,
+                  heading("upload record not written") +
+                      "\nThe record of the presets still to store could not be written to " +
+                      recordFile.getFullPathName() + ".\n",
+                  bound);
+}
+
 bool writeUploadFailure(const juce::File& file, const UploadResult& result, const juce::StringArray& wireLines,
                         juce::int64 bound)
 {
     juce::StringArray text;
     if (result.stoppedByClosing)
     {
-        text.add(heading("upload stopped by closing the window"));
-        text.add("Stopped at preset " + juce::String(result.failedPreset) + " by closing the window.");
+        const juce::String how = result.interrupted ? "by Ctrl-C" : "by closing the window";
+        text.add(heading("upload stopped " + how));
+        text.add("Stopped at preset " + juce::String(result.failedPreset) + " " + how + ".");
     }
     else
     {

@@ -27,6 +27,10 @@ inline constexpr juce::int64 rotationBytes = 1024 * 1024;
 bool writeUploadFailure(const juce::File& file, const UploadResult& result, const juce::StringArray& wireLines,
                         juce::int64 bound = rotationBytes);
 
+/** Appends that the upload record could not be written, so no later run can go on from it; false when the log
+    could not be written either. */
+bool writeRecordNotSaved(const juce::File& file, const juce::File& recordFile, juce::int64 bound = rotationBytes);
+
 /** Appends that the MIDI driver stopped taking messages for a port, which was closed; false when the file could
     not be written. */
 bool writeOutputStuck(const juce::File& file, const juce::String& portName, juce::int64 bound = rotationBytes);

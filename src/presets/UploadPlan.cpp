@@ -242,12 +242,13 @@ UploadPlan::Step UploadPlan::timeUp(juce::int64 nowMs)
     return {};
 }
 
-UploadPlan::Step UploadPlan::stop(juce::int64)
+UploadPlan::Step UploadPlan::stop(juce::int64, bool interrupted)
 {
     if (phase == Phase::ended)
         return {};
     auto stopped = UploadResult::failure(currentPreset(), UploadResult::Exchange::none);
     stopped.stoppedByClosing = true;
+    stopped.interrupted = interrupted;
     return finish(stopped);
 }
 

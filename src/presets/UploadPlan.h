@@ -59,8 +59,9 @@ public:
     /** Any SysEx payload from the device, as number arrival. */
     Step answer(const juce::uint8* payload, size_t size, juce::uint64 arrival, juce::int64 nowMs);
     Step timeUp(juce::int64 nowMs);
-    /** Ends the upload at once, as stopped: the exchange under way is not waited for. */
-    Step stop(juce::int64 nowMs);
+    /** Ends the upload at once, as stopped (by Ctrl-C or a termination signal when interrupted): the exchange
+        under way is not waited for. */
+    Step stop(juce::int64 nowMs, bool interrupted = false);
 
     [[nodiscard]] const juce::Array<int>& getPresets() const noexcept { return presets; }
     /** The preset under way (or the last one, once ended). */

@@ -44,44 +44,103 @@ const std::pair<UploadResult::Exchange, const char*> exchangeNames[] = {
     {UploadResult::Exchange::patternBlock, "patternBlock"},
     {UploadResult::Exchange::kitWrite, "kitWrite"},
 };
+
+const std::pair<UploadRecord::Cause, const char*> causeNames[] = {
+    {UploadRecord::Cause::underWay, "underWay"},
+    {UploadRecord::Cause::notConfirmed, "notConfirmed"},
+    {UploadRecord::Cause::refused, "refused"},
+    {UploadRecord::Cause::driverStalled, "driverStalled"},
+    {UploadRecord::Cause::silentAfterFailure, "silentAfterFailure"},
+    {UploadRecord::Cause::interrupted, "interrupted"},
+    {UploadRecord::Cause::windowClosed, "windowClosed"},
+    {UploadRecord::Cause::finished, "finished"},
+};
+
+UploadRecord::Cause causeOf(const UploadResult& result)
+{
+    using Cause = UploadRecord::Cause;
+    if (result.succeeded)
+        return Cause::finished;
+    if (result.stoppedByClosing)
+        return result.interrupted ? Cause::interrupted : Cause::windowClosed;
+    if (result.driverStalled)
+        return Cause::driverStalled;
+    if (result.refused)
+        return Cause::refused;
+    return result.retryGivenUp ? Cause::silentAfterFailure : Cause::notConfirmed;
+}
 } // namespace
 
-std::optional<UploadRecord> UploadRecord::fromResult(const UploadResult& result, const juce::Array<int>& chosen,
-                                                     const juce::String& input, const juce::String& output)
+void UploadRecord::begin(const juce::Array<int>& chosen, const juce::String& input, const juce::String& output)
 {
-    if (result.succeeded || result.failedPreset < 1)
-        return std::nullopt;
-    UploadRecord record;
-    record.failedPreset = result.failedPreset;
-    record.failedExchange = result.failedExchange;
-    record.failedBlock = result.failedBlock;
-    record.storedPresets = result.storedPresets;
     for (const int n : chosen.isEmpty() ? FactoryCatalogue::allPresets() : chosen)
-        if (n >= result.failedPreset)
-            record.remainingPresets.add(n);
-    record.inputPort = input;
-    record.outputPort = output;
-    record.time = juce::Time::getCurrentTime();
-    return record;
+    {
+        storedPresets.removeFirstMatchingValue(n);
+        remainingPresets.addIfNotAlreadyThere(n);
+    }
+    remainingPresets.sort();
+    cause = Cause::underWay;
+    failedPreset = 0;
+    failedExchange = UploadResult::Exchange::none;
+    failedBlock = -1;
+    inputPort = input;
+    outputPort = output;
+    time = juce::Time::getCurrentTime();
+}
+
+void UploadRecord::confirm(int preset)
+{
+    if (!remainingPresets.contains(preset))
+        return;
+    remainingPresets.removeFirstMatchingValue(preset);
+    storedPresets.addIfNotAlreadyThere(preset);
+    storedPresets.sort();
+}
+
+void UploadRecord::end(const UploadResult& result)
+{
+    for (const int n : result.storedPresets)
+        confirm(n);
+    cause = causeOf(result);
+    failedPreset = result.succeeded ? 0 : result.failedPreset;
+    failedExchange = result.succeeded ? UploadResult::Exchange::none : result.failedExchange;
+    failedBlock = result.succeeded ? -1 : result.failedBlock;
+    time = juce::Time::getCurrentTime();
 }
 
 bool UploadRecord::save(const juce::File& file) const
 {
+    if (isEmpty())
+        return !file.exists() || file.deleteFile();
+
     juce::ValueTree tree(recordType);
     tree.setProperty("FailedPreset", failedPreset, nullptr);
     for (const auto& [exchange, name] : exchangeNames)
         if (exchange == failedExchange)
             tree.setProperty("Exchange", name, nullptr);
     tree.setProperty("Block", failedBlock, nullptr);
+    for (const auto& [kind, name] : causeNames)
+        if (kind == cause)
+            tree.setProperty("Cause", name, nullptr);
     tree.setProperty("Stored", toText(storedPresets), nullptr);
     tree.setProperty("Remaining", toText(remainingPresets), nullptr);
     tree.setProperty("InputPort", inputPort, nullptr);
     tree.setProperty("OutputPort", outputPort, nullptr);
     tree.setProperty("Time", juce::String(time.toMilliseconds()), nullptr);
 
-    juce::MemoryOutputStream out;
-    tree.writeToStream(out);
-    return file.replaceWithData(out.getData(), out.getDataSize());
+    // A power cut must find the old record or the new one, never a torn one: the new one reaches the disk under
+    // another name first, then takes the record's name in one step.
+    const juce::TemporaryFile temporary(file);
+    {
+        juce::FileOutputStream out(temporary.getFile());
+        if (!out.openedOk())
+            return false;
+        tree.writeToStream(out);
+        out.flush();
+        if (out.getStatus().failed())
+            return false;
+    }
+    return temporary.overwriteTargetFileWithTemporary();
 }
 
 std::optional<UploadRecord> UploadRecord::load(const juce::File& file)
@@ -94,7 +153,6 @@ std::optional<UploadRecord> UploadRecord::load(const juce::File& file)
     UploadRecord record;
     record.failedPreset = static_cast<int>(Reader::number(tree, "FailedPreset", 0, 1000, 0));
     record.failedBlock = static_cast<int>(Reader::number(tree, "Block", -1, 12, -1));
-    // No exchange is written for an upload stopped by closing the program; one that is written must be known.
     if (tree.hasProperty("Exchange"))
     {
         const auto exchange = Reader::text(tree, "Exchange", {});
@@ -104,6 +162,21 @@ std::optional<UploadRecord> UploadRecord::load(const juce::File& file)
         if (record.failedExchange == UploadResult::Exchange::none)
             return std::nullopt;
     }
+    // Records from before the cause was kept: an exchange means it was not confirmed, none that the window closed.
+    record.cause = record.failedExchange == UploadResult::Exchange::none ? Cause::windowClosed : Cause::notConfirmed;
+    if (tree.hasProperty("Cause"))
+    {
+        const auto text = Reader::text(tree, "Cause", {});
+        bool known = false;
+        for (const auto& [kind, name] : causeNames)
+            if (text == name)
+            {
+                record.cause = kind;
+                known = true;
+            }
+        if (!known)
+            return std::nullopt;
+    }
     if (!fromText(Reader::text(tree, "Stored", {}), record.storedPresets) ||
         !fromText(Reader::text(tree, "Remaining", {}), record.remainingPresets))
         return std::nullopt;
@@ -111,9 +184,10 @@ std::optional<UploadRecord> UploadRecord::load(const juce::File& file)
     record.outputPort = Reader::text(tree, "OutputPort", {}).substring(0, 256);
     record.time = juce::Time(Reader::text(tree, "Time", "0").getLargeIntValue());
 
-    // A sound record stopped at a preset it still lacks, and stored nothing it still lacks.
-    const bool sound = record.failedPreset >= 1 && record.failedPreset <= FactoryCatalogue::numPresets &&
-                       record.remainingPresets.getFirst() == record.failedPreset &&
+    // A sound record has something left, stopped (if it says where) at a preset it names, and never counts a
+    // preset both stored and remaining.
+    const bool sound = !record.remainingPresets.isEmpty() && record.failedPreset >= 0 &&
+                       record.failedPreset <= FactoryCatalogue::numPresets &&
                        !std::any_of(record.storedPresets.begin(), record.storedPresets.end(),
                                     [&](int n) { return record.remainingPresets.contains(n); });
     if (!sound)
@@ -121,27 +195,52 @@ std::optional<UploadRecord> UploadRecord::load(const juce::File& file)
     return record;
 }
 
-bool UploadRecord::clearIfCovered(const juce::File& file, const juce::Array<int>& stored)
-{
-    const auto record = load(file);
-    if (!record.has_value())
-        return file.deleteFile();
-    for (const int n : record->remainingPresets)
-        if (!stored.contains(n))
-            return false;
-    return file.deleteFile();
-}
-
-juce::String UploadRecord::describe() const
+juce::String UploadRecord::describeStop() const
 {
     UploadResult result;
     result.failedExchange = failedExchange;
     result.failedBlock = failedBlock;
-    const auto total = storedPresets.size() + remainingPresets.size();
-    const auto place = "Stopped at preset " + juce::String(failedPreset) + " of " + juce::String(total);
-    if (failedExchange == UploadResult::Exchange::none) // stopped by closing the program
-        return place + ".";
-    return place + " (" + result.describeExchange() + " was not confirmed).";
+    const auto exchange = result.describeExchange();
+    switch (cause)
+    {
+    case Cause::notConfirmed:
+        return ": the ZEPH Drum did not confirm " + exchange + ".";
+    case Cause::refused:
+        return ": the ZEPH Drum refused " + exchange + ".";
+    case Cause::driverStalled:
+        return ": the MIDI driver did not take the message.";
+    case Cause::silentAfterFailure:
+        return ": the ZEPH Drum did not confirm " + exchange + " and did not answer again.";
+    case Cause::interrupted:
+        return " by Ctrl-C.";
+    case Cause::windowClosed:
+        return " by closing the window.";
+    case Cause::underWay:
+    case Cause::finished:
+        break;
+    }
+    return ".";
+}
+
+juce::String UploadRecord::describeCount() const
+{
+    const auto remaining = FactoryCatalogue::describe(remainingPresets);
+    const auto remain = remainingPresets.size() == 1 ? "preset " + remaining + " remains." : remaining + " remain.";
+    if (storedPresets.isEmpty())
+        return "No preset is stored yet; " + remain;
+    const auto stored = FactoryCatalogue::describe(storedPresets);
+    return (storedPresets.size() == 1 ? "Preset " + stored + " is stored; " : "Presets " + stored + " are stored; ") +
+           remain;
+}
+
+juce::String UploadRecord::describe() const
+{
+    juce::String stop;
+    if (cause == Cause::underWay)
+        stop = "The upload was cut short before it could say where. ";
+    else if (failedPreset > 0 && remainingPresets.contains(failedPreset))
+        stop = "Stopped at preset " + juce::String(failedPreset) + describeStop() + " ";
+    return stop + describeCount();
 }
 
 } // namespace Quorvel::Products::ZEPH

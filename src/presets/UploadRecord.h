@@ -8,43 +8,69 @@ namespace Quorvel::Products::ZEPH
 {
 
 /**
-    Where the last upload stopped, kept in "LastUpload.state" in the settings folder so that a later run can go on
-    from there: the preset and exchange, the presets stored, those still to store, the ports and the time. The file
-    is written atomically and read like every file from outside: anything malformed, foreign or out of range is no
-    record at all.
+    The journal of the presets still to store, kept in "LastUpload.state" in the settings folder: an upload adds
+    the presets it was asked for when it starts and takes each one out once the device has confirmed it, so that
+    whatever ends the upload (a failure, Ctrl-C, a crash, a power cut) the record names every preset not yet
+    confirmed. It also keeps the presets confirmed while it lasted and why the last upload stopped. Once nothing is
+    left to store the file goes. It is read like every file from outside: anything malformed, foreign or out of
+    range is no record at all.
 */
 struct UploadRecord
 {
     /** The record's file name. */
     static constexpr const char* fileName = "LastUpload.state";
 
-    /** The preset at which the upload stopped (1..100). */
+    /** Why the last upload stopped. */
+    enum class Cause
+    {
+        /** It has not stopped as far as the record knows: it runs, or the program ended without a word. */
+        underWay,
+        notConfirmed,
+        refused,
+        driverStalled,
+        /** Not confirmed, and the device did not answer again when the preset was to be stored again. */
+        silentAfterFailure,
+        /** Ctrl-C or a termination signal. */
+        interrupted,
+        windowClosed,
+        /** It stored everything it was asked for; earlier presets may remain. */
+        finished
+    };
+
+    /** The presets not yet confirmed, and those confirmed while the record lasted, each in increasing order. */
+    juce::Array<int> remainingPresets, storedPresets;
+    /** Where the last upload stopped (0 when unknown), the exchange and block, and why. */
     int failedPreset = 0;
-    /** The exchange of that preset that was not confirmed, and for a pattern block the block (0..12, else -1). */
     UploadResult::Exchange failedExchange = UploadResult::Exchange::none;
     int failedBlock = -1;
-    /** The presets confirmed before it, and those not yet stored (failedPreset first), in increasing order. */
-    juce::Array<int> storedPresets, remainingPresets;
+    Cause cause = Cause::underWay;
     juce::String inputPort, outputPort;
     juce::Time time;
 
-    /** The record of a failed upload of chosen (all 100 when empty); nothing for a success. */
-    [[nodiscard]] static std::optional<UploadRecord> fromResult(const UploadResult& result,
-                                                                const juce::Array<int>& chosen,
-                                                                const juce::String& inputPort,
-                                                                const juce::String& outputPort);
+    /** An upload of chosen (all 100 when empty) starts on these ports: its presets are to store again. */
+    void begin(const juce::Array<int>& chosen, const juce::String& inputPort, const juce::String& outputPort);
+    /** The device confirmed preset. */
+    void confirm(int preset);
+    /** The upload ended so. */
+    void end(const UploadResult& result);
+    /** Nothing is left to store: the record has nothing to say. */
+    [[nodiscard]] bool isEmpty() const noexcept { return remainingPresets.isEmpty(); }
 
     /** The record in file; nothing when the file is missing or is not a sound record. */
     [[nodiscard]] static std::optional<UploadRecord> load(const juce::File& file);
 
-    /** Writes the record to file, replacing it in one step; false when it could not be written. */
+    /** Writes the record through a temporary file that reaches the disk before it replaces file; an empty record
+        deletes file. False when it could not be written. */
     bool save(const juce::File& file) const;
 
-    /** Forgets the record in file once an upload stored every preset it still lacked; true when it did. */
-    static bool clearIfCovered(const juce::File& file, const juce::Array<int>& stored);
-
-    /** The record's place for people: "Stopped at preset 41 of 100 (pattern block 5 was not confirmed)." */
+    /** Where the last upload stopped and why, then what is stored and what remains:
+        "Stopped at preset 41: the ZEPH Drum did not confirm pattern block 5. Presets 1 to 40 are stored; 41 to 100
+        remain." */
     [[nodiscard]] juce::String describe() const;
+    /** Why it stopped, to follow "Stopped at preset 41": ": the ZEPH Drum refused the kit write.", " by Ctrl-C." */
+    [[nodiscard]] juce::String describeStop() const;
+    /** What is stored and what remains: "Presets 1 to 40 are stored; 41 to 100 remain." */
+    [[nodiscard]] juce::String describeCount() const;
 };
 
 } // namespace Quorvel::Products::ZEPH

@@ -36,8 +36,12 @@ struct UploadResult
     bool refused = false;
     /** True when a retry was given up because the device did not answer again after the failure. */
     bool retryGivenUp = false;
-    /** True when the upload did not fail but was stopped because the program was closing. */
+    /** True when the upload did not fail but was stopped because the program was closing... */
     bool stoppedByClosing = false;
+    /** ...and this too when Ctrl-C or a termination signal stopped it. */
+    bool interrupted = false;
+    /** True when the record of what is still to store could not be written: no later run can go on from it. */
+    bool recordNotSaved = false;
     /** The presets confirmed before the failure, in upload order. */
     juce::Array<int> storedPresets;
 

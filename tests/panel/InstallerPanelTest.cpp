@@ -35,6 +35,16 @@ void snapshot(juce::Component& panel, const juce::String& name)
     }
 }
 
+/** Leaves the record an upload of all 100 presets leaves when it ends with result. */
+void leaveRecord(const UploadResult& result)
+{
+    Quorvel::Products::ZEPH::UploadRecord record;
+    record.begin({}, {}, {});
+    record.end(result);
+    const auto folder = Quorvel::Products::ZEPH::ZEPHDrum::defaultSettingsFolder();
+    ASSERT_TRUE(record.save(folder.getChildFile(Quorvel::Products::ZEPH::UploadRecord::fileName)));
+}
+
 } // namespace
 
 TEST(InstallerPanel, LayoutAtTheDesignSize)
@@ -148,10 +158,11 @@ TEST(InstallerPanel, ProgressFillAndResultTexts)
     auto failure = UploadResult::failure(41, UploadResult::Exchange::patternBlock, 5);
     for (int n = 1; n <= 40; ++n)
         failure.storedPresets.add(n);
+    leaveRecord(failure);
     panel->showUploadResult(failure);
     EXPECT_EQ(panel->getStatusText(), "Upload process failed.\nCheck connection with ZEPH Drum and try again.");
-    EXPECT_EQ(panel->getDetailText(),
-              "Stopped at preset 41 of 100 (pattern block 5 was not confirmed). Presets 1 to 40 are stored.");
+    EXPECT_EQ(panel->getDetailText(), "Stopped at preset 41: the ZEPH Drum did not confirm pattern block 5. "
+                                      "Presets 1 to 40 are stored; 41 to 100 remain.");
     EXPECT_TRUE(panel->uploadButton.isVisible());
     EXPECT_EQ(Quorvel::Brisk::borderedButtonText(panel->uploadButton), "Resume from preset 41");
     EXPECT_TRUE(panel->fullUploadButton.isVisible());
@@ -206,8 +217,10 @@ TEST(InstallerPanel, ResumeStoresOnlyThePresetsTheFailedUploadLeft)
     EXPECT_TRUE(retryShown);
     EXPECT_TRUE(panel->getRetryText().isEmpty());
     ASSERT_EQ(panel->getStatusText(), Quorvel::Products::ZEPH::UploadResult::failureText);
-    EXPECT_TRUE(panel->getDetailText().startsWith("Stopped at preset 98 of 100")) << panel->getDetailText();
-    EXPECT_TRUE(panel->getDetailText().endsWith("Presets 1 to 97 are stored.")) << panel->getDetailText();
+    EXPECT_TRUE(panel->getDetailText().startsWith("Stopped at preset 98: the ZEPH Drum refused pattern block"))
+        << panel->getDetailText();
+    EXPECT_TRUE(panel->getDetailText().endsWith("Presets 1 to 97 are stored; 98 to 100 remain."))
+        << panel->getDetailText();
     ASSERT_EQ(Quorvel::Brisk::borderedButtonText(panel->uploadButton), "Resume from preset 98");
 
     harness.device->waitUntilIdle();
@@ -232,15 +245,15 @@ TEST(InstallerPanel, AfterARestartTheFoundStateOffersToResumeOrUploadAll)
     for (int n = 1; n <= 40; ++n)
         failure.storedPresets.add(n);
     const auto folder = Quorvel::Products::ZEPH::ZEPHDrum::defaultSettingsFolder();
-    ASSERT_TRUE(Quorvel::Products::ZEPH::UploadRecord::fromResult(failure, {}, {}, {})
-                    ->save(folder.getChildFile(Quorvel::Products::ZEPH::UploadRecord::fileName)));
+    leaveRecord(failure);
 
     DeviceHarness harness;
     ASSERT_TRUE(harness.startEngine());
     auto panel = openPanel(harness);
     ASSERT_TRUE(harness.connect(5000));
     EXPECT_EQ(panel->getStatusText(), "ZEPH Drum found");
-    EXPECT_EQ(panel->getDetailText(), "Last upload: Stopped at preset 41 of 100 (the kit write was not confirmed).");
+    EXPECT_EQ(panel->getDetailText(), "Last upload: Stopped at preset 41: the ZEPH Drum did not confirm the kit write. "
+                                      "Presets 1 to 40 are stored; 41 to 100 remain.");
     EXPECT_EQ(Quorvel::Brisk::borderedButtonText(panel->uploadButton), "Resume from preset 41");
     EXPECT_TRUE(panel->fullUploadButton.isVisible());
     snapshot(*panel, "3-found-resume");

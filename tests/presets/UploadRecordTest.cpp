@@ -27,53 +27,159 @@ juce::Array<int> range(int first, int last)
 
 } // namespace
 
-TEST(UploadRecord, KeepsWhereAFailedUploadStoppedAndWhatIsLeft)
+// Each step is an upload: the presets it was asked for (empty: all 100), those the device confirmed, and how it
+// ended (or "crash": the program died without a word). After each, the record on file holds what is still to
+// store and tells the whole story.
+TEST(UploadRecord, AJournalOfWhatIsStillToStoreThroughRunAfterRun)
 {
-    const juce::TemporaryFile file;
-    const auto record = UploadRecord::fromResult(failedAt(41, UploadResult::Exchange::patternBlock, 5, range(1, 40)),
-                                                 {}, "ZEPH Drum", "ZEPH Drum MIDI 1");
-    ASSERT_TRUE(record.has_value());
-    ASSERT_TRUE(record->save(file.getFile()));
+    using Exchange = UploadResult::Exchange;
+    struct Run
+    {
+        juce::Array<int> chosen, confirmed;
+        std::function<UploadResult()> end; // empty: the program died without a word
+        juce::Array<int> remaining;
+        const char* text;
+    };
+    auto failure = [](int preset, Exchange exchange, int block, std::function<void(UploadResult&)> more = {})
+    {
+        return [=]
+        {
+            auto result = UploadResult::failure(preset, exchange, block);
+            if (more)
+                more(result);
+            return result;
+        };
+    };
+    auto success = []
+    {
+        UploadResult result;
+        result.succeeded = true;
+        return result;
+    };
+    juce::Array<int> resumeAfterTwo{5};
+    resumeAfterTwo.addArray(range(41, 100));
+    juce::Array<int> fiveAndFortyOneOn{5};
+    fiveAndFortyOneOn.addArray(range(41, 100));
+    juce::Array<int> fiveAnd41To59{5};
+    fiveAnd41To59.addArray(range(41, 59));
 
-    const auto loaded = UploadRecord::load(file.getFile());
-    ASSERT_TRUE(loaded.has_value());
-    EXPECT_EQ(loaded->failedPreset, 41);
-    EXPECT_EQ(loaded->failedExchange, UploadResult::Exchange::patternBlock);
-    EXPECT_EQ(loaded->failedBlock, 5);
-    EXPECT_EQ(loaded->storedPresets, range(1, 40));
-    EXPECT_EQ(loaded->remainingPresets, range(41, 100));
-    EXPECT_EQ(loaded->outputPort, "ZEPH Drum MIDI 1");
-    EXPECT_EQ(loaded->time.toMilliseconds(), record->time.toMilliseconds());
-    EXPECT_EQ(loaded->describe(), "Stopped at preset 41 of 100 (pattern block 5 was not confirmed).");
+    const struct Sequence
+    {
+        const char* what;
+        std::vector<Run> runs;
+    } sequences[] = {
+        {"fail, fail elsewhere, resume that fails, resume",
+         {
+             {{},
+              range(1, 40),
+              failure(41, Exchange::patternBlock, 5),
+              range(41, 100),
+              "Stopped at preset 41: the ZEPH Drum did not confirm pattern block 5. Presets 1 to 40 are stored; 41 "
+              "to 100 remain."},
+             {{5},
+              {},
+              failure(5, Exchange::kitWrite, -1, [](UploadResult& r) { r.refused = true; }),
+              fiveAndFortyOneOn,
+              "Stopped at preset 5: the ZEPH Drum refused the kit write. Presets 1 to 4, 6 to 40 are stored; 5, 41 "
+              "to 100 remain."},
+             {resumeAfterTwo, fiveAnd41To59, failure(60, Exchange::modality, -1), range(60, 100),
+              "Stopped at preset 60: the ZEPH Drum did not confirm the modality request. Presets 1 to 59 are stored; "
+              "60 to 100 remain."},
+             {range(60, 100), range(60, 100), success, {}, nullptr},
+         }},
+        {"a partial success leaves the rest",
+         {
+             {{}, range(1, 40), failure(41, Exchange::kitWrite, -1), range(41, 100), nullptr},
+             {{5}, {5}, success, range(41, 100), "Presets 1 to 40 are stored; 41 to 100 remain."},
+             {range(41, 100), range(41, 100), success, {}, nullptr},
+         }},
+        {"a crash, then a resume",
+         {
+             {{},
+              range(1, 6),
+              {},
+              range(7, 100),
+              "The upload was cut short before it could say where. Presets 1 to 6 are stored; 7 to 100 remain."},
+             {range(7, 100), range(7, 100), success, {}, nullptr},
+         }},
+        {"the ways an upload stops",
+         {
+             {{},
+              range(1, 6),
+              failure(7, Exchange::none, -1, [](UploadResult& r) { r.stoppedByClosing = true; }),
+              range(7, 100),
+              "Stopped at preset 7 by closing the window. Presets 1 to 6 are stored; 7 to 100 remain."},
+             {range(7, 100),
+              {},
+              failure(7, Exchange::none, -1, [](UploadResult& r) { r.stoppedByClosing = r.interrupted = true; }),
+              range(7, 100),
+              "Stopped at preset 7 by Ctrl-C. Presets 1 to 6 are stored; 7 to 100 remain."},
+             {range(7, 100),
+              {},
+              failure(7, Exchange::patternBlock, 12, [](UploadResult& r) { r.driverStalled = true; }),
+              range(7, 100),
+              "Stopped at preset 7: the MIDI driver did not take the message. Presets 1 to 6 are stored; "
+              "7 to 100 remain."},
+             {{100},
+              {},
+              failure(100, Exchange::patternBlock, 12, [](UploadResult& r) { r.retryGivenUp = true; }),
+              range(7, 100),
+              "Stopped at preset 100: the ZEPH Drum did not confirm pattern block 12 and did not "
+              "answer again. Presets 1 to 6 are stored; 7 to 100 remain."},
+         }},
+    };
+    for (const auto& sequence : sequences)
+    {
+        const juce::TemporaryFile file;
+        for (size_t i = 0; i < sequence.runs.size(); ++i)
+        {
+            const auto& run = sequence.runs[i];
+            SCOPED_TRACE(std::string(sequence.what) + ", run " + std::to_string(i + 1));
+            auto record = UploadRecord::load(file.getFile()).value_or(UploadRecord());
+            record.begin(run.chosen, "ZEPH Drum", "ZEPH Drum");
+            for (const int n : run.confirmed)
+                record.confirm(n);
+            if (run.end)
+            {
+                auto result = run.end();
+                result.storedPresets = run.confirmed;
+                record.end(result);
+            }
+            ASSERT_TRUE(record.save(file.getFile()));
 
-    // A chosen set leaves only its own presets to do.
-    const auto chosen =
-        UploadRecord::fromResult(failedAt(7, UploadResult::Exchange::kitWrite, -1, {3}), {3, 7, 50}, {}, {});
-    ASSERT_TRUE(chosen.has_value());
-    EXPECT_EQ(chosen->remainingPresets, (juce::Array<int>{7, 50}));
-    EXPECT_EQ(chosen->describe(), "Stopped at preset 7 of 3 (the kit write was not confirmed).");
-
-    UploadResult success;
-    success.succeeded = true;
-    EXPECT_FALSE(UploadRecord::fromResult(success, {}, {}, {}).has_value());
+            auto remaining = run.remaining;
+            remaining.sort();
+            const auto loaded = UploadRecord::load(file.getFile());
+            if (remaining.isEmpty())
+            {
+                EXPECT_FALSE(file.getFile().exists()); // nothing left to store: nothing to resume
+                continue;
+            }
+            ASSERT_TRUE(loaded.has_value());
+            EXPECT_EQ(loaded->remainingPresets, remaining);
+            if (run.text != nullptr && *run.text != 0)
+                EXPECT_EQ(loaded->describe(), run.text);
+        }
+    }
 }
 
-TEST(UploadRecord, ASuccessThatStoresWhatWasLeftClearsIt)
+TEST(UploadRecord, ASaveThatCannotBeWrittenSaysSo)
 {
-    const juce::TemporaryFile file;
-    ASSERT_TRUE(UploadRecord::fromResult(failedAt(41, UploadResult::Exchange::modality, -1, range(1, 40)), {}, {}, {})
-                    ->save(file.getFile()));
-    EXPECT_FALSE(UploadRecord::clearIfCovered(file.getFile(), range(41, 99))); // one still missing
-    EXPECT_TRUE(file.getFile().existsAsFile());
-    EXPECT_TRUE(UploadRecord::clearIfCovered(file.getFile(), range(41, 100)));
-    EXPECT_FALSE(file.getFile().existsAsFile());
+    // Where the settings folder should be there is a file: nothing can be written below it.
+    const juce::TemporaryFile blocker;
+    ASSERT_TRUE(blocker.getFile().replaceWithText("not a folder"));
+    UploadRecord record;
+    record.begin({}, {}, {});
+    EXPECT_FALSE(record.save(blocker.getFile().getChildFile(UploadRecord::fileName)));
 }
 
 TEST(UploadRecord, MalformedOrForeignContentIsNoRecord)
 {
     const juce::TemporaryFile file;
-    ASSERT_TRUE(UploadRecord::fromResult(failedAt(41, UploadResult::Exchange::kitWrite, -1, range(1, 40)), {}, {}, {})
-                    ->save(file.getFile()));
+    UploadRecord written;
+    written.begin({}, {}, {});
+    written.end(failedAt(41, UploadResult::Exchange::kitWrite, -1, range(1, 40)));
+    ASSERT_TRUE(written.save(file.getFile()));
     juce::MemoryBlock good;
     ASSERT_TRUE(file.getFile().loadFileAsData(good));
 
@@ -100,7 +206,8 @@ TEST(UploadRecord, MalformedOrForeignContentIsNoRecord)
         {"a preset out of range", withProperty("FailedPreset", 101)},
         {"an unknown exchange", withProperty("Exchange", "format disk")},
         {"remaining out of order", withProperty("Remaining", "42 41")},
-        {"remaining not starting at the failed preset", withProperty("Remaining", "42 43")},
+        {"nothing remaining", withProperty("Remaining", "")},
+        {"an unknown cause", withProperty("Cause", "format disk")},
         {"words among the presets", withProperty("Stored", "1 two")},
         {"a huge number", withProperty("Remaining", "41 99999999999999999999")},
         {"stored and remaining at once", withProperty("Stored", "41")},

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "UploadRecord.h"
+
+#include <juce_core/juce_core.h>
+
+namespace Quorvel::Products::ZEPH
+{
+
+/**
+    Keeps the upload record in step with an upload as it runs: the chosen presets go in before the first message,
+    each confirmed preset comes out as it is confirmed, and the end says why it stopped. The confirmations are
+    written by a thread of its own, the latest state each time, so the upload never waits for the disk; a crash
+    between a confirmation and its write only means that preset is stored again on resume.
+*/
+class UploadJournal final : private juce::Thread
+{
+public:
+    explicit UploadJournal(juce::File recordFile);
+    /** Writes what is pending and stops its thread. */
+    ~UploadJournal() override;
+
+    /** Adds the chosen presets (all 100 when empty) to the record on file and writes it at once; false when it
+        could not be written. */
+    bool begin(const juce::Array<int>& chosen, const juce::String& inputPort, const juce::String& outputPort);
+    /** The device confirmed preset; written soon, on the journal's thread. Any thread. */
+    void confirm(int preset);
+    /** The upload ended: writes the record (or deletes it when nothing remains) after any pending write; false
+        when it could not be written, or when a write during the upload failed. */
+    bool end(const UploadResult& result);
+
+    /** The record as it stands. */
+    [[nodiscard]] UploadRecord getRecord() const;
+    [[nodiscard]] const juce::File& getFile() const noexcept { return file; }
+
+private:
+    void run() override;
+    /** Writes the record as it stands; the caller holds writeLock. */
+    bool writeNow();
+
+    const juce::File file;
+    mutable juce::CriticalSection recordLock;
+    UploadRecord record;             // under recordLock
+    bool dirty = false;              // under recordLock
+    bool writeFailed = false;        // under recordLock
+    juce::CriticalSection writeLock; // one write at a time
+    juce::WaitableEvent wake;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(UploadJournal)
+};
+
+} // namespace Quorvel::Products::ZEPH
