@@ -31,7 +31,9 @@ public:
         }
         else if (percent % 10 == 0 && percent != lastPrinted)
         {
+            // Flushed at once: a file or a pipe shows how far it got while it runs, and keeps it if the program dies.
             std::printf("Uploading: %d%%\n", percent);
+            std::fflush(stdout);
             lastPrinted = percent;
         }
     }

@@ -106,6 +106,61 @@ if command -v script >/dev/null; then
     report "asks on a terminal and takes no for an answer" $ok "$work/out" $status 2
 fi
 
+# The record is a journal of what is still to store: a later failure elsewhere adds to it, and one --resume stores
+# everything that is left.
+rm -f "$record"
+"$cli" --simulate --sim-fail-at 41 --retries 0 >/dev/null 2>&1 </dev/null
+expect "a failure elsewhere adds to the record" 1 "kitrestore-cli --resume goes on from preset 5." \
+    -- --simulate --slots 5 --sim-fail-at 5 --retries 0
+expect "one resume stores what both left" 0 "Presets 1 to 4, 6 to 40 are stored; 5, 41 to 100 remain." \
+    "Verified: slots 5, 41 to 100 hold" -- --simulate --resume --verify
+expect "nothing is left after it" 2 "There is no failed upload to go on from" -- --simulate --resume
+
+# Interrupted mid-upload over a DIN-rate link (SIGINT as Ctrl-C sends it, SIGTERM as a service manager does, and
+# SIGKILL, which nothing can catch), then resumed: the resume stores exactly what the record says remains.
+under_way() { # under_way FILE: the output says a tenth of the upload is stored
+    local deadline=$((SECONDS + 60))
+    until grep -qF "Uploading: 10%" "$1"; do
+        [ $SECONDS -lt $deadline ] || return 1
+        sleep 0.05
+    done
+}
+for signal in INT TERM KILL; do
+    rm -f "$record"
+    "$cli" --simulate --sim-wire-rate 3125 --yes --trace "$work/stopped.txt" >"$work/out" 2>&1 </dev/null &
+    pid=$!
+    under_way "$work/out"
+    kill -s "$signal" $pid
+    wait $pid
+    status=$?
+    case $signal in INT) wanted=130 ;; TERM) wanted=143 ;; KILL) wanted=137 ;; esac
+    ok=0
+    [ $status -eq $wanted ] || ok=1
+    if [ $signal != KILL ]; then
+        grep -qE '^Stopped at preset [0-9]+\. kitrestore-cli --resume goes on from there\.$' "$work/out" || ok=1
+        grep -qE '^# +[0-9.]+ upload stopped at preset' "$work/stopped.txt" || ok=1
+    fi
+    report "SIG$signal mid-upload stops with $wanted and keeps the record" $ok "$work/out" $status $wanted
+    "$cli" --simulate --resume --verify --trace "$work/resumed-$signal.txt" >"$work/out" 2>&1 </dev/null
+    status=$?
+    first=$(grep -oE '[0-9]+ to 100 remain' "$work/out" | head -1 | cut -d' ' -f1)
+    written=$(grep -m1 -E '^-> +[0-9.]+ F0 00 21 1A 02 02 28 03 ' "$work/resumed-$signal.txt" | awk '{print $11}')
+    ok=0
+    [ $status -eq 0 ] && [ -n "$first" ] && [ "$written" = "$(printf '%02X' "${first:-0}")" ] || ok=1
+    [ $signal = KILL ] && ! grep -qF "The upload was cut short" "$work/out" && ok=1
+    report "after SIG$signal the resume stores exactly what remained (from $first)" $ok "$work/out" $status 0
+done
+
+# A record that cannot be written is said, and no line promises a resume.
+mkdir -p "$work/blocked"
+: >"$work/blocked/.config"
+HOME="$work/blocked" "$cli" --simulate --sim-fail-at 3 --retries 0 >"$work/out" 2>&1 </dev/null
+status=$?
+ok=0
+[ $status -eq 1 ] && grep -qF "could not be written to the settings folder" "$work/out" &&
+    ! grep -qF -- "--resume goes on" "$work/out" || ok=1
+report "a record that cannot be written is said, with no promise of --resume" $ok "$work/out" $status 1
+
 # The trace holds one message a line: direction, time, hex bytes; a failed upload's ends with where it failed.
 if ! head -1 "$work/trace.txt" | grep -qE '^-> +[0-9]+\.[0-9]+ F0 00 21 1A 02 02 14 F7$'; then
     echo "FAIL trace format: $(head -1 "$work/trace.txt")"
