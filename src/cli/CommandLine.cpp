@@ -299,7 +299,8 @@ juce::String CommandLine::helpText()
            "Exit status: 0 when all chosen presets were stored (or --check found the device), 1 when the\n"
            "upload failed, 2 when the device was not found (no ports of that name within 10 seconds, ports\n"
            "that could not be opened, or no answer to 36 probes), the upload was not confirmed, or the\n"
-           "arguments are wrong; 3 when --verify found a slot without its preset after a reported success.\n";
+           "arguments are wrong; 3 when --verify found a slot without its preset after a reported success;\n"
+           "130 or 143 when Ctrl-C or SIGTERM stopped the upload (what is still to store is kept).\n";
 }
 
 } // namespace Kitrestore

@@ -16,9 +16,9 @@ class WireLog
 public:
     /** Messages kept. */
     static constexpr int capacity = 500;
-    /** Bytes kept of each message (a kit write and a pattern block fit whole); longer ones are cut, their length
-        noted. */
-    static constexpr int bytesKept = 128;
+    /** Bytes kept of each message: every message of an upload fits whole (the longest pattern block is under
+        300 bytes); longer ones are cut, their length noted. */
+    static constexpr int bytesKept = 320;
 
     enum class Direction
     {

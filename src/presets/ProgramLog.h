@@ -17,7 +17,7 @@ namespace ProgramLog
 /** The log's file name. */
 inline constexpr const char* fileName = "Kitrestore.log";
 
-/** Past this size the log moves aside before the next event is appended; a failed upload's event is ~100 KB. */
+/** Past this size the log moves aside before the next event is appended; a failed upload's event is up to ~500 KB. */
 inline constexpr juce::int64 rotationBytes = 1024 * 1024;
 
 /** The older half of the history: the log as it was when it last outgrew its bound. */
