@@ -59,16 +59,17 @@ close_window() {
     fi
 }
 
-# upload_ended WINDOW: while uploading, the progress bar's orange fills the top of the window; it goes when the
-# result is shown. Waits up to two minutes for that.
+# upload_ended WINDOW: while uploading, the progress bar's frame stands at the top of the window (its fill grows
+# only as presets are confirmed, so a retry or a slow first preset shows little of it); the frame goes when the
+# result is shown. Its top edge is one unbroken line, which no text makes. Waits up to two minutes for that.
 upload_ended() {
-    local deadline=$((SECONDS + 120)) orange
+    local deadline=$((SECONDS + 120)) frame
     while [ $SECONDS -lt $deadline ]; do
         sleep 1
         rm -f "$home/now.png"
         shot "$1" "$home/now.png" >/dev/null
-        orange=$(x convert "$home/now.png" -crop 20x20+50+28 -fuzz 10% -fill white -opaque "#ec6e25" -fill black +opaque white -format "%[fx:mean>0.5?1:0]" info: 2>/dev/null)
-        [ "$orange" = "0" ] && [ -s "$home/now.png" ] && return 0
+        frame=$(x convert "$home/now.png" -crop 100x1+150+20 -colorspace Gray -format "%[fx:minima.r>0.25?1:0]" info: 2>/dev/null)
+        [ "$frame" = "0" ] && [ -s "$home/now.png" ] && return 0
     done
     return 1
 }
