@@ -475,19 +475,10 @@ TEST(PresetUploader, ASlowDeviceIsWaitedForAnswerByAnswer)
     DeviceHarness harness;
     connect(harness);
     harness.device->setLatencyMs(400);
-    int retriesSeen = 0;
-    std::atomic<bool> ended{false};
-    Quorvel::Products::ZEPH::UploadResult result;
-    ASSERT_TRUE(harness.processor->startUpload(
-        {},
-        [&](const Quorvel::Products::ZEPH::UploadResult& outcome)
-        {
-            result = outcome;
-            ended = true;
-        },
-        {1}, 0, [&](const Quorvel::Products::ZEPH::UploadResult&, int) { ++retriesSeen; }));
-    ASSERT_TRUE(pumpUntil([&] { return ended.load() && !harness.processor->isUploading(); }, 60000));
-    EXPECT_TRUE(result.succeeded) << result.describeExchange();
-    EXPECT_EQ(retriesSeen, 0);
+    UploadRun run(harness);
+    ASSERT_TRUE(run.start({1}, 2));
+    ASSERT_TRUE(run.waitForEnd());
+    EXPECT_TRUE(run.outcome().succeeded) << run.outcome().describeExchange();
+    EXPECT_EQ(run.retried.load(), 0);
     EXPECT_TRUE(slotHoldsFactoryPreset(harness.device->model(), 1));
 }

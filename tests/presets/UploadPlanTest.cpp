@@ -20,40 +20,32 @@ UploadPlan::Content smallPreset(int preset)
     return {blocks, juce::MemoryBlock(&byte, 1)};
 }
 
-/** The plan's reports, written into the player's log as they come: "[stored 1]", "[retry 2]", "[failed ...]". */
-struct Watch
+/** Plays into a plan, writing its reports into the log as they come: "[stored 1]", "[retry 2]", "[failed ...]". */
+struct Player
 {
-    UploadPlan& plan;
-    std::vector<std::string>* log = nullptr;
-    std::optional<UploadResult> finished;
-
-    UploadPlan::Step keep(UploadPlan::Step step)
+    explicit Player(UploadPlan& plan)
+        : script(plan)
     {
-        if (step.stored.has_value())
-            log->push_back("[stored " + std::to_string(*step.stored) + "]");
-        if (step.retrying.has_value())
-            log->push_back("[retry " + std::to_string(step.retrying->failedPreset) + "]");
-        if (step.finished.has_value())
+        script.watch = [this](const UploadPlan::Step& step)
         {
+            auto& log = script.log;
+            if (step.stored.has_value())
+                log.push_back("[stored " + std::to_string(*step.stored) + "]");
+            if (step.retrying.has_value())
+                log.push_back("[retry " + std::to_string(step.retrying->failedPreset) + "]");
+            if (!step.finished.has_value())
+                return;
             finished = step.finished;
             const auto& r = *step.finished;
-            log->push_back(r.succeeded          ? "[done]"
-                           : r.stoppedByClosing ? "[stopped at " + std::to_string(r.failedPreset) + "]"
-                                                : "[failed at " + std::to_string(r.failedPreset) + ", " +
-                                                      r.describeExchange().toStdString() + "]");
-        }
-        return step;
+            log.push_back(r.succeeded          ? "[done]"
+                          : r.stoppedByClosing ? "[stopped at " + std::to_string(r.failedPreset) + "]"
+                                               : "[failed at " + std::to_string(r.failedPreset) + ", " +
+                                                     r.describeExchange().toStdString() + "]");
+        };
     }
-    UploadPlan::Step handedOver(int id, juce::uint64 mark, juce::int64 now)
-    {
-        return keep(plan.handedOver(id, mark, now));
-    }
-    UploadPlan::Step answer(const juce::uint8* p, size_t n, juce::uint64 arrival, juce::int64 now)
-    {
-        return keep(plan.answer(p, n, arrival, now));
-    }
-    UploadPlan::Step timeUp(juce::int64 now) { return keep(plan.timeUp(now)); }
-    [[nodiscard]] bool hasEnded() const { return plan.hasEnded(); }
+
+    SequenceScript<UploadPlan> script;
+    std::optional<UploadResult> finished;
 };
 
 struct Run
@@ -65,12 +57,10 @@ struct Run
 Run run(juce::Array<int> presets, int retries, const std::string& script)
 {
     UploadPlan plan(std::move(presets), retries, smallPreset);
-    Watch watch{plan};
-    SequenceScript<Watch> player(watch);
-    watch.log = &player.log;
-    player.take(watch.keep(plan.start(0)));
-    player.play(script);
-    return {player.wire(), watch.finished};
+    Player player(plan);
+    player.script.take(plan.start(0));
+    player.script.play(script);
+    return {player.script.wire(), player.finished};
 }
 
 /** The answers to one small preset whose window is already open: B0, the kit's M, K, the closing M. */
@@ -187,15 +177,14 @@ TEST(UploadPlan, TheBoundLearnsTheDevicesPaceAndARetryDoublesIt)
 TEST(UploadPlan, StoppingEndsAtOnceWithWhatWasStored)
 {
     UploadPlan plan({4, 5}, 2, smallPreset);
-    Watch watch{plan};
-    SequenceScript<Watch> player(watch);
-    watch.log = &player.log;
-    player.take(watch.keep(plan.start(0)));
-    player.play("00 11; " + answered + "; 00 28");
-    const auto step = watch.keep(plan.stop(player.now));
-    ASSERT_TRUE(watch.finished.has_value());
-    EXPECT_TRUE(watch.finished->stoppedByClosing);
-    EXPECT_EQ(watch.finished->failedPreset, 5);
-    EXPECT_EQ(watch.finished->storedPresets, juce::Array<int>{4});
+    Player player(plan);
+    player.script.take(plan.start(0));
+    player.script.play("00 11; " + answered + "; 00 28");
+    const auto step = plan.stop(player.script.now, true);
+    ASSERT_TRUE(step.finished.has_value());
+    EXPECT_TRUE(step.finished->stoppedByClosing);
+    EXPECT_TRUE(step.finished->interrupted);
+    EXPECT_EQ(step.finished->failedPreset, 5);
+    EXPECT_EQ(step.finished->storedPresets, juce::Array<int>{4});
     EXPECT_TRUE(step.send.empty());
 }

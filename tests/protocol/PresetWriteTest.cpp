@@ -60,31 +60,14 @@ Result run(const std::string& script, bool opened = false, juce::Array<juce::Mem
     PresetWrite write(5, std::move(blocks), juce::MemoryBlock("\x01\x02", 2), 1,
                       opened ? std::optional<juce::uint64>(0) : std::nullopt, 1000);
     std::optional<PresetWrite::Outcome> outcome;
-    // Every step passes here on its way to the player, so the outcome is seen whichever event brought it.
-    struct Watch
+    SequenceScript<PresetWrite> watched(write);
+    watched.watch = [&outcome](const PresetWrite::Step& step)
     {
-        PresetWrite& write;
-        std::optional<PresetWrite::Outcome>& outcome;
-        PresetWrite::Step keep(PresetWrite::Step step)
-        {
-            if (step.outcome.has_value())
-                outcome = step.outcome;
-            return step;
-        }
-        PresetWrite::Step handedOver(int id, juce::uint64 mark, juce::int64 now)
-        {
-            return keep(write.handedOver(id, mark, now));
-        }
-        PresetWrite::Step answer(const juce::uint8* p, size_t n, juce::uint64 arrival, juce::int64 now)
-        {
-            return keep(write.answer(p, n, arrival, now));
-        }
-        PresetWrite::Step timeUp(juce::int64 now) { return keep(write.timeUp(now)); }
-        [[nodiscard]] bool hasEnded() const { return write.hasEnded(); }
-    } watch{write, outcome};
-    SequenceScript<Watch> watched(watch);
+        if (step.outcome.has_value())
+            outcome = step.outcome;
+    };
     watched.flowing = script.rfind("hold", 0) != 0;
-    watched.take(watch.keep(write.start(0)));
+    watched.take(write.start(0));
     watched.play(script);
     return {watched.wire(), outcome.has_value() ? describe(*outcome) : "running"};
 }

@@ -3,6 +3,7 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <deque>
+#include <functional>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -47,19 +48,24 @@ inline std::vector<juce::uint8> hexBytes(const std::string& text)
       "+N"     N milliseconds pass; a deadline passed on the way is handed in as a time-up
       "t"      time passes to the deadline, and the time-up is handed in
     The log: each message sent in a word, each answer as "<" and its payload, "(surplus)" after one dropped.
+    Every step the sequence returns passes watch first, if set.
 */
 template <typename Sequence>
 class SequenceScript
 {
 public:
+    using Step = decltype(std::declval<Sequence&>().timeUp(0));
+
     explicit SequenceScript(Sequence& s)
         : sequence(s)
     {
     }
 
-    template <typename Step>
+    /** Hands the step of start() (or any other) to the player. */
     void take(Step step)
     {
+        if (watch)
+            watch(step);
         for (auto& outgoing : step.send)
         {
             log.push_back(describeUploadMessage(outgoing.message));
@@ -115,6 +121,7 @@ public:
     }
 
     Sequence& sequence;
+    std::function<void(const Step&)> watch;
     juce::int64 now = 0;
     juce::uint64 arrivals = 0;
     std::optional<juce::int64> deadline;

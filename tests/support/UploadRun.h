@@ -18,8 +18,8 @@ public:
     {
     }
 
-    /** Starts the upload of presets (all 100 when empty). */
-    bool start(juce::Array<int> presets = {})
+    /** Starts the upload of presets (all 100 when empty), storing a failed preset again up to retries times. */
+    bool start(juce::Array<int> presets = {}, int retries = 0)
     {
         return harness.processor->startUpload(
             [this](float value)
@@ -36,7 +36,7 @@ public:
                 result = outcome.succeeded ? 1 : 0;
                 completions++;
             },
-            std::move(presets));
+            std::move(presets), retries, [this](const Quorvel::Products::ZEPH::UploadResult&, int) { ++retried; });
     }
 
     /** How the upload ended; read after waitForEnd(). */
@@ -61,6 +61,8 @@ public:
     DeviceHarness& harness;
     std::atomic<int> result{-1};
     std::atomic<int> completions{0};
+    /** How many times a preset was stored again. */
+    std::atomic<int> retried{0};
 
 private:
     std::mutex lock;
