@@ -13,8 +13,11 @@ namespace
 
 Bytes frame(const Bytes& payload)
 {
+    // Byte by byte: GCC 12 warns, wrongly, about the block copies of an insert once it is inlined and optimised.
     Bytes message{0xF0, 0x00, 0x21, 0x1A, 0x02, 0x02};
-    message.insert(message.end(), payload.begin(), payload.end());
+    message.reserve(payload.size() + 7);
+    for (const auto byte : payload)
+        message.push_back(byte);
     message.push_back(0xF7);
     return message;
 }
