@@ -152,13 +152,14 @@ UploadPlan::Step UploadPlan::askToResynchronise(juce::int64 nowMs)
         phase = Phase::resynchronising;
         resynchroniseFrom = nowMs;
     }
-    // One modality request at a time: its answer, once it comes, follows every answer the device still owed.
+    // One modality request at a time: its answer, once it comes, follows every answer the device still owed. It
+    // is asked again at the device's usual pace, not the retry's longer one: a device in a deaf spell is caught as
+    // soon as it hears again, and a slow device's late answer still counts for the request that follows.
     barrierId = nextId++;
     barrierHandedOver = false;
-    barrierSentAt = nowMs;
     Step step;
     step.send.push_back({barrierId, Quorvel::ZEPH::modalityMessage(Quorvel::ZEPH::Modality::upload)});
-    step.deadline = nowMs + pace.boundMs(attempt);
+    step.deadline = nowMs + pace.boundMs();
     return step;
 }
 
@@ -171,7 +172,7 @@ UploadPlan::Step UploadPlan::handedOver(int id, juce::uint64 mark, juce::int64 n
         barrierHandedOver = true;
         barrierMark = mark;
         Step step;
-        step.deadline = nowMs + pace.boundMs(attempt);
+        step.deadline = nowMs + pace.boundMs();
         return step;
     }
     return {};

@@ -100,7 +100,7 @@ private:
     // After a failure: the first failure of the preset (what is reported if the retries do not heal it), when
     // it ended, when the device last sent anything, and the one modality request a retry has out.
     UploadResult failure;
-    juce::int64 failedAt = 0, lastHeardAt = 0, resynchroniseFrom = 0, barrierSentAt = 0;
+    juce::int64 failedAt = 0, lastHeardAt = 0, resynchroniseFrom = 0;
     bool heardSinceFailure = false;
     int barrierId = 0;
     bool barrierHandedOver = false;

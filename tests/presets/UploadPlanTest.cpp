@@ -110,8 +110,10 @@ TEST(UploadPlan, RunsThatShowTheWindowsTheRetriesAndTheEnd)
          {1},
          2,
          "t; +30000",
-         // A retry's bound is twice the first: a modality request every two seconds, from the quiet wait's end.
-         "M (time up) [retry 1] (time up) M (time up) M (time up) M (time up) M (time up) M (time up) "
+         // Asked once a second, at the device's usual pace, from the quiet wait's end to ten seconds after the
+         // failure.
+         "M (time up) [retry 1] (time up) M (time up) M (time up) M (time up) M (time up) M (time up) M (time up) "
+         "M (time up) M (time up) M (time up) "
          "[failed at 1, the modality request]"},
         {"a refused modality request while resynchronising ends the upload",
          {1},
