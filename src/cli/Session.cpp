@@ -228,6 +228,8 @@ SessionOutcome runSession(const CommandLine& options, Quorvel::Platform::MidiPor
     processor.waitForTransfersToEnd();
     if (trace != nullptr)
     {
+        if (outcome.uploaded && outcome.upload.surplusAnswers > 0)
+            trace->note("answers that came twice, dropped: " + std::to_string(outcome.upload.surplusAnswers));
         if (outcome.uploaded && outcome.upload.stoppedByClosing)
             trace->note("upload stopped at preset " + std::to_string(outcome.upload.failedPreset));
         else if (outcome.uploaded && !outcome.upload.succeeded)

@@ -85,6 +85,8 @@ bool writeUploadFailure(const juce::File& file, const UploadResult& result, cons
     for (const int n : result.storedPresets)
         stored.add(juce::String(n));
     text.add("Presets stored before it: " + (stored.isEmpty() ? juce::String("none") : stored.joinIntoString(" ")));
+    if (result.surplusAnswers > 0)
+        text.add("Answers that came twice, dropped: " + juce::String(result.surplusAnswers));
     text.add({});
     text.add("The last " + juce::String(wireLines.size()) + " SysEx messages (-> to the ZEPH Drum, <- from it):");
     text.addArray(wireLines);

@@ -92,6 +92,7 @@ UploadPlan::Step UploadPlan::fromPreset(PresetWrite::Step presetStep, juce::int6
     step.send = std::move(presetStep.send);
     step.deadline = presetStep.deadline;
     step.surplus = presetStep.surplus;
+    surplusAnswers += presetStep.surplus ? 1 : 0;
     if (presetStep.answerMs.has_value())
         pace.note(*presetStep.answerMs);
     if (!presetStep.outcome.has_value())
@@ -258,6 +259,7 @@ UploadPlan::Step UploadPlan::finish(UploadResult result)
     phase = Phase::ended;
     write.reset();
     result.storedPresets = stored;
+    result.surplusAnswers = surplusAnswers;
     Step step;
     step.finished = std::move(result);
     return step;

@@ -96,6 +96,7 @@ private:
     std::unique_ptr<Quorvel::ZEPH::PresetWrite> write;
     juce::Array<int> stored;
     float progress = 0.0f;
+    int surplusAnswers = 0;
 
     // After a failure: the first failure of the preset (what is reported if the retries do not heal it), when
     // it ended, when the device last sent anything, and the one modality request a retry has out.

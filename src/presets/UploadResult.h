@@ -42,6 +42,8 @@ struct UploadResult
     bool interrupted = false;
     /** True when the record of what is still to store could not be written: no later run can go on from it. */
     bool recordNotSaved = false;
+    /** Answers that came with no message left to credit them to (duplicates), dropped. */
+    int surplusAnswers = 0;
     /** The presets confirmed before the failure, in upload order. */
     juce::Array<int> storedPresets;
 

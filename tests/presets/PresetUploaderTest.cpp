@@ -465,6 +465,7 @@ TEST(PresetUploader, ARefusedBlockIsNeverReportedStoredWhenEveryAnswerComesTwice
         EXPECT_EQ(outcome.failedPreset, 1);
         EXPECT_TRUE(outcome.refused);
         EXPECT_TRUE(outcome.storedPresets.isEmpty());
+        EXPECT_GT(outcome.surplusAnswers, 0); // the duplicates were seen, and dropped
     }
 }
 
