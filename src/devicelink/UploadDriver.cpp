@@ -40,7 +40,6 @@ UploadDriver::UploadDriver(ZEPHAudioProcessor& owner, std::unique_ptr<Quorvel::P
     , plan(std::move(toRun))
     , reports(std::move(toTell))
 {
-    currentPreset = plan->currentPreset();
 }
 
 UploadDriver::~UploadDriver()
@@ -143,7 +142,6 @@ void UploadDriver::apply(Quorvel::Products::ZEPH::UploadPlan::Step step)
             idsByTag[tag] = outgoing.id;
     if (step.deadline.has_value())
         deadline = step.deadline;
-    currentPreset = plan->currentPreset();
 
     if (step.stored.has_value())
     {

@@ -49,8 +49,6 @@ public:
     void stop(bool interrupted = false);
     /** Blocks until the thread has ended. */
     void waitUntilEnded();
-    /** The preset under way. */
-    [[nodiscard]] int getCurrentPreset() const noexcept { return currentPreset.load(); }
 
 private:
     class Receiver;
@@ -80,7 +78,6 @@ private:
     std::map<juce::uint64, int> idsByTag; // the upload thread's
     std::optional<juce::int64> deadline;  // the upload thread's
     int stuckOutputsSeen = 0;             // the upload thread's
-    std::atomic<int> currentPreset{0};
     std::atomic<bool> stopRequested{false}, stopInterrupted{false};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(UploadDriver)

@@ -61,12 +61,6 @@ bool UploadJournal::end(const UploadResult& result)
     return written && !writeFailed;
 }
 
-UploadRecord UploadJournal::getRecord() const
-{
-    const juce::ScopedLock sl(recordLock);
-    return record;
-}
-
 void UploadJournal::run()
 {
     while (!threadShouldExit())

@@ -29,8 +29,6 @@ public:
         when it could not be written, or when a write during the upload failed. */
     bool end(const UploadResult& result);
 
-    /** The record as it stands. */
-    [[nodiscard]] UploadRecord getRecord() const;
     [[nodiscard]] const juce::File& getFile() const noexcept { return file; }
 
 private:

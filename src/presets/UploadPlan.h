@@ -67,7 +67,6 @@ public:
     /** The preset under way (or the last one, once ended). */
     [[nodiscard]] int currentPreset() const noexcept;
     [[nodiscard]] bool hasEnded() const noexcept { return phase == Phase::ended; }
-    [[nodiscard]] const UploadPace& getPace() const noexcept { return pace; }
 
 private:
     enum class Phase
