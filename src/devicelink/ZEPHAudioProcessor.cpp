@@ -46,6 +46,7 @@ void ZEPHAudioProcessor::shutdownDeviceLink()
 
     devicePoller->stopTimer();
     pollStarted = false;
+    sysExInbox.close();
 
     // Requests still waiting, and finished ones whose deletion has not run, go now; their posted deletions
     // die with the call queue.
@@ -63,15 +64,17 @@ void ZEPHAudioProcessor::shutdownDeviceLink()
         delete request;
     }
 
-    std::unique_ptr<Platform::QueuedMidiOutput> output;
+    std::unique_ptr<Platform::MidiInputPort> input;
+    std::shared_ptr<Platform::QueuedMidiOutput> output;
     {
         const juce::ScopedLock sl(outputLock);
-        if (midiInput != nullptr)
-            midiInput->stop();
-        midiInput.reset();
+        input = std::move(midiInput);
         output = std::move(midiOutput);
     }
-    // Outside the lock: letting go of the output may wait a moment for the message being sent.
+    // Outside the lock: stopping an input and letting go of an output can each take the driver a while.
+    if (input != nullptr)
+        input->stop();
+    input.reset();
     output.reset();
     wireTap->detach();
 }
@@ -119,8 +122,13 @@ juce::uint64 ZEPHAudioProcessor::sendMidiMessage(const juce::MidiMessage& messag
 
 bool ZEPHAudioProcessor::waitUntilSent(int timeoutMs) const
 {
-    const juce::ScopedLock sl(outputLock);
-    return midiOutput == nullptr || midiOutput->waitUntilSent(timeoutMs);
+    std::shared_ptr<Platform::QueuedMidiOutput> output;
+    {
+        const juce::ScopedLock sl(outputLock);
+        output = midiOutput;
+    }
+    // Waits without the lock, which the audio thread's sends take; the shared output outlives a close meanwhile.
+    return output == nullptr || output->waitUntilSent(timeoutMs);
 }
 
 bool ZEPHAudioProcessor::isOutputStalled(int ms) const
@@ -131,8 +139,11 @@ bool ZEPHAudioProcessor::isOutputStalled(int ms) const
 
 void ZEPHAudioProcessor::dispatchSysEx(const juce::MidiMessage& message, juce::uint64 arrival)
 {
-    const auto* data = message.getRawData();
-    const auto size = message.getRawDataSize();
+    dispatchSysEx(message.getRawData(), message.getRawDataSize(), arrival);
+}
+
+void ZEPHAudioProcessor::dispatchSysEx(const juce::uint8* data, int size, juce::uint64 arrival)
+{
     if (size < 1 || data[0] != 0xF0)
         return;
 

@@ -10,6 +10,7 @@
 #include "HostHooks.h"
 #include "PanelFlags.h"
 #include "QueueAsyncUpdater.h"
+#include "SysExInbox.h"
 #include "Timeouts.h"
 #include "WireLog.h"
 #include "WireTap.h"
@@ -97,18 +98,25 @@ public:
     //==============================================================================
     /** Queues one message for the device output's own sending thread, so that no caller waits for the MIDI
         driver; dropped unless both ports are open and the engine has prepared us. Any thread, never blocks on a
-        send. MIDI clock goes ahead of the queue. Returns the message's tag, which the wire tap's watcher is
-        handed as the driver takes it; 0 when the message was dropped (and for clock). */
+        send; the audio thread's clock and forwarded MIDI leave here too. MIDI clock goes ahead of the queue.
+        Returns the message's tag, which the wire tap's watcher is handed as the driver takes it; 0 when the
+        message was dropped (and for clock). */
     juce::uint64 sendMidiMessage(const juce::MidiMessage& message);
     /** Blocks until every message queued for the device so far has left, or the time-out passes. */
     bool waitUntilSent(int timeoutMs) const;
+    /** Blocks until every SysEx message the audio callback took from the device so far has been offered to the
+        receivers, or the time-out passes. */
+    bool waitUntilDispatched(int timeoutMs) const { return sysExInbox.waitUntilHandled(timeoutMs); }
     /** Whether the device output has had a send under way for at least ms: the driver has not taken it. */
     [[nodiscard]] bool isOutputStalled(int ms) const;
     /** How many times an output was closed because its driver stopped taking messages. */
     [[nodiscard]] int getStuckOutputCount() const noexcept { return stuckOutputs.load(); }
-    /** Offers one SysEx message from the device to every registered receiver. arrival: its number from the
-        device's queue; 0 for a message that arrives now (one handed in directly). */
+    /** Offers one SysEx message from the device to every registered receiver, on the calling thread. arrival: its
+        number from the device's queue; 0 for a message that arrives now (one handed in directly). The audio
+        callback never calls this: it posts what the device sent to the SysEx inbox, whose thread does. */
     void dispatchSysEx(const juce::MidiMessage& message, juce::uint64 arrival = 0);
+    /** dispatchSysEx() for a message's bytes (F0 to F7). */
+    void dispatchSysEx(const juce::uint8* data, int size, juce::uint64 arrival);
 
     /** A mark to take before sending a request: a payload being dispatched arrived after the send only when
         arrivedAfter(mark) holds. An answer that was already on its way before the request went out (a duplicate,
@@ -233,8 +241,12 @@ protected:
     void addDeviceParameter(ZEPHProcessorParameter* parameter);
     /** Stops the poll and deletes the probe, every waiting request and both ports; safe to call twice. */
     void shutdownDeviceLink();
-    /** Forwards, maps or follows one MIDI message; fromDevice tells its source. */
-    void routeMidiMessage(const juce::MidiMessage& message, bool fromDevice);
+    /** Stops offering the device's SysEx to the receivers (their completions call into the owner, which goes
+        first); safe to call twice. */
+    void closeSysExInbox() { sysExInbox.close(); }
+    /** Forwards, maps or follows one MIDI message; fromDevice tells its source. False when the input channel
+        filter dropped it. */
+    bool routeMidiMessage(const juce::MidiMessage& message, bool fromDevice);
 
     // Set by whichever thread applies device state (mostly the audio thread), read by all.
     std::atomic<bool> applyingDeviceState{false};
@@ -279,9 +291,17 @@ private:
     juce::MidiBuffer deviceMidi;                  // audio thread only
     juce::Array<juce::uint64> deviceMidiArrivals; // audio thread only: the arrival number of each of deviceMidi
 
-    // The ports: replaced on the message thread, used by any thread that sends; all under outputLock.
+    // SysEx the audio callback took from the device, handed to the receivers by the inbox's own thread.
+    SysExInbox sysExInbox{[this](const juce::uint8* data, int size, juce::uint64 arrival)
+                          {
+                              dispatchSysEx(data, size, arrival);
+                          }};
+
+    // The ports: swapped under outputLock on the message thread, used by any thread that sends. outputLock guards
+    // the pointers only: a port is opened, started, stopped and let go outside it (a driver can take its time
+    // over each), so the audio thread's sends never wait on the MIDI system. A waiter shares the output.
     juce::CriticalSection outputLock;
-    std::unique_ptr<Platform::QueuedMidiOutput> midiOutput;
+    std::shared_ptr<Platform::QueuedMidiOutput> midiOutput;
     std::unique_ptr<Platform::MidiInputPort> midiInput;
     std::unique_ptr<ZEPHDevicePoller> devicePoller; // message thread
     std::atomic<juce::AudioProcessorEditor*> editor{nullptr};

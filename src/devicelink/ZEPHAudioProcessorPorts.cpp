@@ -87,16 +87,17 @@ void ZEPHAudioProcessor::openOutputPort(int index)
 {
     auto port = backend.openOutput(index);
     noteOpen(outputBackoff, backend.getOutputNames()[index], port != nullptr);
-    auto output = port != nullptr ? std::make_unique<Platform::QueuedMidiOutput>(
-                                        std::move(port), Timeouts::outputCloseMs,
-                                        [tap = wireTap](juce::uint64 tag, const juce::MidiMessage& message)
-                                        { tap->handingOver(tag, message); })
-                                  : nullptr;
+    std::shared_ptr<Platform::QueuedMidiOutput> output;
+    if (port != nullptr)
+    {
+        midiOutputDeviceName = port->getName();
+        output = std::make_shared<Platform::QueuedMidiOutput>(
+            std::move(port), Timeouts::outputCloseMs,
+            [tap = wireTap](juce::uint64 tag, const juce::MidiMessage& message) { tap->handingOver(tag, message); });
+    }
     {
         const juce::ScopedLock sl(outputLock);
         std::swap(midiOutput, output);
-        if (midiOutput != nullptr)
-            midiOutputDeviceName = midiOutput->getName();
     }
     output.reset(); // the one replaced, outside the lock
     panelFlags.portsChanged = true;
@@ -106,7 +107,7 @@ void ZEPHAudioProcessor::openOutputPort(int index)
 
 void ZEPHAudioProcessor::closeOutputPort()
 {
-    std::unique_ptr<Platform::QueuedMidiOutput> output;
+    std::shared_ptr<Platform::QueuedMidiOutput> output;
     {
         const juce::ScopedLock sl(outputLock);
         if (midiOutput == nullptr)
@@ -148,22 +149,26 @@ void ZEPHAudioProcessor::closeStuckOutput()
 
 void ZEPHAudioProcessor::openInputPort(int index)
 {
+    // Out under the lock, stopped and let go outside it: the driver can take its time over both.
+    std::unique_ptr<Platform::MidiInputPort> port;
     {
         const juce::ScopedLock sl(outputLock);
-        if (midiInput != nullptr)
-            midiInput->stop();
+        port = std::move(midiInput);
     }
+    if (port != nullptr)
+        port->stop();
+    port.reset();
 
-    auto port = backend.openInput(index, deviceInput);
+    port = backend.openInput(index, deviceInput);
     noteOpen(inputBackoff, backend.getInputNames()[index], port != nullptr);
+    if (port != nullptr)
+    {
+        midiInputDeviceName = port->getName();
+        port->start();
+    }
     {
         const juce::ScopedLock sl(outputLock);
         midiInput = std::move(port);
-        if (midiInput != nullptr)
-        {
-            midiInputDeviceName = midiInput->getName();
-            midiInput->start();
-        }
     }
     panelFlags.portsChanged = true;
     if (isInputOpen())
@@ -172,13 +177,15 @@ void ZEPHAudioProcessor::openInputPort(int index)
 
 void ZEPHAudioProcessor::closeInputPort()
 {
+    std::unique_ptr<Platform::MidiInputPort> port;
     {
         const juce::ScopedLock sl(outputLock);
         if (midiInput == nullptr)
             return;
-        midiInput->stop();
-        midiInput.reset();
+        port = std::move(midiInput);
     }
+    port->stop();
+    port.reset();
     announcePending = true;
     panelFlags.portsChanged = true;
     post([this] { connectionNoticed(false); });

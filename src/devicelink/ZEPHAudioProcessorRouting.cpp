@@ -9,12 +9,11 @@ namespace Quorvel::ZEPH
 namespace
 {
 
+/** The input channel filter: with a channel set (1 to 16), only channel messages on it pass; system messages count
+    as channel 0 and pass only an "any channel" filter. */
 bool passesChannelFilter(const juce::MidiMessage& message, int inputChannel)
 {
-    if (inputChannel == 0)
-        return true;
-    // System messages count as channel 0 and only pass an "any channel" filter.
-    return message.getChannel() == inputChannel;
+    return inputChannel == 0 || message.getChannel() == inputChannel;
 }
 
 } // namespace
@@ -22,16 +21,10 @@ bool passesChannelFilter(const juce::MidiMessage& message, int inputChannel)
 void ZEPHAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
     const auto numSamples = buffer.getNumSamples();
-    const auto inputChannel = midiInputChannel.load();
 
     for (const auto metadata : midi)
-    {
-        const auto message = metadata.getMessage();
-        if (message.getChannel() != 0 && !passesChannelFilter(message, inputChannel))
-            continue;
-        routeMidiMessage(message, false);
-        ++panelFlags.midiInputActivity;
-    }
+        if (routeMidiMessage(metadata.getMessage(), false))
+            ++panelFlags.midiInputActivity;
 
     samplesSinceDrain += numSamples;
     if (samplesSinceDrain > 32)
@@ -42,14 +35,17 @@ void ZEPHAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::Mi
         int index = 0;
         for (const auto metadata : deviceMidi)
         {
-            const auto message = metadata.getMessage();
             const auto arrival = deviceMidiArrivals[index++];
-            if (message.isSysEx())
-                dispatchSysEx(message, arrival);
+            if (metadata.numBytes > 0 && metadata.data[0] == 0xF0)
+            {
+                // Read in place and handed on as bytes: a SysEx MidiMessage would allocate here.
+                sysExInbox.post(metadata.data, metadata.numBytes, arrival);
+                ++panelFlags.midiInputActivity;
+                continue;
+            }
+            const auto message = metadata.getMessage();
             if (!message.isMidiClock())
                 ++panelFlags.midiInputActivity;
-            if (message.getChannel() != 0 && !passesChannelFilter(message, inputChannel))
-                continue;
             routeMidiMessage(message, true);
         }
         deviceMidi.clear();
@@ -83,10 +79,10 @@ void ZEPHAudioProcessor::sendClockIfDue(int numSamples)
     clockSampleCounter = static_cast<juce::int64>(counter);
 }
 
-void ZEPHAudioProcessor::routeMidiMessage(const juce::MidiMessage& original, bool fromDevice)
+bool ZEPHAudioProcessor::routeMidiMessage(const juce::MidiMessage& original, bool fromDevice)
 {
     if (!passesChannelFilter(original, midiInputChannel.load()))
-        return;
+        return false;
 
     auto message = original;
     if (!fromDevice && message.getChannel() != 0)
@@ -109,15 +105,10 @@ void ZEPHAudioProcessor::routeMidiMessage(const juce::MidiMessage& original, boo
         panelFlags.transportChanged = true;
     }
 
-    if (fromDevice)
-        return;
-
-    const juce::ScopedLock sl(outputLock);
-    if (midiOutput != nullptr && midiInput != nullptr && prepared)
-    {
-        ++panelFlags.midiOutputActivity;
-        midiOutput->send(message);
-    }
+    // Messages from the device are never sent back to it.
+    if (!fromDevice)
+        sendMidiMessage(message);
+    return true;
 }
 
 } // namespace Quorvel::ZEPH

@@ -46,6 +46,7 @@ ZEPHDrum::ZEPHDrum(Platform::MidiPortBackend& portBackend)
 ZEPHDrum::~ZEPHDrum()
 {
     waitForTransfersToEnd();
+    closeSysExInbox();
     patternUpdater.reset();
     kitListener.reset();
     patternListener.reset();
@@ -115,7 +116,7 @@ void ZEPHDrum::deviceIdentified(const juce::MemoryBlock& identity)
             *this, command, [this, handler](const juce::MemoryBlock& data) { (this->*handler)(data); });
     };
 
-    // The probe's reply runs on the audio thread; the listeners are created once and then stay.
+    // The probe's reply runs on the SysEx inbox's thread; the listeners are created once and then stay.
     if (kitListener == nullptr)
         kitListener = makeListener(Command::kitChanged, &ZEPHDrum::kitNotification);
     if (patternListener == nullptr)

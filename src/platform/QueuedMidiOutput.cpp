@@ -1,5 +1,6 @@
 #include "QueuedMidiOutput.h"
 
+#include "../toolkit/RecordRing.h"
 #include "../toolkit/Stopwatch.h"
 
 #include <thread>
@@ -17,55 +18,8 @@ struct QueuedMidiOutput::State
     {
     }
 
-    static constexpr int tagBytes = 8;
-
-    /** Queues size bytes as one record: two length bytes, the tag, then the message. Producers hold producerLock. */
-    bool push(const juce::uint8* data, int size, juce::uint64 tag)
-    {
-        const juce::SpinLock::ScopedLockType sl(producerLock);
-        const int total = size + 2 + tagBytes;
-        if (size <= 0 || size > 0xFFFF || fifo.getFreeSpace() < total)
-            return false;
-        {
-            const auto scope = fifo.write(total);
-            auto put = [&](int i, juce::uint8 byte)
-            {
-                const auto at = i < scope.blockSize1 ? scope.startIndex1 + i : scope.startIndex2 + i - scope.blockSize1;
-                ring[static_cast<size_t>(at)] = byte;
-            };
-            put(0, static_cast<juce::uint8>(size & 0xFF));
-            put(1, static_cast<juce::uint8>(size >> 8));
-            for (int i = 0; i < tagBytes; ++i)
-                put(i + 2, static_cast<juce::uint8>(tag >> (8 * i)));
-            for (int i = 0; i < size; ++i)
-                put(i + 2 + tagBytes, data[i]);
-        }
-        ++queued;
-        return true;
-    }
-
-    /** Takes the next record's tag into scratchTag and its message into scratch; the sending thread only. */
-    bool pop()
-    {
-        if (fifo.getNumReady() < 2)
-            return false;
-        auto take = [this](int count)
-        {
-            scratch.resize(static_cast<size_t>(count));
-            const auto scope = fifo.read(count);
-            for (int i = 0; i < count; ++i)
-                scratch[static_cast<size_t>(i)] = ring[static_cast<size_t>(
-                    i < scope.blockSize1 ? scope.startIndex1 + i : scope.startIndex2 + i - scope.blockSize1)];
-        };
-        take(2);
-        const int size = scratch[0] | (scratch[1] << 8);
-        take(tagBytes);
-        scratchTag = 0;
-        for (int i = 0; i < tagBytes; ++i)
-            scratchTag |= static_cast<juce::uint64>(scratch[static_cast<size_t>(i)]) << (8 * i);
-        take(size);
-        return true;
-    }
+    /** Takes the next message and its tag into scratch and scratchTag; the sending thread only. */
+    bool pop() { return queue.pop(scratch, scratchTag); }
 
     void sendNow(const juce::MidiMessage& message)
     {
@@ -103,12 +57,10 @@ struct QueuedMidiOutput::State
 
     std::unique_ptr<MidiOutputPort> port;
     const juce::String name;
-    juce::AbstractFifo fifo{capacityBytes};
-    std::vector<juce::uint8> ring = std::vector<juce::uint8>(static_cast<size_t>(capacityBytes));
+    Brisk::RecordRing queue{capacityBytes};
     const HandOver handOver;
     std::vector<juce::uint8> scratch; // the sending thread's
     juce::uint64 scratchTag = 0;      // the sending thread's
-    juce::SpinLock producerLock;
     std::atomic<juce::uint64> queued{0}, sent{0}, ticksQueued{0}, ticksSent{0};
     std::atomic<int> pendingTicks{0};
     std::atomic<juce::uint32> sendStarted{0};
@@ -138,8 +90,9 @@ juce::String QueuedMidiOutput::getName() const
 
 bool QueuedMidiOutput::send(const juce::MidiMessage& message, juce::uint64 tag)
 {
-    if (!state->push(message.getRawData(), message.getRawDataSize(), tag))
+    if (!state->queue.push(message.getRawData(), message.getRawDataSize(), tag))
         return false;
+    ++state->queued;
     state->wake.signal();
     return true;
 }

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <thread>
 
 using namespace Kitrestore::Testing;
@@ -182,4 +183,153 @@ TEST(AudioCallbackSafety, RandomInputNeitherCrashesNorWedgesTheLink)
     harness.deviceSends(deviceFrame({0x27, 0x00, 0x18, 0x00, 0x5A}));
     EXPECT_EQ(harness.processor->getTempo(), 90);
     pumpFor(20);
+}
+
+TEST(AudioCallbackSafety, ABurstOfRepliesAllocatesNothingInTheCallback)
+{
+    RoutingHarness harness;
+    harness.processor->deviceIdentified(juce::MemoryBlock("\x00\x01\x00\x01", 4)); // the notification listeners
+    harness.processor->readGlobalSettings();                                       // a request waiting for answers
+    harness.processor->getGlobalSettings().midiSync = 0;
+
+    juce::MemoryBlock kitData(200, true);
+    std::vector<int> kitAnswer{0x00, 0x37, 0x00, 0x00};
+    for (size_t i = 0; i < kitData.getSize(); ++i)
+        kitAnswer.push_back(static_cast<int>(i % 128));
+    const std::vector<juce::MidiMessage> burst{
+        deviceFrame({0x00, 0x22, 0x00, 0x01, 0x00}),       // a global setting's value
+        deviceFrame({0x00, 0x11}),                         // modality answers
+        deviceFrame({0x00, 0x28}),                         // write answers
+        deviceFrame({0x01, 0x28}),                         // a refusal
+        deviceFrame({0x27, 0x00, 0x18, 0x00, 0x5A}),       // tempo 90
+        deviceFrame({0x32, 0x05, 0x05}),                   // kit 5
+        deviceFrame({0x34, 0x00, 0x02, 0x00, 0x00, 0x00}), // a pattern notice
+        deviceFrame(kitAnswer),                            // a long read answer
+        juce::MidiMessage::controllerEvent(10, 21, 100)};  // a short message among them
+
+    for (int round = 0; round < 10; ++round)
+    {
+        for (int copies = 0; copies < 20; ++copies)
+            for (const auto& message : burst)
+                harness.backend.deliverToInput("ZEPH Drum", message);
+        harness.backend.waitUntilDelivered();
+
+        juce::AudioBuffer<float> audio(2, 512);
+        juce::MidiBuffer none;
+        {
+            const ScopedAllocationCounter counter;
+            harness.processor->processBlock(audio, none);
+            EXPECT_EQ(counter.count(), 0u) << "round " << round;
+        }
+        ASSERT_TRUE(harness.processor->waitUntilDispatched(5000));
+    }
+    // The burst reached the receivers all the same.
+    EXPECT_EQ(harness.processor->getTempo(), 90);
+}
+
+namespace
+{
+
+/** The virtual ports, with an input whose stop takes as long as a slow driver's. */
+class SlowStopBackend final : public Quorvel::Platform::MidiPortBackend
+{
+public:
+    SlowStopBackend(Quorvel::Platform::VirtualMidiPortBackend& ports, int stopMs)
+        : inner(ports)
+        , stopDelayMs(stopMs)
+    {
+    }
+
+    juce::StringArray getInputNames() override { return inner.getInputNames(); }
+    juce::StringArray getOutputNames() override { return inner.getOutputNames(); }
+    std::unique_ptr<Quorvel::Platform::MidiOutputPort> openOutput(int index) override
+    {
+        return inner.openOutput(index);
+    }
+    std::unique_ptr<Quorvel::Platform::MidiInputPort> openInput(int index, juce::MidiInputCallback& callback) override
+    {
+        struct SlowInput final : Quorvel::Platform::MidiInputPort
+        {
+            std::unique_ptr<Quorvel::Platform::MidiInputPort> port;
+            int delayMs = 0;
+            juce::String getName() const override { return port->getName(); }
+            void start() override { port->start(); }
+            void stop() override
+            {
+                juce::Thread::sleep(delayMs);
+                port->stop();
+            }
+        };
+        auto port = inner.openInput(index, callback);
+        if (port == nullptr)
+            return nullptr;
+        auto slow = std::make_unique<SlowInput>();
+        slow->port = std::move(port);
+        slow->delayMs = stopDelayMs;
+        return slow;
+    }
+
+private:
+    Quorvel::Platform::VirtualMidiPortBackend& inner;
+    const int stopDelayMs;
+};
+
+} // namespace
+
+TEST(AudioCallbackSafety, PortChangesAndWaitsForTheOutputNeverHoldTheCallbackUp)
+{
+    constexpr int slowMs = 300;
+    Quorvel::Platform::VirtualMidiPortBackend ports;
+    const auto slowMessage = deviceFrame({0x7F});
+    ports.plugInput("ZEPH Drum");
+    ports.plugOutput("ZEPH Drum",
+                     [&](const juce::MidiMessage& message)
+                     {
+                         if (message.isSysEx() && message.getRawDataSize() == slowMessage.getRawDataSize() &&
+                             std::memcmp(message.getRawData(), slowMessage.getRawData(), 8) == 0)
+                             juce::Thread::sleep(slowMs); // a driver slow to take one message
+                     });
+    SlowStopBackend backend(ports, slowMs);
+    auto processor = std::make_unique<Quorvel::Products::ZEPH::ZEPHDrum>(backend);
+    processor->prepareToPlay(48000.0, 64);
+    processor->openOutputPort(0);
+    processor->openInputPort(0);
+    processor->getGlobalSettings().midiSync = 1;
+
+    // The audio thread sends every block: a forwarded controller message, and clock while the device runs.
+    std::atomic<bool> stop{false};
+    std::atomic<double> longestMs{0.0};
+    std::thread audio(
+        [&]
+        {
+            juce::AudioBuffer<float> buffer(2, 64);
+            juce::MidiBuffer controller;
+            controller.ensureSize(256);
+            bool first = true;
+            while (!stop)
+            {
+                controller.clear();
+                controller.addEvent(
+                    first ? juce::MidiMessage::midiStart() : juce::MidiMessage::controllerEvent(1, 20, 64), 0);
+                first = false;
+                const auto started = juce::Time::getMillisecondCounterHiRes();
+                processor->processBlock(buffer, controller);
+                const auto took = juce::Time::getMillisecondCounterHiRes() - started;
+                if (took > longestMs.load())
+                    longestMs = took;
+                juce::Thread::sleep(1);
+            }
+        });
+
+    ASSERT_TRUE(pumpUntil([&] { return processor->isDeviceRunning(); }));
+    processor->closeInputPort(); // its stop takes slowMs
+    processor->openInputPort(0);
+    processor->sendMidiMessage(slowMessage);
+    EXPECT_TRUE(processor->waitUntilSent(5000)); // waits slowMs for the driver
+    processor->openInputPort(0);                 // replaces the open input: one more slow stop
+
+    stop = true;
+    audio.join();
+    processor.reset();
+    EXPECT_LT(longestMs.load(), 50.0) << "an audio block waited for a port operation";
 }

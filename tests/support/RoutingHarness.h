@@ -54,11 +54,13 @@ public:
         backend.waitUntilDelivered();
     }
 
-    /** Queues bytes from the device and runs a block that drains them. */
+    /** Queues bytes from the device, runs a block that drains them and waits until their SysEx, if any, has
+        reached the receivers. */
     void deviceSends(const juce::MidiMessage& message)
     {
         fromDevice(message);
         block(64);
+        processor->waitUntilDispatched(5000);
     }
 
     /** What the processor sent so far (its output's own thread sends it, so this waits for that first). */
