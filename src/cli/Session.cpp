@@ -73,12 +73,20 @@ bool findDevice(ZEPHDrum& processor, const CommandLine& options)
             const bool probeRunning = processor.getConnectionDetector() != nullptr;
             roundFailed = probing && !probeRunning && !processor.isDeviceIdentified();
             probing = probing || probeRunning;
-            return Interruption::signalNumber() != 0 || roundFailed ||
+            return Interruption::signalNumber() != 0 || roundFailed || processor.getStuckOutputCount() > 0 ||
                    (processor.isDeviceIdentified() && !processor.isAnnouncePending());
         },
         Timeouts::commandLineAnswerMs);
     if (Interruption::signalNumber() != 0)
         return false;
+    if (processor.getStuckOutputCount() > 0)
+    {
+        // Reopening does not heal every driver: only a replug is sure to.
+        std::cerr << "The MIDI driver stopped taking messages. Unplug the ZEPH Drum, plug it in again, then try "
+                     "again."
+                  << std::endl;
+        return false;
+    }
     if (roundFailed || processor.isAnnouncePending())
     {
         std::cerr << "The ZEPH Drum did not answer on its MIDI ports." << std::endl;

@@ -42,6 +42,10 @@ inline constexpr int patternUpdatePeriodMs = 500;
 inline constexpr int driverSendMs = 2000;
 /** Closing an output waits this long for the send under way, then leaves it as stuck: closing never hangs. */
 inline constexpr int outputCloseMs = 500;
+/** An output closed as stuck is opened again only once its port has left the list (the device was plugged in
+    again) or after this long: some systems share one handle per device, so a reopened port can be the same
+    jammed one. */
+inline constexpr int stuckPortReopenMs = 10000;
 
 //==============================================================================
 // The upload: each awaited answer has a bound of its own, learned from the device's pace.

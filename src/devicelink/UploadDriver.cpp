@@ -154,6 +154,11 @@ void UploadDriver::apply(Quorvel::Products::ZEPH::UploadPlan::Step step)
     if (step.retrying.has_value())
     {
         tell(*step.retrying);
+        if (step.retrying->driverStalled)
+        {
+            apply(plan->outputStalled(nowMs()));
+            return;
+        }
         if (reports.retrying)
             reports.retrying(*step.retrying, step.attempt);
     }

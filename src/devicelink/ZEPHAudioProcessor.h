@@ -19,6 +19,7 @@
 
 #include <atomic>
 #include <map>
+#include <optional>
 
 namespace Quorvel::ZEPH
 {
@@ -335,7 +336,9 @@ private:
     std::atomic<bool> pollQueued{false};
     std::atomic<int> stuckOutputs{0};
     std::atomic<juce::uint64> lastSendTag{0};
-    HeldPortBackoff inputBackoff, outputBackoff;       // message thread
+    HeldPortBackoff inputBackoff, outputBackoff; // message thread
+    // Message thread: when the output last closed as stuck; reopened only after it left the list or a while.
+    std::optional<juce::uint32> stuckOutputClosedAt;
     juce::StringArray lastInputNames, lastOutputNames; // message thread: the lists at the last poll
     std::atomic<bool> portHeld{false};
     std::atomic<bool> pollStarted{false};

@@ -2,6 +2,7 @@
 // opens, probes and announces the device, and the port calls.
 
 #include "../platform/SilentClockDevice.h"
+#include "../toolkit/Stopwatch.h"
 #include "ConnectionDetector.h"
 #include "ZEPHAudioProcessor.h"
 
@@ -36,12 +37,16 @@ void ZEPHAudioProcessor::pollDevice()
     // A port another program holds is tried again on its back-off, not at every poll: opening it may block.
     const auto now = juce::Time::getMillisecondCounter();
     const auto outputIndex = indexOfPort(lastOutputNames, midiOutputDeviceName);
+    if (stuckOutputClosedAt.has_value() &&
+        (outputIndex < 0 || Brisk::Stopwatch::elapsedBetween(*stuckOutputClosedAt, now) >=
+                                static_cast<juce::uint32>(Timeouts::stuckPortReopenMs)))
+        stuckOutputClosedAt.reset();
     if (outputIndex < 0)
     {
         outputBackoff.ended();
         post([this] { closeOutputPort(); });
     }
-    else if (!isOutputOpen() && outputBackoff.shouldTry(now))
+    else if (!isOutputOpen() && !stuckOutputClosedAt.has_value() && outputBackoff.shouldTry(now))
     {
         post([this, outputIndex] { openOutputPort(outputIndex); });
     }
@@ -142,6 +147,7 @@ void ZEPHAudioProcessor::noticePortListChanges()
 void ZEPHAudioProcessor::closeStuckOutput()
 {
     const auto name = midiOutputDeviceName;
+    stuckOutputClosedAt = juce::Time::getMillisecondCounter();
     ++stuckOutputs;
     closeOutputPort();
     outputStuck(name);

@@ -52,7 +52,9 @@ bool writeOutputStuck(const juce::File& file, const juce::String& portName, juce
     return append(file,
                   heading("MIDI driver stuck") + "\nThe MIDI driver did not take a message for \"" + portName +
                       "\" within " + juce::String(Quorvel::ZEPH::Timeouts::driverSendMs / 1000) +
-                      " s; the port was closed and is opened again.\n",
+                      " s, so the port was closed. It is opened again once the ZEPH Drum has been plugged in "
+                      "again, or after " +
+                      juce::String(Quorvel::ZEPH::Timeouts::stuckPortReopenMs / 1000) + " s.\n",
                   bound);
 }
 

@@ -126,6 +126,7 @@ UploadPlan::Step UploadPlan::presetFailed(const PresetWrite::Outcome& outcome, j
     // What went wrong first is what is reported if the retries do not heal it; the retries are told as they come.
     if (attempt == 0)
         failure = result;
+    latestFailure = result;
     if (++attempt > retries)
         return finish(failure);
 
@@ -252,6 +253,16 @@ UploadPlan::Step UploadPlan::stop(juce::int64, bool interrupted)
     stopped.stoppedByClosing = true;
     stopped.interrupted = interrupted;
     return finish(stopped);
+}
+
+UploadPlan::Step UploadPlan::outputStalled(juce::int64)
+{
+    if (phase == Phase::ended || phase == Phase::storing)
+        return {};
+    // The attempt the driver stalled in is the one to name.
+    auto stalled = latestFailure;
+    stalled.driverStalled = true;
+    return finish(stalled);
 }
 
 UploadPlan::Step UploadPlan::finish(UploadResult result)

@@ -62,6 +62,9 @@ public:
     /** Ends the upload at once, as stopped (by Ctrl-C or a termination signal when interrupted): the exchange
         under way is not waited for. */
     Step stop(juce::int64 nowMs, bool interrupted = false);
+    /** The MIDI driver stopped taking messages when a preset failed: no retry gets through a stuck driver until the
+        device is plugged in again, so the failure stands, with the driver named as its cause. */
+    Step outputStalled(juce::int64 nowMs);
 
     [[nodiscard]] const juce::Array<int>& getPresets() const noexcept { return presets; }
     /** The preset under way (or the last one, once ended). */
@@ -100,6 +103,7 @@ private:
     // After a failure: the first failure of the preset (what is reported if the retries do not heal it), when
     // it ended, when the device last sent anything, and the one modality request a retry has out.
     UploadResult failure;
+    UploadResult latestFailure; // the failure of the attempt that failed last
     juce::int64 failedAt = 0, lastHeardAt = 0, resynchroniseFrom = 0;
     bool heardSinceFailure = false;
     int barrierId = 0;

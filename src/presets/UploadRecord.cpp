@@ -208,7 +208,7 @@ juce::String UploadRecord::describeStop() const
     case Cause::refused:
         return ": the ZEPH Drum refused " + exchange + ".";
     case Cause::driverStalled:
-        return ": the MIDI driver did not take the message.";
+        return juce::String(": ") + UploadResult::stuckDriverCause;
     case Cause::silentAfterFailure:
         return ": the ZEPH Drum did not confirm " + exchange + " and did not answer again.";
     case Cause::interrupted:

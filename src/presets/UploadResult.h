@@ -12,6 +12,10 @@ struct UploadResult
     static constexpr const char* successText = "Upload process finished successfully.";
     /** The text shown when the upload failed. */
     static constexpr const char* failureText = "Upload process failed.\nCheck connection with ZEPH Drum and try again.";
+    /** Why an exchange failed when the MIDI driver stopped taking messages, and the remedy: reopening the port
+        cannot heal every driver. Follows "Preset 41 failed at pattern block 5: ". */
+    static constexpr const char* stuckDriverCause =
+        "the MIDI driver stopped taking messages. Unplug the ZEPH Drum, plug it in again, then resume.";
 
     /** The exchange of a preset that the device did not confirm. */
     enum class Exchange
@@ -78,7 +82,7 @@ struct UploadResult
     [[nodiscard]] juce::String describeCause() const
     {
         if (driverStalled)
-            return "the MIDI driver did not take the message.";
+            return stuckDriverCause;
         return refused ? "the ZEPH Drum refused it." : "the ZEPH Drum did not confirm it.";
     }
 };

@@ -43,10 +43,18 @@ expect() { # expect NAME STATUS TEXT... -- ARGS...: every TEXT line appears in t
 expect "full upload, verified" 0 "Verified: slots 1 to 100 hold the factory kits and patterns." -- --simulate --verify --trace "$work/trace.txt"
 expect "prints the found state" 0 "ZEPH Drum found" -- --simulate
 expect "a slow MIDI driver stores exactly what was asked" 0 "Verified: slots 1 to 3 hold" -- --simulate --verify --slots 1-3 --sim-slow-send 30
-expect "a stuck MIDI driver fails honestly and says so" 1 "Preset 2 failed at pattern block 12: the MIDI driver did not take the message." \
+stuck_remedy="the MIDI driver stopped taking messages. Unplug the ZEPH Drum, plug it in again, then resume."
+expect "a stuck MIDI driver fails honestly and names the remedy" 1 "Preset 2 failed at pattern block 12: $stuck_remedy" \
     "Stored: preset 1." -- --simulate --slots 1-3 --sim-stuck-send 26 --retries 0
-expect "a stuck MIDI driver heals: the port is opened again and the preset stored again" 0 "Verified: slots 1 to 3 hold" \
-    "storing it again (1 of 2)." -- --simulate --verify --slots 1-3 --sim-stuck-send 25
+expect "a stuck MIDI driver before the upload names the remedy" 2 \
+    "The MIDI driver stopped taking messages. Unplug the ZEPH Drum, plug it in again, then try again." \
+    -- --simulate --sim-stuck-send 3 --retries 0
+expect "a stuck MIDI driver is not retried: reopening cannot heal every driver" 1 \
+    "Preset 1 failed at the modality request: $stuck_remedy" "No preset was stored." \
+    -- --simulate --slots 1-3 --sim-stuck-send 25
+if grep -qF "storing it again" "$work/out"; then
+    report "a stuck MIDI driver is not retried (no retry line)" 1 "$work/out" 1 1
+fi
 # The device never answers again, so the first retry waits for it in vain and there is no second.
 expect "silent from slot 37: says where, after its retry" 1 "Upload process failed." "storing it again (1 of 2)." "Preset 37 failed at pattern block 12" \
     "Stored: presets 1 to 36." "kitrestore-cli --resume goes on from preset 37." -- --simulate --sim-fail-at 37 --trace "$work/failed.txt"

@@ -400,8 +400,9 @@ TEST(PresetUploader, ASlowMidiDriverStoresExactlyThePresetsChosen)
     EXPECT_FALSE(slotHoldsFactoryPreset(harness.device->model(), 3));
 }
 
-// A driver that never takes a message: the exchange fails honestly and says why, the stuck output is closed by
-// the poll, and shutting down does not wait for the send that never ends.
+// A driver that never takes a message: the exchange fails honestly and says why, without a retry, the stuck output
+// is closed by the poll and opened again after a replug, and shutting down does not wait for the send that never
+// ends.
 TEST(PresetUploader, AStuckMidiDriverFailsTheUploadAndIsNotWaitedFor)
 {
     DeviceHarness harness;
@@ -419,9 +420,17 @@ TEST(PresetUploader, AStuckMidiDriverFailsTheUploadAndIsNotWaitedFor)
     EXPECT_EQ(outcome.storedPresets, juce::Array<int>{1});
     EXPECT_TRUE(slotHoldsFactoryPreset(harness.device->model(), 1));
 
-    // The poll closes the output once the send has been stuck past its bound, and opens the port again.
+    // The poll closes the output once the send has been stuck past its bound, and does not open it again at once:
+    // where the system shares one handle per device, that would be the same jammed port.
     EXPECT_TRUE(pumpUntil([&] { return harness.processor->getStuckOutputCount() == 1; }, 20000));
-    EXPECT_TRUE(pumpUntil([&] { return harness.processor->isOutputOpen(); }, 20000));
+    pumpFor(3000);
+    EXPECT_FALSE(harness.processor->isOutputOpen());
+
+    // Plugged in again, it opens as soon as the poll sees it back.
+    harness.device->unplug();
+    ASSERT_TRUE(pumpUntil([&] { return !harness.processor->isInputOpen(); }, 5000));
+    harness.device->plugIn();
+    EXPECT_TRUE(pumpUntil([&] { return harness.processor->isOutputOpen(); }, 5000));
 
     // The processor and its engine go while a send is still stuck (the device lets it go only when it goes).
     harness.stopEngine();

@@ -190,3 +190,25 @@ TEST(UploadPlan, StoppingEndsAtOnceWithWhatWasStored)
     EXPECT_EQ(step.finished->storedPresets, juce::Array<int>{4});
     EXPECT_TRUE(step.send.empty());
 }
+
+// A retry cannot get through a MIDI driver that stopped taking messages: the failure stands at once, named for the
+// driver and the attempt it stalled in, and nothing more is sent.
+TEST(UploadPlan, AStalledDriverEndsTheUploadInsteadOfRetrying)
+{
+    UploadPlan plan({4, 5}, 2, smallPreset);
+    Player player(plan);
+    player.script.take(plan.start(0));
+    player.script.play("00 11; " + answered + "; 01 28");
+    ASSERT_EQ(player.script.log.back(), "[retry 5]");
+
+    const auto step = plan.outputStalled(player.script.now);
+    ASSERT_TRUE(step.finished.has_value());
+    EXPECT_TRUE(step.finished->driverStalled);
+    EXPECT_FALSE(step.finished->stoppedByClosing);
+    EXPECT_EQ(step.finished->failedPreset, 5);
+    EXPECT_EQ(step.finished->describeExchange(), "pattern block 0");
+    EXPECT_EQ(step.finished->storedPresets, juce::Array<int>{4});
+    EXPECT_TRUE(step.send.empty());
+    EXPECT_TRUE(plan.hasEnded());
+    EXPECT_FALSE(plan.outputStalled(player.script.now).finished.has_value()) << "ends once";
+}

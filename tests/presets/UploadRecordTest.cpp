@@ -118,8 +118,8 @@ TEST(UploadRecord, AJournalOfWhatIsStillToStoreThroughRunAfterRun)
               {},
               failure(7, Exchange::patternBlock, 12, [](UploadResult& r) { r.driverStalled = true; }),
               range(7, 100),
-              "Stopped at preset 7: the MIDI driver did not take the message. Presets 1 to 6 are stored; "
-              "7 to 100 remain."},
+              "Stopped at preset 7: the MIDI driver stopped taking messages. Unplug the ZEPH Drum, plug it in "
+              "again, then resume. Presets 1 to 6 are stored; 7 to 100 remain."},
              {{100},
               {},
               failure(100, Exchange::patternBlock, 12, [](UploadResult& r) { r.retryGivenUp = true; }),
