@@ -85,13 +85,14 @@ kitrestore_build() {
     kitrestore_filtered_build "" cmake --build "$folder" -j"$(nproc)" -- --no-print-directory
 }
 
-# The Release build users get, in build-release/, shared by the demo, the benchmark, the soak and the packages:
-# kitrestore_release_build [TARGET...] builds those targets, or everything.
+# The Release build users get, in build-release/, shared by the demo, the benchmark, the soak, the packages and
+# scripts/test --release (which builds its tests as well): kitrestore_release_build [TARGET...] builds those
+# targets, or everything.
 KITRESTORE_RELEASE="$KITRESTORE_ROOT/build-release"
 kitrestore_release_build() {
     local targets=()
     [ $# -eq 0 ] || targets=(--target "$@")
-    cmake -S "$KITRESTORE_ROOT" -B "$KITRESTORE_RELEASE" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
+    cmake -S "$KITRESTORE_ROOT" -B "$KITRESTORE_RELEASE" -DCMAKE_BUILD_TYPE=Release >/dev/null
     kitrestore_filtered_build "" cmake --build "$KITRESTORE_RELEASE" -j"$(nproc)" "${targets[@]}" \
         -- --no-print-directory
 }
