@@ -151,20 +151,30 @@ void ClockKeeper::startTrial()
     for (auto* candidate : manager.getAvailableDeviceTypes())
         if (candidate->getTypeName() == realType)
             type = candidate;
+    // A card that is not there waits as long as one that failed: each look starts the sound system's client.
     if (type == nullptr)
+    {
+        backOff();
         return;
+    }
 
     type->scanForDevices();
     const auto outputs = type->getDeviceNames(false);
     if (outputs.isEmpty())
+    {
+        backOff();
         return;
+    }
     trialOutputName = realSetup.outputDeviceName;
     if (!outputs.contains(trialOutputName))
         trialOutputName = outputs[juce::jmax(0, type->getDefaultDeviceIndex(false))];
 
     std::unique_ptr<juce::AudioIODevice> device(type->createDevice(trialOutputName, {}));
     if (device == nullptr)
+    {
+        backOff();
         return;
+    }
     juce::BigInteger outputChannels;
     outputChannels.setRange(0, 2, true);
     const auto rates = device->getAvailableSampleRates();

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <limits>
+#include <optional>
 #include <vector>
 
 namespace Kitrestore
@@ -46,7 +47,7 @@ struct Option
     const char* shortName; // or nullptr
     const char* valueName; // nullptr for a switch
     Group group;
-    const char* help; // "\n" starts a further line of it
+    const char* help; // wrapped to the help's width
     Apply apply;
 };
 
@@ -105,9 +106,16 @@ const std::vector<Option>& allOptions()
          {
              if (!options.presets.isEmpty() || options.resume)
                  return oneChoice;
-             if (!CommandLine::parsePresetList(value, options.presets))
-                 return juce::String("--slots takes preset numbers from 1 to 100 and ranges, such as 1-10,37.");
-             return juce::String();
+             switch (CommandLine::parsePresetList(value, options.presets))
+             {
+             case CommandLine::ListProblem::none:
+                 return juce::String();
+             case CommandLine::ListProblem::rangeRunsDownward:
+                 return "--slots " + value + ": a range runs upward, such as 2-5.";
+             case CommandLine::ListProblem::notAList:
+                 break;
+             }
+             return juce::String("--slots takes preset numbers from 1 to 100 and ranges, such as 1-10,37.");
          }},
         {"--resume", nullptr, nullptr, Group::owner, "go on from where the last failed upload stopped",
          [](CommandLine& options, const juce::String&)
@@ -159,6 +167,9 @@ const std::vector<Option>& allOptions()
          "the simulated device ignores one request at preset N, then answers again",
          setNumber(&CommandLine::simulatorDropOnce, 1, lastPreset,
                    "--sim-drop-once takes a preset number from 1 to 100.")},
+        {"--sim-ask", nullptr, nullptr, Group::trying,
+         "ask before overwriting the simulated device's slots, as for a real drum machine",
+         setFlag(&CommandLine::simulatorAsks)},
         {"--sim-active-sensing", nullptr, nullptr, Group::trying,
          "the simulated device sends active sensing every 300 ms", setFlag(&CommandLine::simulatorActiveSensing)},
         {"--sim-port-busy", nullptr, nullptr, Group::trying, "the simulated device's ports are held by another program",
@@ -196,26 +207,56 @@ const Option* findOption(const juce::String& argument)
     return nullptr;
 }
 
-/** The help lines of one group: names and value in a column of their own, the text beside them. */
+/** The words of text in lines of at most width characters (a longer word stands on a line of its own). */
+juce::StringArray wrap(const juce::String& text, int width)
+{
+    juce::StringArray lines;
+    juce::String line;
+    for (const auto& word : juce::StringArray::fromTokens(text, " \n", {}))
+    {
+        if (line.isNotEmpty() && line.length() + 1 + word.length() > width)
+        {
+            lines.add(line);
+            line.clear();
+        }
+        line << (line.isEmpty() ? "" : " ") << word;
+    }
+    if (line.isNotEmpty())
+        lines.add(line);
+    return lines;
+}
+
+/** The help lines of one group: names and value in a column of their own, the text beside them, within the
+    help's width. */
 juce::String describeGroup(Group group)
 {
-    constexpr int textColumn = 21;
+    constexpr int textColumn = 24;
     juce::String text;
     for (const auto& option : allOptions())
     {
         if (option.group != group)
             continue;
         auto names = "  " + juce::String(option.name);
+        if (option.shortName != nullptr)
+            names << ", " << option.shortName;
         if (option.valueName != nullptr)
             names << " " << option.valueName;
-        const auto pad = names.length() < textColumn - 1 ? textColumn - names.length() : 2;
         const auto indent = juce::String::repeatedString(" ", textColumn);
-        auto lines = juce::StringArray::fromLines(option.help);
-        text << names << juce::String::repeatedString(" ", pad) << lines[0] << "\n";
-        for (int i = 1; i < lines.size(); ++i)
+        auto lines = wrap(option.help, CommandLine::helpWidth - textColumn);
+        if (names.length() >= textColumn - 1)
+            text << names << "\n";
+        else
+            text << names.paddedRight(' ', textColumn) << lines[0] << "\n";
+        for (int i = names.length() >= textColumn - 1 ? 0 : 1; i < lines.size(); ++i)
             text << indent << lines[i] << "\n";
     }
     return text;
+}
+
+/** Plain text within the help's width, ending in a new line. */
+juce::String paragraph(const juce::String& text)
+{
+    return CommandLine::fitToWidth(text) + "\n";
 }
 } // namespace
 
@@ -223,9 +264,17 @@ CommandLine CommandLine::parse(int argc, const char* const* argv)
 {
     CommandLine options;
     bool simulatorOption = false;
+    juce::StringArray given;
     for (int i = 1; i < argc && options.error.isEmpty(); ++i)
     {
-        const juce::String argument(argv[i]);
+        // "--name=value" as well as "--name value", as GNU programs take them.
+        juce::String argument(argv[i]);
+        std::optional<juce::String> attached;
+        if (argument.startsWith("--") && argument.containsChar('='))
+        {
+            attached = argument.fromFirstOccurrenceOf("=", false, false);
+            argument = argument.upToFirstOccurrenceOf("=", false, false);
+        }
         const auto* option = findOption(argument);
         if (option == nullptr)
         {
@@ -233,7 +282,16 @@ CommandLine CommandLine::parse(int argc, const char* const* argv)
             break;
         }
         juce::String value;
-        if (option->valueName != nullptr)
+        if (option->valueName == nullptr && attached.has_value())
+        {
+            options.error = argument + " takes no value.";
+            break;
+        }
+        if (attached.has_value())
+        {
+            value = *attached;
+        }
+        else if (option->valueName != nullptr)
         {
             if (i + 1 >= argc)
             {
@@ -243,19 +301,29 @@ CommandLine CommandLine::parse(int argc, const char* const* argv)
             value = juce::String(argv[++i]);
         }
         options.error = option->apply(options, value);
-        simulatorOption = simulatorOption || (option->group == Group::trying && argument != "--simulate");
+        given.addIfNotAlreadyThere(option->name);
+        simulatorOption =
+            simulatorOption || (option->group == Group::trying && juce::String(option->name) != "--simulate");
     }
     if (options.error.isNotEmpty())
         return options;
 
+    // --check writes nothing, so what only shapes an upload would be ignored without a word: refused instead.
+    juce::StringArray uploadOnly;
+    for (const auto* name : {"--from", "--slots", "--resume", "--retries", "--verify"})
+        if (given.contains(name))
+            uploadOnly.add(name);
     if (simulatorOption && !options.simulate)
         options.error = "--verify and the --sim- options work only with --simulate.";
+    else if (options.check && !uploadOnly.isEmpty())
+        options.error =
+            "--check only looks at the device and does not go with " + uploadOnly.joinIntoString(" or ") + ".";
     if (options.inputName.isEmpty() || options.outputName.isEmpty())
         options.error = "Port names must not be empty.";
     return options;
 }
 
-bool CommandLine::parsePresetList(const juce::String& text, juce::Array<int>& presets)
+CommandLine::ListProblem CommandLine::parsePresetList(const juce::String& text, juce::Array<int>& presets)
 {
     juce::Array<int> chosen;
     for (const auto& item : juce::StringArray::fromTokens(text, ",", {}))
@@ -264,17 +332,23 @@ bool CommandLine::parsePresetList(const juce::String& text, juce::Array<int>& pr
         const auto firstText = dash < 0 ? item : item.substring(0, dash);
         const auto lastText = dash < 0 ? item : item.substring(dash + 1);
         int first = 0, last = 0;
-        if (!parseNumber(firstText, 1, lastPreset, first) || !parseNumber(lastText, 1, lastPreset, last) ||
-            last < first)
-            return false;
+        if (!parseNumber(firstText, 1, lastPreset, first) || !parseNumber(lastText, 1, lastPreset, last))
+            return ListProblem::notAList;
+        if (last < first)
+            return ListProblem::rangeRunsDownward;
         for (int n = first; n <= last; ++n)
             chosen.addIfNotAlreadyThere(n);
     }
     if (chosen.isEmpty())
-        return false;
+        return ListProblem::notAList;
     chosen.sort();
     presets = chosen;
-    return true;
+    return ListProblem::none;
+}
+
+juce::String CommandLine::fitToWidth(const juce::String& text)
+{
+    return wrap(text, helpWidth).joinIntoString("\n");
 }
 
 juce::String CommandLine::describePresets(const juce::Array<int>& presets)
@@ -291,16 +365,17 @@ juce::String CommandLine::helpText()
            describeGroup(Group::owner) +
            "\n"
            "Trying it without a drum machine:\n" +
-           describeGroup(Group::trying) +
-           "\n"
-           "Without --simulate, the program says which slots of the drum machine it will overwrite and asks\n"
-           "first; the slots of other presets are left alone.\n"
-           "\n"
-           "Exit status: 0 when all chosen presets were stored (or --check found the device), 1 when the\n"
-           "upload failed, 2 when the device was not found (no ports of that name within 10 seconds, ports\n"
-           "that could not be opened, or no answer to 36 probes), the upload was not confirmed, or the\n"
-           "arguments are wrong; 3 when --verify found a slot without its preset after a reported success;\n"
-           "130 or 143 when Ctrl-C or SIGTERM stopped the upload (what is still to store is kept).\n";
+           describeGroup(Group::trying) + "\n" +
+           paragraph("Options that take a value take it as --name VALUE or --name=VALUE.") + "\n" +
+           paragraph("Without --simulate, the program finds the drum machine, says which of its slots it will "
+                     "overwrite and asks first; the slots of other presets are left alone.") +
+           "\n" +
+           paragraph("Exit status: 0 when every chosen preset was stored (or --check found the device); 1 when the "
+                     "upload failed; 2 when nothing was written: the device was not found (no ports of that name "
+                     "within 10 seconds, ports that could not be opened, or no answer to 36 probes), you answered "
+                     "no, or the arguments are wrong; 3 when --verify found a slot without its preset after a "
+                     "reported success; 130 or 143 when Ctrl-C or SIGTERM stopped the upload (what is still to "
+                     "store is kept).");
 }
 
 } // namespace Kitrestore

@@ -43,6 +43,8 @@ struct CommandLine
     int simulatorSendDelayMs = 0;
     /** The n-th send to the simulated device never completes (a stuck MIDI driver); 0 = none. */
     int simulatorStuckSend = 0;
+    /** Ask before overwriting the simulated device's slots, as for a real one's. */
+    bool simulatorAsks = false;
     /** The simulated device sends active sensing (FE) every 300 ms. */
     bool simulatorActiveSensing = false;
     /** The simulated ports are held by another program for this many seconds, then free; 0 = never held. */
@@ -52,11 +54,24 @@ struct CommandLine
     /** One sentence saying what is wrong with the arguments; empty when they are fine. */
     juce::String error;
 
+    /** The widest line of the help and of the hints the program prints. */
+    static constexpr int helpWidth = 80;
+
     [[nodiscard]] static CommandLine parse(int argc, const char* const* argv);
-    /** Reads a preset list such as "1-10,37" into numbers in increasing order; false when it is not one. */
-    [[nodiscard]] static bool parsePresetList(const juce::String& text, juce::Array<int>& presets);
+    /** What is wrong with a preset list. */
+    enum class ListProblem
+    {
+        none,
+        notAList,
+        rangeRunsDownward
+    };
+    /** Reads a preset list such as "1-10,37" into numbers in increasing order; presets is left alone when the text
+        is not one. */
+    [[nodiscard]] static ListProblem parsePresetList(const juce::String& text, juce::Array<int>& presets);
     /** The chosen presets for people: "1 to 100", "37", "1 to 10, 37". */
     [[nodiscard]] static juce::String describePresets(const juce::Array<int>& presets);
+    /** text in lines no wider than helpWidth, broken between words; no new line at the end. */
+    [[nodiscard]] static juce::String fitToWidth(const juce::String& text);
     /** The --help text, made from the option table that parse() reads, so the two cannot differ. */
     [[nodiscard]] static juce::String helpText();
 };

@@ -9,7 +9,8 @@
 namespace Kitrestore
 {
 
-/** Prints progress: a bar redrawn in place on a terminal, one line per tenth otherwise. */
+/** Prints progress: a bar redrawn in place on a terminal, otherwise a line whenever it reaches a further tenth
+    (every preset, when there are fewer than ten). */
 class ProgressPrinter
 {
 public:
@@ -29,7 +30,7 @@ public:
             std::fflush(stdout);
             drawn = true;
         }
-        else if (percent % 10 == 0 && percent != lastPrinted)
+        else if (lastPrinted < 0 || percent / 10 != lastPrinted / 10)
         {
             // Flushed at once: a file or a pipe shows how far it got while it runs, and keeps it if the program dies.
             std::printf("Uploading: %d%%\n", percent);

@@ -22,6 +22,20 @@ using Quorvel::Products::ZEPH::ZEPHDrum;
 namespace Timeouts = Quorvel::ZEPH::Timeouts;
 
 /** Waits for the ports and the identity reply; prints why not and returns false when the device is not there. */
+/** Which of the two ports is not listed, by name and direction. */
+juce::String describeMissingPorts(const ZEPHDrum& processor, const CommandLine& options)
+{
+    const bool noInput = processor.findMidiDeviceIndex(options.inputName, true) < 0;
+    const bool noOutput = processor.findMidiDeviceIndex(options.outputName, false) < 0;
+    const auto in = "MIDI input named \"" + options.inputName + "\"";
+    const auto out = "MIDI output named \"" + options.outputName + "\"";
+    if (noInput && noOutput)
+        return options.inputName == options.outputName
+                   ? "No MIDI input or output named \"" + options.inputName + "\" was found."
+                   : "No " + in + " and no " + out + " were found.";
+    return "No " + (noInput ? in : out) + " was found.";
+}
+
 bool findDevice(ZEPHDrum& processor, const CommandLine& options)
 {
     std::cout << "Looking for ZEPH Drum..." << std::endl;
@@ -38,9 +52,10 @@ bool findDevice(ZEPHDrum& processor, const CommandLine& options)
         return false;
     if (!listed)
     {
-        std::cerr << "No MIDI ports named \"" << options.inputName << "\" were found.\n"
-                  << "Is the ZEPH Drum switched on and connected? kitrestore-cli --list-ports shows the ports this "
-                  << "computer has; --in and --out pick others." << std::endl;
+        std::cerr << describeMissingPorts(processor, options) << "\n"
+                  << CommandLine::fitToWidth("Is the ZEPH Drum switched on and connected? kitrestore-cli --list-ports "
+                                             "shows the ports this computer has; --in and --out pick others.")
+                  << std::endl;
         return false;
     }
 
@@ -59,9 +74,12 @@ bool findDevice(ZEPHDrum& processor, const CommandLine& options)
         return false;
     if (!opened)
     {
-        const auto& port = processor.isInputOpen() ? options.outputName : options.inputName;
-        std::cerr << "The MIDI port \"" << port << "\" is there but could not be opened; another program may be "
-                  << "using it." << std::endl;
+        const auto port = processor.isInputOpen() ? "output \"" + options.outputName : "input \"" + options.inputName;
+        std::cerr << CommandLine::fitToWidth("The MIDI " + port +
+                                             "\" is there but could not be opened; another program may be using "
+                                             "it. Close the program that holds it (a DAW, a MIDI monitor, the "
+                                             "maker's editor), then run kitrestore-cli again.")
+                  << std::endl;
         return false;
     }
 
@@ -82,8 +100,8 @@ bool findDevice(ZEPHDrum& processor, const CommandLine& options)
     if (processor.getStuckOutputCount() > 0)
     {
         // Reopening does not heal every driver: only a replug is sure to.
-        std::cerr << "The MIDI driver stopped taking messages. Unplug the ZEPH Drum, plug it in again, then try "
-                     "again."
+        std::cerr << CommandLine::fitToWidth("The MIDI driver stopped taking messages. Unplug the ZEPH Drum, plug it "
+                                             "in again, then try again.")
                   << std::endl;
         return false;
     }
@@ -198,7 +216,7 @@ void printResult(const UploadResult& result)
 } // namespace
 
 SessionOutcome runSession(const CommandLine& options, Quorvel::Platform::MidiPortBackend& backend,
-                          Quorvel::ZEPH::HostTrace* trace)
+                          Quorvel::ZEPH::HostTrace* trace, const Confirmation& confirm)
 {
     ZEPHDrum processor(backend);
     if (trace != nullptr)
@@ -220,6 +238,10 @@ SessionOutcome runSession(const CommandLine& options, Quorvel::Platform::MidiPor
         {
             printIdentity(processor);
             outcome.exitCode = success;
+        }
+        else if (confirm && !confirm())
+        {
+            outcome.exitCode = notDone;
         }
         else
         {

@@ -9,6 +9,8 @@
 #include <platform/MidiPortBackend.h>
 #include <presets/UploadResult.h>
 
+#include <functional>
+
 namespace Kitrestore
 {
 
@@ -32,12 +34,15 @@ struct SessionOutcome
     Quorvel::Products::ZEPH::UploadResult upload;
 };
 
+/** Asks whether the slots may be overwritten, once the device has been found; true to go on. */
+using Confirmation = std::function<bool()>;
+
 /**
-    Finds the drum machine on the options' ports and identifies it, then either reports what it found (--check) or
-    restores the chosen presets, printing what happens; trace, when given, records every SysEx message and each
-    retry. Returns once the processor is idle and audio has stopped.
+    Finds the drum machine on the options' ports and identifies it, then either reports what it found (--check) or,
+    if confirm (when given) agrees, restores the chosen presets, printing what happens; trace, when given, records
+    every SysEx message and each retry. Returns once the processor is idle and audio has stopped.
 */
 [[nodiscard]] SessionOutcome runSession(const CommandLine& options, Quorvel::Platform::MidiPortBackend& backend,
-                                        Quorvel::ZEPH::HostTrace* trace = nullptr);
+                                        Quorvel::ZEPH::HostTrace* trace = nullptr, const Confirmation& confirm = {});
 
 } // namespace Kitrestore

@@ -2,6 +2,7 @@
 // detection and uploader as the application.
 
 #include "CommandLine.h"
+#include "Console.h"
 #include "Interruption.h"
 #include "Session.h"
 
@@ -81,16 +82,19 @@ bool confirmOverwrite(const CommandLine& options)
     const auto what = "pattern and kit slots " + presets + " of the ZEPH Drum";
     if (options.assumeYes)
         return true;
-    if (isatty(fileno(stdin)) == 0)
+    if (!Console::canAsk())
     {
-        std::cerr << "kitrestore-cli would overwrite " << what << ", and there is no terminal to ask on. Run it "
-                  << "with --yes to overwrite them, or with --check to only look at the device." << std::endl;
+        std::cerr << CommandLine::fitToWidth("kitrestore-cli would overwrite " + what +
+                                             ", and there is no terminal to ask on. Run it with --yes to overwrite "
+                                             "them, or with --check to only look at the device.")
+                  << std::endl;
         return false;
     }
     std::cout << "This overwrites " << what << " with the factory presets; what the slots hold now is lost.\n"
               << "Continue? [y/N] " << std::flush;
     std::string answer;
-    std::getline(std::cin, answer);
+    if (!std::getline(std::cin, answer))
+        std::cout << "\n"; // the input ended without a line: the answer is no, on a line of its own
     const auto reply = juce::String(answer).trim();
     if (reply.equalsIgnoreCase("y") || reply.equalsIgnoreCase("yes"))
         return true;
@@ -109,12 +113,15 @@ int verify(zephsim::SimulatedZephDrum& device, const CommandLine& options)
         if (!FactoryCatalogue::holdsPreset(n, zephsim::toMemoryBlock(model.kitSlot(n)),
                                            zephsim::toMemoryBlocks(model.patternSlot(n))))
         {
-            std::cout << "Verification failed: slot " << n << " does not hold factory preset " << n << "." << std::endl;
+            std::cerr << "Verification failed: slot " << n << " does not hold factory preset " << n << "." << std::endl;
             return verificationFailed;
         }
     }
-    std::cout << "Verified: slots " << CommandLine::describePresets(presets) << " hold the factory kits and patterns."
-              << std::endl;
+    if (presets.size() == 1)
+        std::cout << "Verified: slot " << presets[0] << " holds the factory kit and pattern." << std::endl;
+    else
+        std::cout << "Verified: slots " << CommandLine::describePresets(presets)
+                  << " hold the factory kits and patterns." << std::endl;
     return success;
 }
 
@@ -181,8 +188,6 @@ int restore(CommandLine options)
     }
     else
     {
-        if (!options.listPorts && !options.check && !confirmOverwrite(options))
-            return notDone;
         if (const auto reason = Quorvel::Platform::MidiSystem::unavailableReason(); reason.isNotEmpty())
         {
             std::cerr << reason << std::endl;
@@ -214,7 +219,14 @@ int restore(CommandLine options)
         }
     }
     Interruption::install();
-    const auto outcome = runSession(options, *backend, options.tracePath.isNotEmpty() ? &trace : nullptr);
+    // A real device's slots are overwritten only once it has been found and the user has agreed.
+    Confirmation confirm;
+    if (!options.simulate || options.simulatorAsks)
+        confirm = [&options]
+        {
+            return confirmOverwrite(options);
+        };
+    const auto outcome = runSession(options, *backend, options.tracePath.isNotEmpty() ? &trace : nullptr, confirm);
     chaos.reset(); // the device keeps still while its slots are checked
 
     // The trace is written whatever the outcome: it matters most when the device did not answer.

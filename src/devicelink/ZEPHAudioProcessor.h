@@ -168,6 +168,8 @@ public:
     [[nodiscard]] int findMidiDeviceIndex(const juce::String& name, bool isInput) const;
     [[nodiscard]] juce::StringArray getMidiInputNames() const { return backend.getInputNames(); }
     [[nodiscard]] juce::StringArray getMidiOutputNames() const { return backend.getOutputNames(); }
+    /** Why the MIDI system can list no port at all here; empty when it can. */
+    [[nodiscard]] juce::String getMidiUnavailableReason() const { return backend.unavailableReason(); }
     /** -1 clears the controller keyboard input; otherwise enables input index of the current list. */
     void setControllerInputByIndex(int index);
 

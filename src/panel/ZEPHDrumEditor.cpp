@@ -75,7 +75,7 @@ ZEPHDrumEditor::ZEPHDrumEditor(ZEPHDrum& owner)
         styleLabel(*label);
 
     // Where an upload stopped, a port held by another program, a preset tried again: quieter lines.
-    for (auto* label : {&detailLabel, &heldLabel, &retryLabel})
+    for (auto* label : {&detailLabel, &heldLabel, &retryLabel, &noMidiLabel})
     {
         label->setJustificationType(juce::Justification::centred);
         label->setFont(juce::Font(13.0f));
@@ -84,6 +84,7 @@ ZEPHDrumEditor::ZEPHDrumEditor(ZEPHDrum& owner)
     }
     addChildComponent(heldLabel);
     addChildComponent(retryLabel);
+    addChildComponent(noMidiLabel);
 
     messagePanel.paintFunction = fillWithBackground;
     messagePanel.addAndMakeVisible(messageLabel);
@@ -151,6 +152,7 @@ void ZEPHDrumEditor::resized()
     heldLabel.setBounds(x - 20, 102, a + 40, 40);
     retryLabel.setBounds(x - 20, 58, a + 40, 30);
     portsPanel.setBounds(0, 0, w, 100);
+    noMidiLabel.setBounds(x - 20, 102, a + 40, 60);
     inputPortLabel.setBounds(x, 5, a, 20);
     inputPortBox.setBounds(x, 25, a, 25);
     outputPortLabel.setBounds(x, 55, a, 20);
@@ -176,7 +178,17 @@ void ZEPHDrumEditor::panelTick()
     if (--portsPanelCountdown >= 0 || !portsPanelPending)
         return;
 
+    // A held port is listed, not missing: its own text says so, and the lists wait until it is free.
+    if (drum.isDevicePortHeld())
+        return;
     portsPanelPending = false;
+    // With no MIDI system there are no ports to choose from: the reason, instead of two empty lists.
+    if (const auto reason = drum.getMidiUnavailableReason(); reason.isNotEmpty())
+    {
+        noMidiLabel.setText(reason, juce::dontSendNotification);
+        noMidiLabel.setVisible(true);
+        return;
+    }
     PortLists::fill(inputPortBox, drum.getMidiInputNames(), drum.isInputOpen(), drum.midiInputDeviceName);
     PortLists::fill(outputPortBox, drum.getMidiOutputNames(), drum.isOutputOpen(), drum.midiOutputDeviceName);
     portsPanel.setVisible(true);
@@ -203,6 +215,7 @@ void ZEPHDrumEditor::showDetail(const juce::String& text)
 void ZEPHDrumEditor::showDeviceFound()
 {
     portsPanel.setVisible(false);
+    noMidiLabel.setVisible(false);
     portsPanelPending = false;
     messageLabel.setText("ZEPH Drum found", juce::dontSendNotification);
 

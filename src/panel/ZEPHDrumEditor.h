@@ -76,6 +76,8 @@ public:
     /** Shown while a port of the drum machine is listed but another program holds it. */
     juce::Label heldLabel{"Held", "ZEPH Drum is in use by another program. Close that program; Kitrestore connects by "
                                   "itself."};
+    /** Shown instead of the port lists when the system offers no MIDI ports at all, saying why. */
+    juce::Label noMidiLabel{"NoMidi", {}};
     juce::ComboBox inputPortBox, outputPortBox;
 
 private:

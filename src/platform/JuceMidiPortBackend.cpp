@@ -1,5 +1,7 @@
 #include "JuceMidiPortBackend.h"
 
+#include "MidiSystem.h"
+
 namespace Quorvel::Platform
 {
 namespace
@@ -49,12 +51,19 @@ private:
 
 juce::StringArray JuceMidiPortBackend::getInputNames()
 {
-    return namesOf(juce::MidiInput::getAvailableDevices());
+    return MidiSystem::unavailableReason().isEmpty() ? namesOf(juce::MidiInput::getAvailableDevices())
+                                                     : juce::StringArray();
 }
 
 juce::StringArray JuceMidiPortBackend::getOutputNames()
 {
-    return namesOf(juce::MidiOutput::getAvailableDevices());
+    return MidiSystem::unavailableReason().isEmpty() ? namesOf(juce::MidiOutput::getAvailableDevices())
+                                                     : juce::StringArray();
+}
+
+juce::String JuceMidiPortBackend::unavailableReason()
+{
+    return MidiSystem::unavailableReason();
 }
 
 std::unique_ptr<MidiInputPort> JuceMidiPortBackend::openInput(int index, juce::MidiInputCallback& callback)

@@ -15,6 +15,8 @@ public:
     [[nodiscard]] juce::StringArray getOutputNames() override;
     [[nodiscard]] std::unique_ptr<MidiInputPort> openInput(int index, juce::MidiInputCallback& callback) override;
     [[nodiscard]] std::unique_ptr<MidiOutputPort> openOutput(int index) override;
+    /** The system's own reason (MidiSystem::unavailableReason()). */
+    [[nodiscard]] juce::String unavailableReason() override;
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(JuceMidiPortBackend)

@@ -53,6 +53,9 @@ public:
 
     /** Opens output number index of the current list; null when it cannot be opened. */
     [[nodiscard]] virtual std::unique_ptr<MidiOutputPort> openOutput(int index) = 0;
+
+    /** Why no port can ever be listed here, with what usually fixes it; empty when ports can be. */
+    [[nodiscard]] virtual juce::String unavailableReason() { return {}; }
 };
 
 } // namespace Quorvel::Platform

@@ -38,6 +38,7 @@ struct VirtualMidiPortBackend::State final : private juce::Thread
     juce::CriticalSection listLock; // guards the port lists and the queue
     juce::StringArray inputs;
     juce::StringArray heldElsewhere; // listed, but another program holds them
+    juce::String unavailable;        // why no port can be listed, when playing a system without MIDI
     std::vector<Output> outputs;
     std::deque<Queued> queue;
     juce::WaitableEvent pending;
@@ -239,6 +240,18 @@ void VirtualMidiPortBackend::setHeldElsewhere(const juce::String& name, bool hel
         state->heldElsewhere.addIfNotAlreadyThere(name);
     else
         state->heldElsewhere.removeString(name);
+}
+
+void VirtualMidiPortBackend::setUnavailableReason(const juce::String& reason)
+{
+    const juce::ScopedLock sl(state->listLock);
+    state->unavailable = reason;
+}
+
+juce::String VirtualMidiPortBackend::unavailableReason()
+{
+    const juce::ScopedLock sl(state->listLock);
+    return state->unavailable;
 }
 
 bool VirtualMidiPortBackend::isHeldElsewhere(const juce::String& name) const

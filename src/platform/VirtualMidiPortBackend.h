@@ -45,11 +45,14 @@ public:
     void setHeldElsewhere(const juce::String& name, bool held);
     /** Whether the ports of that name are held elsewhere. */
     [[nodiscard]] bool isHeldElsewhere(const juce::String& name) const;
+    /** Plays a system without a MIDI service: unavailableReason() gives reason from now on (empty: ports again). */
+    void setUnavailableReason(const juce::String& reason);
 
     [[nodiscard]] juce::StringArray getInputNames() override;
     [[nodiscard]] juce::StringArray getOutputNames() override;
     [[nodiscard]] std::unique_ptr<MidiInputPort> openInput(int index, juce::MidiInputCallback& callback) override;
     [[nodiscard]] std::unique_ptr<MidiOutputPort> openOutput(int index) override;
+    [[nodiscard]] juce::String unavailableReason() override;
 
     struct State;
 

@@ -47,7 +47,7 @@ stuck_remedy="the MIDI driver stopped taking messages. Unplug the ZEPH Drum, plu
 expect "a stuck MIDI driver fails honestly and names the remedy" 1 "Preset 2 failed at pattern block 12: $stuck_remedy" \
     "Stored: preset 1." -- --simulate --slots 1-3 --sim-stuck-send 26 --retries 0
 expect "a stuck MIDI driver before the upload names the remedy" 2 \
-    "The MIDI driver stopped taking messages. Unplug the ZEPH Drum, plug it in again, then try again." \
+    "The MIDI driver stopped taking messages. Unplug the ZEPH Drum, plug it in" \
     -- --simulate --sim-stuck-send 3 --retries 0
 expect "a stuck MIDI driver is not retried: reopening cannot heal every driver" 1 \
     "Preset 1 failed at the modality request: $stuck_remedy" "No preset was stored." \
@@ -70,15 +70,26 @@ expect "modality refused" 1 "Check connection with ZEPH Drum and try again." \
 expect "resumes from a preset" 0 "Verified: slots 98 to 100 hold" -- --simulate --verify --from 98
 expect "restores chosen slots" 0 "Verified: slots 1 to 3, 37 hold" -- --simulate --verify --slots 37,1-3
 expect "slot list out of range" 2 "--slots takes preset numbers from 1 to 100" -- --simulate --slots 0-5
-expect "reversed range" 2 "--slots takes preset numbers" -- --simulate --slots 9-3
+expect "reversed range" 2 "--slots 9-3: a range runs upward, such as 2-5." -- --simulate --slots 9-3
 expect "from and slots together" 2 "Give one of --from, --slots and --resume, once." -- --simulate --from 3 --slots 5
 expect "check writes nothing" 0 "ZEPH Drum found" "Current kit:" "Sequencer:" "Nothing was written to the device." -- --simulate --check
-expect "ports held by another program" 2 "waiting for it to be free" \
-    "The MIDI port \"ZEPH Drum\" is there but could not be opened; another program may be using it." -- --simulate --sim-port-busy
+expect "ports held by another program: which one, and what to do" 2 "waiting for it to be free" \
+    "The MIDI input \"ZEPH Drum\" is there but could not be opened; another program may" \
+    "Close the program that holds it" "then run kitrestore-cli again." -- --simulate --sim-port-busy
 expect "ports held for a while: it waits, then uploads" 0 "waiting for it to be free" "Verified: slots 1 to 2 hold" \
     -- --simulate --sim-port-busy-for 3 --slots 1-2 --verify --yes
-expect "ports of another name" 2 "No MIDI ports named \"Other Drum\" were found." "--list-ports" -- --simulate --in "Other Drum"
-expect "a real device without a terminal is not overwritten" 2 "there is no terminal to ask on" "--yes" --
+# The simulated device takes the input's name, so another input name leaves its output missing.
+cases=(
+    "--out|No Such Port|No MIDI output named \"No Such Port\" was found."
+    "--in|Other Drum|No MIDI output named \"ZEPH Drum\" was found."
+)
+for case in "${cases[@]}"; do
+    IFS='|' read -r option port text <<<"$case"
+    expect "the missing port is named with its direction ($option $port)" 2 "$text" "--list-ports" \
+        -- --simulate "$option" "$port" --check
+done
+expect "an owner's device without a terminal is not overwritten" 2 "there is no terminal to ask on" "--yes" \
+    -- --simulate --sim-ask
 expect "unknown option" 2 "Unknown option --bogus." -- --bogus
 expect "bad number" 2 "--sim-fail-at takes a preset number from 1 to 100." -- --simulate --sim-fail-at 0
 expect "simulator options need --simulate" 2 "work only with --simulate" -- --verify
@@ -89,7 +100,43 @@ done
 expect "a trace that cannot be written stops it before anything is sent" 2 "cannot be written" "nothing was sent" \
     -- --simulate --yes --trace "$work/no such folder/t.txt"
 expect "help puts the options for trying without hardware last" 0 "Trying it without a drum machine:" -- --help
-expect "help" 0 "Exit status: 0 when all chosen presets were stored" "every fault it can show may occur" -- --help
+expect "help" 0 "Exit status: 0 when every chosen preset was stored" "every fault it can show may occur" \
+    "you answered" "--yes, -y" "--help, -h" "--name=VALUE" -- --help
+if awk 'length > 80' "$work/out" | grep -q .; then
+    report "help lines fit 80 columns" 1 "$work/out" 0 0
+fi
+expect "hints fit 80 columns" 2 "--list-ports" -- --simulate --out "No Such Port"
+if awk 'length > 80' "$work/out" | grep -q .; then
+    report "hint lines fit 80 columns" 1 "$work/out" 0 0
+fi
+
+# Options as GNU programs take them, and what does not combine refused rather than ignored.
+expect "--name=value works as --name value" 0 "Verified: slot 5 holds the factory kit and pattern." \
+    -- --simulate --verify --slots=5 --retries=1
+expect "a switch takes no value" 2 "--verify takes no value." -- --simulate --verify=yes
+combination_cases=(
+    "--slots 5|--slots"
+    "--from 90|--from"
+    "--resume|--resume"
+    "--retries 1|--retries"
+    "--verify|--verify"
+)
+for case in "${combination_cases[@]}"; do
+    IFS='|' read -r given named <<<"$case"
+    # shellcheck disable=SC2086 # the option and its value are two words
+    expect "--check refuses $given" 2 "--check only looks at the device and does not go with $named." \
+        -- --simulate --check $given
+done
+
+# Results and progress go to standard output, errors and failures to standard error.
+"$cli" --simulate --slots 1-2 --sim-fail-at 2 --retries 0 >"$work/out" 2>"$work/err" </dev/null
+ok=0
+grep -qF "Uploading: 50%" "$work/out" && grep -qF "Preset 2 failed at" "$work/err" && ! grep -qF "failed" "$work/out" || ok=1
+report "a failure goes to standard error, progress to standard output" $ok "$work/err" 1 1
+
+# Progress moves with each stored preset, however few were chosen.
+expect "progress for three presets" 0 "Uploading: 0%" "Uploading: 33%" "Uploading: 67%" "Uploading: 100%" \
+    -- --simulate --slots 1-3
 expect "chaos seed out of range" 2 "--sim-chaos takes a seed" -- --simulate --sim-chaos 99999999999999
 expect "a calm chaos seed lets the upload through" 0 "Verified: slots 1 to 100" -- --simulate --verify --sim-chaos 1 --trace "$work/calm.txt"
 expect "a dropping chaos seed fails honestly" 1 "Upload process failed." -- --simulate --verify --sim-chaos 3 --retries 0 --trace "$work/chaos.txt"
@@ -104,14 +151,22 @@ else
     fi
 fi
 
-# On a terminal the question is asked, and anything but yes writes nothing.
+# On a terminal the question is asked once the device has been found, and anything but yes writes nothing.
 if command -v script >/dev/null; then
-    echo n | script -qec "'$cli' --slots 5" /dev/null >"$work/out" 2>&1
+    echo n | script -qec "'$cli' --simulate --sim-ask --slots 5" /dev/null >"$work/out" 2>&1
     status=$?
     ok=1
     [ $status -eq 2 ] && grep -qF "overwrites pattern and kit slots 5 of the ZEPH Drum" "$work/out" &&
-        grep -qF "Nothing was written." "$work/out" && ok=0
-    report "asks on a terminal and takes no for an answer" $ok "$work/out" $status 2
+        grep -qF "Nothing was written." "$work/out" &&
+        [ "$(grep -nF "ZEPH Drum found" "$work/out" | cut -d: -f1)" -lt "$(grep -nF "Continue?" "$work/out" | cut -d: -f1)" ] &&
+        ok=0
+    report "asks on a terminal once the device is found, and takes no for an answer" $ok "$work/out" $status 2
+
+    script -qec "'$cli' --simulate --sim-ask --out 'No Such Port'" /dev/null </dev/null >"$work/out" 2>&1
+    status=$?
+    ok=1
+    [ $status -eq 2 ] && grep -qF "No MIDI output named" "$work/out" && ! grep -qF "Continue?" "$work/out" && ok=0
+    report "a missing device is said before anything is asked" $ok "$work/out" $status 2
 fi
 
 # The record is a journal of what is still to store: a later failure elsewhere adds to it, and one --resume stores

@@ -29,8 +29,8 @@ struct SlowDriver
 };
 } // namespace
 
-// Everything the audio callback sends (clock, forwarded controller MIDI, the next message of an exchange whose
-// reply it handled) is only queued there: the driver is called from the output's own thread.
+// Everything the audio callback sends (clock, forwarded controller MIDI) and the next message of an exchange whose
+// reply came through it is only queued: the driver is called from the output's own thread.
 TEST(DeviceSender, NothingIsSentOnTheAudioThread)
 {
     Quorvel::Platform::VirtualMidiPortBackend backend;
@@ -66,6 +66,8 @@ TEST(DeviceSender, NothingIsSentOnTheAudioThread)
             }
         });
     audio.join();
+    // The answer reaches its request through the SysEx inbox's thread, which queues the kit from there.
+    ASSERT_TRUE(processor.waitUntilDispatched(5000));
     ASSERT_TRUE(processor.waitUntilSent(20000));
 
     const std::lock_guard<std::mutex> guard(driver.lock);

@@ -19,6 +19,21 @@ source "$(dirname "$0")/../support/window_checks.sh"
 # protocol when they exist (the test display runs with -noreset, so they stay).
 x "$closer" --intern
 
+# Without a desktop to show a window on, both programs say so and end with status 1.
+no_desktop() { # no_desktop PROGRAM NAME DISPLAY-OR-EMPTY
+    local out="$home/no-desktop.log" status
+    if [ -n "$3" ]; then
+        DISPLAY="$3" "$1" >"$out" 2>&1
+    else
+        env -u DISPLAY "$1" >"$out" 2>&1
+    fi
+    status=$?
+    [ "$status" -eq 1 ] && grep -qxF "$2 needs a graphical desktop; kitrestore-cli restores from a terminal." "$out"
+}
+check "no display set: the application says it needs a desktop" no_desktop "$app" Kitrestore ""
+check "an unreachable display: the application says it needs a desktop" no_desktop "$app" Kitrestore :999
+check "an unreachable display: the demo says it needs a desktop" no_desktop "$demo" KitrestoreDemo :999
+
 # The application: one 400 x 200 window titled "Kitrestore".
 "$app" >"$home/app.log" 2>&1 &
 pid=$!

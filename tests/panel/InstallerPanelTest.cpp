@@ -279,3 +279,49 @@ TEST(InstallerPanel, ResultPostedAfterThePanelIsGoneDoesNothing)
     ASSERT_TRUE(pumpUntil([&] { return !harness.processor->isUploading(); }, 120000));
     pumpFor(50);
 }
+
+// The port lists help only where ports can be listed and are missing: with no MIDI system the window says why
+// instead, and a port another program holds has its own text while the lists wait until it is free.
+TEST(InstallerPanel, NoPortListsWhereTheyWouldMislead)
+{
+    {
+        SCOPED_TRACE("no MIDI system");
+        DeviceHarness harness(false);
+        harness.backend.setUnavailableReason("This system offers no MIDI ports: a reason.");
+        ASSERT_TRUE(harness.startEngine());
+        auto panel = openPanel(harness);
+        for (int tick = 0; tick <= ZEPHDrumEditor::portsPanelDelayTicks; ++tick)
+            panel->panelTick();
+        EXPECT_FALSE(panel->portsPanel.isVisible());
+        EXPECT_TRUE(panel->noMidiLabel.isVisible());
+        EXPECT_EQ(panel->noMidiLabel.getText(), "This system offers no MIDI ports: a reason.");
+        snapshot(*panel, "no-midi-system");
+    }
+    {
+        SCOPED_TRACE("a port held by another program");
+        DeviceHarness harness(false);
+        harness.backend.plugInput("ZEPH Drum");
+        harness.backend.plugOutput("ZEPH Drum", [](const juce::MidiMessage&) {});
+        harness.backend.setHeldElsewhere("ZEPH Drum", true);
+        ASSERT_TRUE(harness.startEngine());
+        harness.processor->pollDevice();
+        ASSERT_TRUE(pumpUntil([&] { return harness.processor->isDevicePortHeld(); }, 5000));
+        auto panel = openPanel(harness);
+        for (int tick = 0; tick <= ZEPHDrumEditor::portsPanelDelayTicks + 10; ++tick)
+            panel->panelTick();
+        EXPECT_FALSE(panel->portsPanel.isVisible());
+        EXPECT_FALSE(panel->noMidiLabel.isVisible());
+
+        // Free, and still no drum machine answering: now the lists are what helps.
+        harness.backend.setHeldElsewhere("ZEPH Drum", false);
+        ASSERT_TRUE(pumpUntil(
+            [&]
+            {
+                harness.processor->pollDevice();
+                return !harness.processor->isDevicePortHeld();
+            },
+            15000));
+        panel->panelTick();
+        EXPECT_TRUE(panel->portsPanel.isVisible());
+    }
+}

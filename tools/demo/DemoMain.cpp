@@ -6,6 +6,7 @@
 
 #include <app/ZEPHApplication.h>
 #include <platform/CompositeMidiPortBackend.h>
+#include <platform/GraphicalDesktop.h>
 #include <platform/JuceMidiPortBackend.h>
 #include <platform/VirtualMidiPortBackend.h>
 
@@ -80,4 +81,14 @@ protected:
 
 } // namespace
 
+#if JUCE_LINUX
+// Our own main: without a display JUCE would crash instead of saying what is missing.
+JUCE_CREATE_APPLICATION_DEFINE(DemoApplication)
+
+int main(int argc, char* argv[])
+{
+    return Quorvel::Platform::GraphicalDesktop::runApplication(argc, argv, "KitrestoreDemo", &juce_CreateApplication);
+}
+#else
 START_JUCE_APPLICATION(DemoApplication)
+#endif

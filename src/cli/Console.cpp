@@ -1,0 +1,24 @@
+#include "Console.h"
+
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <cstdio>
+#include <unistd.h>
+#endif
+
+namespace Kitrestore::Console
+{
+
+bool canAsk()
+{
+#if defined(_WIN32)
+    const auto input = GetStdHandle(STD_INPUT_HANDLE);
+    DWORD mode = 0;
+    return input != INVALID_HANDLE_VALUE && GetFileType(input) == FILE_TYPE_CHAR && GetConsoleMode(input, &mode) != 0;
+#else
+    return isatty(fileno(stdin)) != 0;
+#endif
+}
+
+} // namespace Kitrestore::Console
