@@ -1,6 +1,7 @@
 #pragma once
 
 #include "../platform/MidiPortBackend.h"
+#include "../platform/RunningMark.h"
 #include "../toolkit/RepaintFallback.h"
 #include "ZEPHAppWindowContainer.h"
 #include "ZEPHAudioEngine.h"
@@ -55,6 +56,7 @@ protected:
 private:
     void tearDown();
 
+    const Platform::RunningMark runningMark; // for the installer and the uninstaller
     std::unique_ptr<Platform::MidiPortBackend> midiBackend;
     std::unique_ptr<Products::ZEPH::ZEPHDrum> processor;
 

@@ -9,6 +9,7 @@
 #include <devicelink/ZEPHDrum.h>
 #include <platform/JuceMidiPortBackend.h>
 #include <platform/MidiSystem.h>
+#include <platform/RunningMark.h>
 #include <platform/VirtualMidiPortBackend.h>
 #include <presets/FactoryCatalogue.h>
 #include <presets/UploadRecord.h>
@@ -264,6 +265,7 @@ int main(int argc, char** argv)
 
     int code = success;
     {
+        const Quorvel::Platform::RunningMark runningMark; // the uninstaller waits while a restore runs
         const juce::ScopedJuceInitialiser_GUI juceRuntime;
         code = options.settingsPath.isNotEmpty()
                    ? showSettings(juce::File::getCurrentWorkingDirectory().getChildFile(options.settingsPath))

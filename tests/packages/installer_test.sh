@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The Windows installer under Wine, in a fresh prefix: a silent install puts the programs, the licence, the
 # Start-menu shortcut and the uninstall key in place; the installed programs work; a silent uninstall removes
-# them and the key but leaves the user's Settings.xml. Also photographs the installer's welcome page.
+# them and the key but leaves the user's Settings.xml; neither goes on while Kitrestore runs. Also photographs the
+# installer's welcome page.
 #   installer_test.sh SETUP CLOSER SHOTS
 set -u
 setup="$1" closer="$2" shots="$3"
@@ -60,6 +61,21 @@ wine "$program/Kitrestore.exe" >"$home/app.log" 2>&1 &
 app=$!
 window=$(find_window)
 check "installed Kitrestore.exe opens its window" test -n "$window"
+
+# While Kitrestore runs, neither the uninstaller nor the installer goes on: a silent run ends with status 2 and
+# leaves every file and the uninstall entry in place. (_?= runs the uninstaller where it is, so its status is its
+# own rather than that of the copy it would start.)
+step "while Kitrestore runs"
+timeout 300 wine "$program/Uninstall.exe" /S '_?=C:\Program Files\Kitrestore' >"$home/uninstall-running.log" 2>&1
+check "Uninstall.exe /S ends with status 2 while Kitrestore runs" test $? -eq 2
+timeout 300 wine "$setup" /S >"$home/install-running.log" 2>&1
+check "setup.exe /S ends with status 2 while Kitrestore runs" test $? -eq 2
+for file in Kitrestore.exe kitrestore-cli.exe Uninstall.exe; do
+    check "still installed while it ran: $file" test -s "$program/$file"
+done
+wine reg query "$key" >/dev/null 2>&1
+check "the uninstall entry stays while it ran" test $? -eq 0
+
 [ -n "$window" ] && close_window "$closer" "$window" $app 90
 check "the window wrote Settings.xml" test -s "$settings"
 
@@ -72,4 +88,4 @@ wine reg query "$key" >/dev/null 2>&1
 check "uninstall key removed" test $? -ne 0
 check "Settings.xml stays" test -s "$settings"
 
-report install cli app uninstall
+report install cli app uninstall-running install-running uninstall
