@@ -1,13 +1,11 @@
 #include "ZEPHProcessorParameter.h"
 
-#include "../devicelink/ZEPHAudioProcessor.h"
-
 namespace Quorvel::ZEPH
 {
 
-ZEPHProcessorParameter::ZEPHProcessorParameter(ZEPHAudioProcessor& ownerToUse, juce::String id, juce::String name,
+ZEPHProcessorParameter::ZEPHProcessorParameter(ChangeHandler changed, juce::String id, juce::String name,
                                                int controller, int minimumValue, int maximumValue, float defaultNormal)
-    : owner(ownerToUse)
+    : changeHandler(std::move(changed))
     , parameterID(std::move(id))
     , displayName(std::move(name))
     , controllerNumber(controller)
@@ -23,7 +21,8 @@ void ZEPHProcessorParameter::setValue(float newValue)
 {
     normalisedValue.exchange(newValue);
     valueChanged.exchange(true);
-    owner.parameterChanged(parameterID, newValue);
+    if (changeHandler)
+        changeHandler(parameterID, newValue);
 }
 
 juce::String ZEPHProcessorParameter::getName(int) const

@@ -8,16 +8,17 @@
 namespace Quorvel::ZEPH
 {
 
-class ZEPHAudioProcessor;
-
 /** One of the drum machine's kit and sequencer settings, bound (for all but one) to a control-change number. */
 class ZEPHProcessorParameter final : public juce::AudioProcessorParameter
 {
 public:
     /** Turns a normalised value into display text. */
     using TextFunction = std::function<juce::String(float)>;
+    /** Told of each value set through setValue() (the host's or the panel's, not MIDI's): the parameter's
+        identifier and its new normalised value. */
+    using ChangeHandler = std::function<void(const juce::String& parameterId, float normalisedValue)>;
 
-    ZEPHProcessorParameter(ZEPHAudioProcessor& owner, juce::String parameterID, juce::String displayName,
+    ZEPHProcessorParameter(ChangeHandler changed, juce::String parameterID, juce::String displayName,
                            int controllerNumber, int minimum, int maximum, float defaultValue);
 
     [[nodiscard]] float getValue() const override { return normalisedValue.load(); }
@@ -54,7 +55,7 @@ public:
     [[nodiscard]] bool isSwing() const noexcept { return swing; }
 
 private:
-    ZEPHAudioProcessor& owner;
+    const ChangeHandler changeHandler;
     const juce::String parameterID;
     const juce::String displayName;
     const int controllerNumber;

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "../protocol/Timeouts.h"
 #include "../toolkit/Stopwatch.h"
-#include "Timeouts.h"
 
 #include <utility>
 

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "../protocol/DeviceProtocol.h"
 #include "../protocol/SysExFrames.h"
-#include "DeviceProtocol.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "../protocol/Timeouts.h"
 #include "SysExReceiver.h"
-#include "Timeouts.h"
 
 #include <juce_events/juce_events.h>
 

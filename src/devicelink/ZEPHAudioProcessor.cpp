@@ -1,8 +1,8 @@
 #include "ZEPHAudioProcessor.h"
 
 #include "../devicedata/ZEPHProcessorParameter.h"
-#include "../protocol/GlobalSettingsReceiver.h"
-#include "../protocol/GlobalSettingsSaver.h"
+#include "../protocol/GlobalSettingWrite.h"
+#include "../protocol/GlobalSettingsReader.h"
 #include "ConnectionDetector.h"
 #include "SysExReceiver.h"
 
@@ -267,12 +267,12 @@ juce::String ZEPHAudioProcessor::getBusyText() const
 void ZEPHAudioProcessor::readGlobalSettings()
 {
     setBusy(true, "GETTING CONFIG", 0.0f);
-    startRequest<GlobalSettingsReceiver>(*this, nullptr);
+    startRequest<GlobalSettingsReader>(*this, nullptr);
 }
 
 void ZEPHAudioProcessor::saveGlobalSetting(int setting, int value, bool wide)
 {
-    startRequest<GlobalSettingsSaver>(*this, nullptr, setting, value, wide);
+    startRequest<GlobalSettingWrite>(*this, nullptr, setting, value, wide);
 }
 
 //==============================================================================

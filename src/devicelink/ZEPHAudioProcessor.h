@@ -3,15 +3,15 @@
 #include "../platform/MidiPortBackend.h"
 #include "../platform/QueuedMidiOutput.h"
 #include "../platform/SilentClockDevice.h"
+#include "../protocol/DeviceProtocol.h"
+#include "../protocol/Timeouts.h"
+#include "../toolkit/QueueAsyncUpdater.h"
 #include "../toolkit/ScaleManager.h"
 #include "DeviceMidiQueue.h"
-#include "DeviceProtocol.h"
 #include "HeldPortBackoff.h"
 #include "HostHooks.h"
 #include "PanelFlags.h"
-#include "QueueAsyncUpdater.h"
 #include "SysExInbox.h"
-#include "Timeouts.h"
 #include "WireLog.h"
 #include "WireTap.h"
 
@@ -32,7 +32,8 @@ class ZEPHProcessorParameter;
 struct GlobalSettings
 {
     std::atomic<int> knobBehaviour{0};
-    std::atomic<bool> globalSetting5{false};
+    /** Setting 05: read and kept, never shown or written, as nothing here says what it controls. */
+    std::atomic<bool> unlabelledSetting{false};
     std::atomic<bool> sendProgramChange{false};
     std::atomic<bool> receiveProgramChange{false};
     std::atomic<bool> midiInterface{false};

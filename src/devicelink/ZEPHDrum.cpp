@@ -5,10 +5,10 @@
 #include "../devicedata/ZEPHProcessorParameter.h"
 #include "../panel/ZEPHDrumEditor.h"
 #include "../platform/SettingsFolders.h"
-#include "../presets/PatternUpdater.h"
-#include "../protocol/KitStateRetriver.h"
-#include "../protocol/PatternStateRetriver.h"
-#include "../protocol/SongStateRetriver.h"
+#include "../protocol/KitReader.h"
+#include "../protocol/PatternReader.h"
+#include "../protocol/SongReader.h"
+#include "PatternUpdater.h"
 
 namespace Quorvel::Products::ZEPH
 {
@@ -34,8 +34,9 @@ ZEPHDrum::ZEPHDrum(Platform::MidiPortBackend& portBackend)
 
     for (const auto& row : Quorvel::ZEPH::kitParameterTable())
     {
-        auto* parameter = new ZEPHProcessorParameter(*this, row.id, row.name, row.controller, row.minimum, row.maximum,
-                                                     row.defaultValue);
+        auto* parameter =
+            new ZEPHProcessorParameter([this](const juce::String& id, float value) { parameterChanged(id, value); },
+                                       row.id, row.name, row.controller, row.minimum, row.maximum, row.defaultValue);
         if (row.text != Quorvel::ZEPH::ParameterText::number)
             parameter->setTextFunction([kind = row.text](float x) { return Quorvel::ZEPH::parameterText(kind, x); });
         addDeviceParameter(parameter);
@@ -246,7 +247,7 @@ Quorvel::ZEPH::PatternModel ZEPHDrum::getPatternModel() const
 
 void ZEPHDrum::retrieveKitState(std::function<void()> whenEnded)
 {
-    Quorvel::ZEPH::startRequestThen<Quorvel::ZEPH::KitStateRetriver>(
+    Quorvel::ZEPH::startRequestThen<Quorvel::ZEPH::KitReader>(
         *this, [this](const juce::MemoryBlock& kit) { applyKitRecord(kit.getData(), kit.getSize()); },
         std::move(whenEnded));
 }
@@ -262,7 +263,7 @@ void ZEPHDrum::retrievePatternState(int trackMask, std::function<void()> whenEnd
             whenEnded();
         return;
     }
-    Quorvel::ZEPH::startRequestThen<Quorvel::ZEPH::PatternStateRetriver>(
+    Quorvel::ZEPH::startRequestThen<Quorvel::ZEPH::PatternReader>(
         *this,
         [this](juce::Array<juce::MemoryBlock> blocks, const std::bitset<12>& mask)
         { applyPatternBlocks(blocks, static_cast<int>(mask.to_ulong())); },

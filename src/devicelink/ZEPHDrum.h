@@ -9,6 +9,8 @@
 namespace Quorvel::Products::ZEPH
 {
 
+class PatternUpdater;
+
 /**
     The drum machine's processor: the device link of its base plus the 66 kit and sequencer parameters, the
     reaction to the device's identity and notifications, and the mirror of the device's kit, pattern and song.
@@ -32,8 +34,6 @@ public:
     void portUnavailable(const juce::String& portName) override;
     void portFreeAgain(const juce::String& portName) override;
     void outputStuck(const juce::String& portName) override;
-
-    class PatternUpdater;
 
     /** Starts the factory upload of presets (all 100 when empty); false if one is already running. progress (as
         each preset is confirmed stored) and completion run on the upload thread. A preset that is not confirmed is

@@ -3,8 +3,8 @@
 #include "../devicedata/PatternPreset.h"
 #include "../devicedata/SongRecord.h"
 #include "../devicedata/ZEPHProcessorParameter.h"
-#include "../protocol/SongStateRetriver.h"
-#include "../protocol/StateSetter.h"
+#include "../protocol/SongReader.h"
+#include "../protocol/SongWrite.h"
 #include "../toolkit/SafeTreeReader.h"
 #include "ZEPHDrum.h"
 
@@ -13,7 +13,7 @@ namespace Quorvel::Products::ZEPH
 //==============================================================================
 void ZEPHDrum::retrieveSongState(std::function<void()> whenEnded)
 {
-    Quorvel::ZEPH::startRequestThen<Quorvel::ZEPH::SongStateRetriver>(
+    Quorvel::ZEPH::startRequestThen<Quorvel::ZEPH::SongReader>(
         *this, [this](const juce::MemoryBlock& record) { applySongState(record); }, std::move(whenEnded));
 }
 
@@ -41,7 +41,7 @@ void ZEPHDrum::sendSongState()
     const auto* length = findParameter("Song Length");
     const int count = length != nullptr ? static_cast<int>(127.0f * length->getValue()) : 0;
     const auto record = Quorvel::ZEPH::SongRecord::build(count, getSongOrder());
-    Quorvel::ZEPH::startRequest<Quorvel::ZEPH::StateSetter>(
+    Quorvel::ZEPH::startRequest<Quorvel::ZEPH::SongWrite>(
         *this, nullptr, record, Quorvel::ZEPH::sysExBytes({Quorvel::ZEPH::DataKind::song, 0x00}));
 }
 

@@ -1,5 +1,4 @@
-// The drum processor's upload: starting it, its end, and the reads the device asked for meanwhile; and the log of
-// what the window's texts do not say.
+// The drum processor's upload: starting it with its journal and log, stopping it, and its end.
 
 #include "../presets/ProgramLog.h"
 #include "../presets/UploadJournal.h"
@@ -8,48 +7,6 @@
 
 namespace Quorvel::Products::ZEPH
 {
-
-void ZEPHDrum::readOrDefer(int read)
-{
-    // The bit goes in first and the upload flag is read after: an upload that ends meanwhile either finds the bit
-    // when it drains, or this notice finds it ended and drains itself. No read is left waiting for the next upload.
-    deferredReads.fetch_or(read);
-    if (!uploadInProgress)
-        post([this] { readStateDeferredByUpload(); });
-}
-
-void ZEPHDrum::readStateDeferredByUpload()
-{
-    // One read at a time, each started when the one before has ended: their answers share the read command.
-    if (uploadInProgress || deferredChainRunning)
-        return;
-
-    const auto reads = deferredReads.load();
-    const auto next = (reads & deferredKit) != 0       ? deferredKit
-                      : (reads & deferredPattern) != 0 ? deferredPattern
-                      : (reads & deferredSong) != 0    ? deferredSong
-                                                       : 0;
-    if (next == 0)
-        return;
-
-    deferredReads.fetch_and(~next);
-    deferredChainRunning = true;
-    auto readNext = [this]
-    {
-        post(
-            [this]
-            {
-                deferredChainRunning = false;
-                readStateDeferredByUpload();
-            });
-    };
-    if (next == deferredKit)
-        retrieveKitState(std::move(readNext));
-    else if (next == deferredPattern)
-        retrievePatternState(0xFFF, std::move(readNext));
-    else
-        retrieveSongState(std::move(readNext));
-}
 
 bool ZEPHDrum::startUpload(std::function<void(float)> progress, std::function<void(const UploadResult&)> completion,
                            juce::Array<int> presets, int retries,
@@ -125,21 +82,6 @@ void ZEPHDrum::waitForTransfersToEnd()
         uploader.reset();
         uploadInProgress = false;
     }
-}
-
-void ZEPHDrum::outputStuck(const juce::String& portName)
-{
-    ProgramLog::writeOutputStuck(settingsFolder().getChildFile(ProgramLog::fileName), portName);
-}
-
-void ZEPHDrum::portUnavailable(const juce::String& portName)
-{
-    ProgramLog::writePortUnavailable(settingsFolder().getChildFile(ProgramLog::fileName), portName);
-}
-
-void ZEPHDrum::portFreeAgain(const juce::String& portName)
-{
-    ProgramLog::writePortFree(settingsFolder().getChildFile(ProgramLog::fileName), portName);
 }
 
 } // namespace Quorvel::Products::ZEPH

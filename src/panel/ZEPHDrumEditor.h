@@ -1,8 +1,8 @@
 #pragma once
 
 #include "../app/CustomLookAndFeel.h"
-#include "../devicelink/Timeouts.h"
 #include "../presets/UploadResult.h"
+#include "../protocol/Timeouts.h"
 #include "../toolkit/LambdaButton.h"
 #include "../toolkit/LambdaComponent.h"
 #include "SettingsComponent.h"

@@ -1,6 +1,6 @@
 #include "ProgramLog.h"
 
-#include "../devicelink/Timeouts.h"
+#include "../protocol/Timeouts.h"
 
 namespace Quorvel::Products::ZEPH::ProgramLog
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../devicelink/DeviceProtocol.h"
+#include "DeviceProtocol.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 

@@ -3,7 +3,7 @@
 #include "support/RoutingHarness.h"
 
 #include <devicelink/TimedRequest.h>
-#include <protocol/GlobalSettingsReceiver.h>
+#include <protocol/GlobalSettingsReader.h>
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "support/DeviceHarness.h"
 
-#include <protocol/KitStateSaver.h>
+#include <protocol/KitWrite.h>
 
 #include <gtest/gtest.h>
 
@@ -44,7 +44,7 @@ TEST(DeviceSender, NothingIsSentOnTheAudioThread)
     processor.getGlobalSettings().midiSync = 1;
 
     int successes = 0;
-    Quorvel::ZEPH::startRequest<Quorvel::ZEPH::KitStateSaver>(
+    Quorvel::ZEPH::startRequest<Quorvel::ZEPH::KitWrite>(
         processor, [&] { ++successes; }, 7, juce::String(), juce::MemoryBlock(74, true));
     // The modality answer arrives; the audio callback handles it and sends the kit.
     backend.deliverToInput("ZEPH Drum", deviceFrame({0x00, 0x11}));

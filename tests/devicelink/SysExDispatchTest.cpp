@@ -2,7 +2,7 @@
 #include "support/RoutingHarness.h"
 
 #include <devicelink/SysExReceiver.h>
-#include <protocol/PatternStateSetter.h>
+#include <protocol/PatternBlockWrite.h>
 
 #include <gtest/gtest.h>
 
@@ -122,7 +122,7 @@ TEST(SysExDispatch, AnAnswerThatArrivedBeforeTheRequestWentOutIsNotItsAnswer)
     RoutingHarness harness;
     int confirmed = 0;
     harness.fromDevice(deviceFrame({0x00, 0x28})); // arrived, not yet drained
-    Quorvel::ZEPH::startRequest<Quorvel::ZEPH::PatternStateSetter>(
+    Quorvel::ZEPH::startRequest<Quorvel::ZEPH::PatternBlockWrite>(
         *harness.processor, [&] { ++confirmed; }, 12, juce::MemoryBlock(), 0x60, 7);
     harness.block(64);
     EXPECT_EQ(confirmed, 0);

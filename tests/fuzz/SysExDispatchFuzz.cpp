@@ -5,7 +5,7 @@
 
 #include <devicelink/ZEPHDrum.h>
 #include <platform/VirtualMidiPortBackend.h>
-#include <protocol/TextNamesRetriver.h>
+#include <protocol/NameReader.h>
 #include <toolkit/MessageLoop.h>
 
 namespace
@@ -61,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (waiting & 8)
             processor.readGlobalSettings();
         if (waiting & 16)
-            Quorvel::ZEPH::startRequest<Quorvel::ZEPH::TextNamesRetriver>(
+            Quorvel::ZEPH::startRequest<Quorvel::ZEPH::NameReader>(
                 processor, [](const juce::StringArray&) {}, 1 + ((waiting >> 5) & 1), juce::String("NAMES"));
 
         for (const auto& frame : framesIn(data + 1, size - 1))

@@ -48,7 +48,7 @@ TEST(GlobalSettings, SevenAnswersFillTheSettingsAndEndTheBusyState)
 
     auto& settings = harness.processor->getGlobalSettings();
     EXPECT_EQ(settings.knobBehaviour.load(), 1);
-    EXPECT_TRUE(settings.globalSetting5.load());
+    EXPECT_TRUE(settings.unlabelledSetting.load());
     EXPECT_TRUE(settings.sendProgramChange.load());
     EXPECT_FALSE(settings.receiveProgramChange.load());
     EXPECT_TRUE(settings.midiInterface.load());
@@ -83,7 +83,7 @@ TEST(GlobalSettings, ShortAnswerLaterInTheChainEndsByTimeOutWithoutChanges)
 
     ASSERT_TRUE(pumpUntil([&] { return !harness.processor->isBusy(); }, 7000));
     EXPECT_EQ(harness.processor->getGlobalSettings().knobBehaviour.load(), -1);
-    EXPECT_FALSE(harness.processor->getGlobalSettings().globalSetting5.load());
+    EXPECT_FALSE(harness.processor->getGlobalSettings().unlabelledSetting.load());
 }
 
 TEST(GlobalSettings, RefusalEndsTheReadAtOnce)

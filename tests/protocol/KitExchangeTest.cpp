@@ -3,14 +3,14 @@
 #include "support/SysExBytes.h"
 
 #include <devicedata/ZEPHProcessorParameter.h>
-#include <protocol/KitStateRetriver.h>
-#include <protocol/KitStateSaver.h>
+#include <protocol/KitReader.h>
+#include <protocol/KitWrite.h>
 
 #include <gtest/gtest.h>
 
 using namespace Kitrestore::Testing;
-using Quorvel::ZEPH::KitStateRetriver;
-using Quorvel::ZEPH::KitStateSaver;
+using Quorvel::ZEPH::KitReader;
+using Quorvel::ZEPH::KitWrite;
 using Quorvel::ZEPH::startRequest;
 
 namespace
@@ -56,8 +56,7 @@ TEST(KitExchange, ReadDeliversExactlyTheKitBytes)
         RoutingHarness harness;
         harness.takeSentSysEx();
         std::vector<juce::MemoryBlock> received;
-        startRequest<KitStateRetriver>(*harness.processor,
-                                       [&](const juce::MemoryBlock& kit) { received.push_back(kit); });
+        startRequest<KitReader>(*harness.processor, [&](const juce::MemoryBlock& kit) { received.push_back(kit); });
 
         EXPECT_EQ(sentPayload(harness.takeSentSysEx().at(0)), (std::vector<int>{0x37, 0x00, 0x00})) << c.what;
         harness.processor->dispatchSysEx(reply({0x00, 0x36, 0x00})); // another command's reply: ignored
@@ -80,7 +79,7 @@ TEST(KitExchange, ReadTakesOnlyTheAnswerThatEchoesItsArguments)
     // The song's and a pattern block's answers share the read command; only 37 00 00 is the kit's.
     RoutingHarness harness;
     std::vector<juce::MemoryBlock> received;
-    startRequest<KitStateRetriver>(*harness.processor, [&](const juce::MemoryBlock& kit) { received.push_back(kit); });
+    startRequest<KitReader>(*harness.processor, [&](const juce::MemoryBlock& kit) { received.push_back(kit); });
     harness.processor->dispatchSysEx(reply({0x00, 0x37, 0x04, 0x00, 0x03, 0x05, 0x01, 0x02, 0x07}));
     harness.processor->dispatchSysEx(reply({0x00, 0x37, 0x03, 0x00, 0x00, 0x02, 0x10, 0x32}));
     harness.processor->dispatchSysEx(reply({0x01, 0x37, 0x04, 0x00})); // the song read's refusal
@@ -99,7 +98,7 @@ TEST(KitExchange, RefusedReadCallsNothing)
 {
     RoutingHarness harness;
     bool called = false;
-    startRequest<KitStateRetriver>(*harness.processor, [&](const juce::MemoryBlock&) { called = true; });
+    startRequest<KitReader>(*harness.processor, [&](const juce::MemoryBlock&) { called = true; });
     harness.processor->dispatchSysEx(reply({0x01, 0x37, 0x00, 0x00, 0x01, 0x02}));
     EXPECT_FALSE(called);
     EXPECT_EQ(harness.processor->getNumSysExReceivers(), 0);
@@ -112,7 +111,7 @@ TEST(KitExchange, StoreWithoutName)
     int successes = 0;
     juce::MemoryBlock kit(74, true);
     kit[0] = 3;
-    startRequest<KitStateSaver>(
+    startRequest<KitWrite>(
         *harness.processor, [&] { ++successes; }, 7, juce::String(), kit);
 
     EXPECT_EQ(sentPayload(harness.takeSentSysEx().at(0)), (std::vector<int>{0x11, 0x01, 0x0A}));
@@ -136,7 +135,7 @@ TEST(KitExchange, StoreWithNameWritesTheTextWithCrLf)
     {
         RoutingHarness harness;
         int successes = 0;
-        startRequest<KitStateSaver>(
+        startRequest<KitWrite>(
             *harness.processor, [&] { ++successes; }, 7, name, juce::MemoryBlock(74, true));
         harness.processor->dispatchSysEx(reply({0x00, 0x11}));
         harness.processor->dispatchSysEx(reply({0x00, 0x28}));
@@ -158,7 +157,7 @@ TEST(KitExchange, RefusalAtAnyStepEndsTheStore)
     {
         RoutingHarness harness;
         bool called = false;
-        startRequest<KitStateSaver>(
+        startRequest<KitWrite>(
             *harness.processor, [&] { called = true; }, 3, juce::String(), juce::MemoryBlock(74, true));
         if (refusal[1] == 0x28)
             harness.processor->dispatchSysEx(reply({0x00, 0x11}));
@@ -177,7 +176,7 @@ TEST(KitExchange, EachStepTakesOnlyTheAnswerItWaitsFor)
         RoutingHarness harness;
         harness.takeSentSysEx();
         int successes = 0;
-        startRequest<KitStateSaver>(
+        startRequest<KitWrite>(
             *harness.processor, [&] { ++successes; }, 7, name, juce::MemoryBlock(74, true));
         harness.takeSentSysEx();
 
@@ -207,7 +206,7 @@ TEST(KitExchange, AnAbandonedSaverActsOnNoLaterReply)
     RoutingHarness harness;
     bool called = false;
     const auto abandoned = std::make_shared<std::atomic<bool>>(false);
-    startRequest<KitStateSaver>(
+    startRequest<KitWrite>(
         *harness.processor, [&] { called = true; }, 3, juce::String(), juce::MemoryBlock(74, true), abandoned);
     harness.takeSentSysEx();
 
@@ -250,7 +249,7 @@ TEST(KitExchange, NoticesThatLookLikeRefusalsEndNoExchange)
     RoutingHarness harness;
     harness.takeSentSysEx();
     int successes = 0;
-    startRequest<KitStateSaver>(
+    startRequest<KitWrite>(
         *harness.processor, [&] { ++successes; }, 7, juce::String(), juce::MemoryBlock(74, true));
     harness.processor->dispatchSysEx(reply({0x32, 0x11, 0x11}));
     harness.processor->dispatchSysEx(reply({0x00, 0x11}));
@@ -261,7 +260,7 @@ TEST(KitExchange, NoticesThatLookLikeRefusalsEndNoExchange)
     EXPECT_EQ(successes, 1);
 
     bool read = false;
-    startRequest<KitStateRetriver>(*harness.processor, [&](const juce::MemoryBlock&) { read = true; });
+    startRequest<KitReader>(*harness.processor, [&](const juce::MemoryBlock&) { read = true; });
     harness.processor->dispatchSysEx(reply({0x34, 0x37, 0x00, 0x00, 0x01, 0x02}));
     EXPECT_FALSE(read);
     EXPECT_EQ(harness.processor->getNumSysExReceivers(), 1); // still waiting for its answer

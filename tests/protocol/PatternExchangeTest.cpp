@@ -2,15 +2,15 @@
 #include "support/RoutingHarness.h"
 #include "support/SysExBytes.h"
 
-#include <protocol/PatternStateRetriver.h>
-#include <protocol/PatternStateSetter.h>
+#include <protocol/PatternBlockWrite.h>
+#include <protocol/PatternReader.h>
 
 #include <gtest/gtest.h>
 
 using namespace Kitrestore::Testing;
 namespace BlockFlags = Quorvel::ZEPH::BlockFlags;
-using Quorvel::ZEPH::PatternStateRetriver;
-using Quorvel::ZEPH::PatternStateSetter;
+using Quorvel::ZEPH::PatternBlockWrite;
+using Quorvel::ZEPH::PatternReader;
 
 namespace
 {
@@ -33,7 +33,7 @@ struct Read
     explicit Read(RoutingHarness& harness, int mask)
     {
         harness.takeSentSysEx();
-        Quorvel::ZEPH::startRequest<PatternStateRetriver>(
+        Quorvel::ZEPH::startRequest<PatternReader>(
             *harness.processor,
             [this](juce::Array<juce::MemoryBlock> b, const std::bitset<12>&)
             {
@@ -145,7 +145,7 @@ TEST(PatternExchange, SetterMessages)
     juce::MemoryBlock twenty(20);
     twenty.fillWith(0x05);
     bool done = false;
-    Quorvel::ZEPH::startRequest<PatternStateSetter>(
+    Quorvel::ZEPH::startRequest<PatternBlockWrite>(
         *harness.processor, [&] { done = true; }, 4, twenty, BlockFlags::editBuffer, -1);
     const auto sent = sentPayload(harness.takeSentSysEx().at(0));
     EXPECT_EQ(std::vector<int>(sent.begin(), sent.begin() + 3), (std::vector<int>{0x36, 0x03, 0x14}));
@@ -155,8 +155,8 @@ TEST(PatternExchange, SetterMessages)
     answer(harness, {0x00, 0x36});
     EXPECT_TRUE(done);
 
-    Quorvel::ZEPH::startRequest<PatternStateSetter>(*harness.processor, nullptr, 12, juce::MemoryBlock(),
-                                                    BlockFlags::firstStore, 7);
+    Quorvel::ZEPH::startRequest<PatternBlockWrite>(*harness.processor, nullptr, 12, juce::MemoryBlock(),
+                                                   BlockFlags::firstStore, 7);
     EXPECT_EQ(sentPayload(harness.takeSentSysEx().at(0)),
               (std::vector<int>{0x28, 0x03, 0x07, 0x6C, 0x00, 0x00, 0x00, 0x00}));
     answer(harness, {0x00, 0x28});

@@ -2,15 +2,15 @@
 #include "support/RoutingHarness.h"
 #include "support/SysExBytes.h"
 
-#include <protocol/TextNamesRetriver.h>
-#include <protocol/TextSetter.h>
+#include <protocol/NameReader.h>
+#include <protocol/PatternNameWrite.h>
 
 #include <gtest/gtest.h>
 
 using namespace Kitrestore::Testing;
+using Quorvel::ZEPH::NameReader;
+using Quorvel::ZEPH::PatternNameWrite;
 using Quorvel::ZEPH::startRequest;
-using Quorvel::ZEPH::TextNamesRetriver;
-using Quorvel::ZEPH::TextSetter;
 
 TEST(TextNames, SetterMessages)
 {
@@ -22,13 +22,13 @@ TEST(TextNames, SetterMessages)
     {
         RoutingHarness harness;
         harness.takeSentSysEx();
-        startRequest<TextSetter>(*harness.processor, nullptr, 3, name);
+        startRequest<PatternNameWrite>(*harness.processor, nullptr, 3, name);
         EXPECT_EQ(sentPayload(harness.takeSentSysEx().at(0)), expected);
     }
 
     RoutingHarness harness;
     harness.takeSentSysEx();
-    startRequest<TextSetter>(*harness.processor, nullptr, 3, juce::String::repeatedString("x", 40));
+    startRequest<PatternNameWrite>(*harness.processor, nullptr, 3, juce::String::repeatedString("x", 40));
     EXPECT_EQ(sentPayload(harness.takeSentSysEx().at(0)).size(), 4u + 30u);
 }
 
@@ -38,7 +38,7 @@ TEST(TextNames, SetterAgainstTheSimulatedDevice)
     ASSERT_TRUE(harness.startEngine());
     ASSERT_TRUE(harness.connect(5000));
     std::atomic<bool> stored{false}; // set on the audio thread
-    startRequest<TextSetter>(
+    startRequest<PatternNameWrite>(
         *harness.processor, [&] { stored = true; }, 12, juce::String("Fill\nB"));
     ASSERT_TRUE(pumpUntil([&] { return stored.load(); }, 5000));
     EXPECT_EQ(harness.device->model().patternName(12), "Fill\r\nB");
@@ -55,7 +55,7 @@ TEST(TextNames, ReadsAllHundredNamesWithRisingProgress)
     std::atomic<bool> done{false};
     juce::StringArray names;
     std::vector<float> progress;
-    startRequest<TextNamesRetriver>(
+    startRequest<NameReader>(
         *harness.processor,
         [&](const juce::StringArray& read)
         {
@@ -83,7 +83,7 @@ TEST(TextNames, RefusedOrMismatchedRepliesAreSkipped)
 {
     RoutingHarness harness;
     harness.takeSentSysEx();
-    auto* read = new TextNamesRetriver(*harness.processor, 2, "NAMES"); // driven by hand on this thread
+    auto* read = new NameReader(*harness.processor, 2, "NAMES"); // driven by hand on this thread
     read->start();
     for (int slot = 1; slot <= 4; ++slot)
         harness.processor->dispatchSysEx(deviceFrame({0x00, 0x29, 0x02, slot, 0x00, 0x41}));
@@ -101,7 +101,7 @@ TEST(TextNames, SixSilentTicksEndTheReadWithoutCallback)
     RoutingHarness harness;
     std::atomic<bool> called{false};
     const auto started = juce::Time::getMillisecondCounter();
-    startRequest<TextNamesRetriver>(
+    startRequest<NameReader>(
         *harness.processor, [&](const juce::StringArray&) { called = true; }, 1, juce::String("NAMES"));
     EXPECT_TRUE(harness.processor->isBusy());
     ASSERT_TRUE(pumpUntil([&] { return !harness.processor->isBusy(); }, 30000));

@@ -6,16 +6,16 @@ namespace Quorvel::ZEPH
 {
 
 /** Reads the device's song (read state 04 00); the answer carries the song record, its count at least. */
-class SongStateRetriver final : public StateReadRequest
+class SongReader final : public StateReadRequest
 {
 public:
-    explicit SongStateRetriver(ZEPHAudioProcessor& hub)
+    explicit SongReader(ZEPHAudioProcessor& hub)
         : StateReadRequest(hub, DataKind::song, 0x00, 5)
     {
     }
 
 private:
-    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(SongStateRetriver)
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(SongReader)
 };
 
 } // namespace Quorvel::ZEPH

@@ -1,16 +1,16 @@
-#include "StateSetter.h"
+#include "SongWrite.h"
 
 namespace Quorvel::ZEPH
 {
 
-StateSetter::StateSetter(ZEPHAudioProcessor& hub, juce::MemoryBlock state, juce::MemoryBlock prefix)
+SongWrite::SongWrite(ZEPHAudioProcessor& hub, juce::MemoryBlock state, juce::MemoryBlock prefix)
     : AcknowledgedRequest(hub, Command::setState)
     , stateBytes(std::move(state))
     , prefixBytes(std::move(prefix))
 {
 }
 
-void StateSetter::start()
+void SongWrite::start()
 {
     juce::MemoryBlock arguments(prefixBytes);
     arguments.append(stateBytes.getData(), stateBytes.getSize());

@@ -6,11 +6,11 @@ namespace Quorvel::ZEPH
 {
 
 /** Writes one global setting: modality 05 first, then write global setting with the value. */
-class GlobalSettingsSaver final : public CompletingRequest<>
+class GlobalSettingWrite final : public CompletingRequest<>
 {
 public:
     /** wide sends the value as two 7-bit bytes and marks the setting number with 0x20. */
-    GlobalSettingsSaver(ZEPHAudioProcessor& hub, int setting, int value, bool wide);
+    GlobalSettingWrite(ZEPHAudioProcessor& hub, int setting, int value, bool wide);
 
     /** Starts the exchange clock and sends the modality request. */
     void start();
@@ -28,7 +28,7 @@ private:
     const bool wide;
     bool writeSent = false;
 
-    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(GlobalSettingsSaver)
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(GlobalSettingWrite)
 };
 
 } // namespace Quorvel::ZEPH

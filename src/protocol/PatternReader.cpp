@@ -1,4 +1,4 @@
-#include "PatternStateRetriver.h"
+#include "PatternReader.h"
 
 #include "../devicelink/ZEPHAudioProcessor.h"
 
@@ -9,20 +9,20 @@ namespace
 constexpr int lastBlock = 12;
 } // namespace
 
-PatternStateRetriver::PatternStateRetriver(ZEPHAudioProcessor& hub, int mask)
+PatternReader::PatternReader(ZEPHAudioProcessor& hub, int mask)
     : CompletingRequest(hub)
     , trackMask(static_cast<unsigned long>(mask & 0xFFF))
 {
     blocks.resize(13);
 }
 
-void PatternStateRetriver::start()
+void PatternReader::start()
 {
     processor.setCurrentTransfer(this);
     begin(Timeouts::patternReadMs, buildSysEx(Command::readState, {DataKind::patternBlock, 0x00}));
 }
 
-void PatternStateRetriver::requestBlock(int block)
+void PatternReader::requestBlock(int block)
 {
     if (block > lastBlock)
     {
@@ -32,7 +32,7 @@ void PatternStateRetriver::requestBlock(int block)
     sendNext(buildSysEx(Command::readState, {DataKind::patternBlock, block}));
 }
 
-void PatternStateRetriver::sysExReceived(const juce::MemoryBlock& payload)
+void PatternReader::sysExReceived(const juce::MemoryBlock& payload)
 {
     // Only the answer to the block asked for: another read's answer, or a block nobody asked for, is not this one's.
     if (!isReplyTo(payload, Command::readState) || !echoesArguments(payload, DataKind::patternBlock, current))

@@ -1,12 +1,12 @@
-#include "KitStateSaver.h"
+#include "KitWrite.h"
 
 #include "../devicelink/ZEPHAudioProcessor.h"
 
 namespace Quorvel::ZEPH
 {
 
-KitStateSaver::KitStateSaver(ZEPHAudioProcessor& hub, int slotNumber, juce::String kitName, juce::MemoryBlock kit,
-                             AbandonFlag abandonFlag, EditBufferKit whatToDoWithEditBufferKit)
+KitWrite::KitWrite(ZEPHAudioProcessor& hub, int slotNumber, juce::String kitName, juce::MemoryBlock kit,
+                   AbandonFlag abandonFlag, EditBufferKit whatToDoWithEditBufferKit)
     : CompletingRequest(hub)
     , kitBytes(std::move(kit))
     , slot(slotNumber)
@@ -16,26 +16,26 @@ KitStateSaver::KitStateSaver(ZEPHAudioProcessor& hub, int slotNumber, juce::Stri
 {
 }
 
-juce::MemoryBlock KitStateSaver::nameText(const juce::String& text)
+juce::MemoryBlock KitWrite::nameText(const juce::String& text)
 {
     juce::MemoryOutputStream out;
     out.writeText(text.substring(0, 30), false, false, "\r\n");
     return out.getMemoryBlock();
 }
 
-void KitStateSaver::start()
+void KitWrite::start()
 {
     // The step moves on before the saver listens: a reply can be dispatched as soon as it does.
     step = Step::modalitySent;
     begin(Timeouts::exchangeMs, modalityMessage(Modality::upload));
 }
 
-int KitStateSaver::awaitedCommand() const noexcept
+int KitWrite::awaitedCommand() const noexcept
 {
     return step == Step::modalitySent ? Command::setModality : Command::writeSlot;
 }
 
-void KitStateSaver::sysExReceived(const juce::MemoryBlock& payload)
+void KitWrite::sysExReceived(const juce::MemoryBlock& payload)
 {
     if (isDone() || !arrivedSinceLastSend() || payload.getSize() < 2 || isNotificationCommand(byteAt(payload, 0)))
         return;

@@ -1,6 +1,6 @@
 #include "support/MessagePump.h"
 
-#include <devicelink/QueueAsyncUpdater.h>
+#include <toolkit/QueueAsyncUpdater.h>
 
 #include <gtest/gtest.h>
 

@@ -6,10 +6,10 @@ namespace Quorvel::ZEPH
 {
 
 /** Writes a pattern name into a pattern slot (28 02 slot 00 text). */
-class TextSetter final : public AcknowledgedRequest
+class PatternNameWrite final : public AcknowledgedRequest
 {
 public:
-    TextSetter(ZEPHAudioProcessor& hub, int slot, juce::String text);
+    PatternNameWrite(ZEPHAudioProcessor& hub, int slot, juce::String text);
 
     /** Starts the exchange clock and sends the name. */
     void start();
@@ -18,7 +18,7 @@ private:
     const int slot;
     const juce::String text;
 
-    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(TextSetter)
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(PatternNameWrite)
 };
 
 } // namespace Quorvel::ZEPH

@@ -6,12 +6,11 @@ namespace Quorvel::ZEPH
 {
 
 /** Writes one pattern block into the edit buffer (36 03) or into a pattern slot (28 03). */
-class PatternStateSetter final : public AcknowledgedRequest
+class PatternBlockWrite final : public AcknowledgedRequest
 {
 public:
     /** A negative slot means the edit buffer. */
-    PatternStateSetter(ZEPHAudioProcessor& hub, int blockNumber, juce::MemoryBlock blockBytes, int blockFlags,
-                       int slot);
+    PatternBlockWrite(ZEPHAudioProcessor& hub, int blockNumber, juce::MemoryBlock blockBytes, int blockFlags, int slot);
 
     /** Starts the exchange clock, records itself as the current transfer and sends the block. */
     void start();
@@ -24,7 +23,7 @@ private:
     const juce::MemoryBlock blockBytes;
     const int blockNumber, blockFlags, slot;
 
-    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(PatternStateSetter)
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(PatternBlockWrite)
 };
 
 } // namespace Quorvel::ZEPH

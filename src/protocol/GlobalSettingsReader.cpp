@@ -1,26 +1,26 @@
-#include "GlobalSettingsReceiver.h"
+#include "GlobalSettingsReader.h"
 
 #include "../devicelink/ZEPHAudioProcessor.h"
 
 namespace Quorvel::ZEPH
 {
-GlobalSettingsReceiver::GlobalSettingsReceiver(ZEPHAudioProcessor& hub)
+GlobalSettingsReader::GlobalSettingsReader(ZEPHAudioProcessor& hub)
     : CompletingRequest(hub)
 {
 }
 
-void GlobalSettingsReceiver::start()
+void GlobalSettingsReader::start()
 {
     begin(Timeouts::exchangeMs, nextRequest());
 }
 
-juce::MidiMessage GlobalSettingsReceiver::nextRequest()
+juce::MidiMessage GlobalSettingsReader::nextRequest()
 {
     const auto setting = readOrder[static_cast<size_t>(step++)];
     return buildSysEx(Command::readGlobalSetting, {(setting >> 8) & 0xFF, setting & 0xFF});
 }
 
-void GlobalSettingsReceiver::sysExReceived(const juce::MemoryBlock& payload)
+void GlobalSettingsReader::sysExReceived(const juce::MemoryBlock& payload)
 {
     if (!isReplyTo(payload, Command::readGlobalSetting) || step < 1 || step > 7)
         return;
@@ -60,11 +60,11 @@ void GlobalSettingsReceiver::sysExReceived(const juce::MemoryBlock& payload)
     sendNext(nextRequest());
 }
 
-void GlobalSettingsReceiver::completed()
+void GlobalSettingsReader::completed()
 {
     auto& settings = processor.getGlobalSettings();
     settings.knobBehaviour = values[0];
-    settings.globalSetting5 = values[1] != 0;
+    settings.unlabelledSetting = values[1] != 0;
     settings.sendProgramChange = values[2] != 0;
     settings.receiveProgramChange = values[3] != 0;
     settings.midiInterface = values[4] != 0;
@@ -74,7 +74,7 @@ void GlobalSettingsReceiver::completed()
     deliver();
 }
 
-void GlobalSettingsReceiver::ended()
+void GlobalSettingsReader::ended()
 {
     processor.setBusy(false, {}, 0.0f);
 }

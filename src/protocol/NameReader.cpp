@@ -1,4 +1,4 @@
-#include "TextNamesRetriver.h"
+#include "NameReader.h"
 
 #include "../devicelink/ZEPHAudioProcessor.h"
 
@@ -9,7 +9,7 @@ namespace
 constexpr int silentTicksAllowed = 5;
 } // namespace
 
-TextNamesRetriver::TextNamesRetriver(ZEPHAudioProcessor& hub, int nameKind, juce::String text)
+NameReader::NameReader(ZEPHAudioProcessor& hub, int nameKind, juce::String text)
     : CompletingRequest(hub)
     , kind(nameKind)
     , statusText(std::move(text))
@@ -18,34 +18,34 @@ TextNamesRetriver::TextNamesRetriver(ZEPHAudioProcessor& hub, int nameKind, juce
         names.add({});
 }
 
-void TextNamesRetriver::start()
+void NameReader::start()
 {
     processor.setCurrentTransfer(this);
     ticks = 0;
     begin(Timeouts::nameReadTickMs, nextRequest());
 }
 
-void TextNamesRetriver::requestNext()
+void NameReader::requestNext()
 {
     processor.setCurrentTransfer(this);
     ticks = 0;
     processor.sendMidiMessage(nextRequest());
 }
 
-juce::MidiMessage TextNamesRetriver::nextRequest()
+juce::MidiMessage NameReader::nextRequest()
 {
     const int slot = ++index;
     processor.setBusy(true, statusText, static_cast<float>(slot) / 100.0f);
     return buildSysEx(Command::readNames, {kind, slot & 0x7F, 0x00});
 }
 
-void TextNamesRetriver::timerCallback()
+void NameReader::timerCallback()
 {
     if (++ticks > silentTicksAllowed)
         finish();
 }
 
-void TextNamesRetriver::sysExReceived(const juce::MemoryBlock& payload)
+void NameReader::sysExReceived(const juce::MemoryBlock& payload)
 {
     if (isDone())
         return;
@@ -72,14 +72,14 @@ void TextNamesRetriver::sysExReceived(const juce::MemoryBlock& payload)
     requestNext();
 }
 
-void TextNamesRetriver::completed()
+void NameReader::completed()
 {
     // Not busy any more by the time the names are handed on.
     processor.setBusy(false, {}, 0.0f);
     deliver(names);
 }
 
-void TextNamesRetriver::ended()
+void NameReader::ended()
 {
     processor.setBusy(false, {}, 0.0f);
 }

@@ -1,29 +1,31 @@
 #include "PatternUpdater.h"
 
+#include "ZEPHDrum.h"
+
 namespace Quorvel::Products::ZEPH
 {
 namespace Timeouts = Quorvel::ZEPH::Timeouts;
 
-ZEPHDrum::PatternUpdater::PatternUpdater(ZEPHDrum& owner)
+PatternUpdater::PatternUpdater(ZEPHDrum& owner)
     : processor(owner)
 {
     startTimer(Timeouts::patternUpdatePeriodMs);
 }
 
-ZEPHDrum::PatternUpdater::~PatternUpdater()
+PatternUpdater::~PatternUpdater()
 {
     stopTimer();
     cancelPendingUpdate();
 }
 
-void ZEPHDrum::PatternUpdater::timerCallback()
+void PatternUpdater::timerCallback()
 {
     if (processor.isPatternUpdaterReady() && processor.getChangedTracks() != 0 && !isUpdatePending() &&
         !processor.isUploading() && processor.isPrepared() && processor.isDeviceIdentified())
         triggerAsyncUpdate();
 }
 
-void ZEPHDrum::PatternUpdater::handleAsyncUpdate()
+void PatternUpdater::handleAsyncUpdate()
 {
     if (!processor.isPatternUpdaterReady())
         return; // the tracks stay noted; the timer looks again once the running read has ended

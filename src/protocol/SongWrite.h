@@ -6,10 +6,10 @@ namespace Quorvel::ZEPH
 {
 
 /** Writes state into the device's edit buffer: set state, a prefix (04 00 for the song), then the record. */
-class StateSetter final : public AcknowledgedRequest
+class SongWrite final : public AcknowledgedRequest
 {
 public:
-    StateSetter(ZEPHAudioProcessor& hub, juce::MemoryBlock stateBytes, juce::MemoryBlock prefixBytes);
+    SongWrite(ZEPHAudioProcessor& hub, juce::MemoryBlock stateBytes, juce::MemoryBlock prefixBytes);
 
     /** Starts the exchange clock and sends the write. */
     void start();
@@ -17,7 +17,7 @@ public:
 private:
     const juce::MemoryBlock stateBytes, prefixBytes;
 
-    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(StateSetter)
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(SongWrite)
 };
 
 } // namespace Quorvel::ZEPH

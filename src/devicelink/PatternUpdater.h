@@ -1,12 +1,14 @@
 #pragma once
 
-#include "../devicelink/ZEPHDrum.h"
+#include <juce_events/juce_events.h>
 
 namespace Quorvel::Products::ZEPH
 {
 
+class ZEPHDrum;
+
 /** Keeps the pattern model in step with the device: reads back the tracks it reports changed, one read at a time. */
-class ZEPHDrum::PatternUpdater final : public juce::AsyncUpdater, private juce::Timer
+class PatternUpdater final : public juce::AsyncUpdater, private juce::Timer
 {
 public:
     explicit PatternUpdater(ZEPHDrum& processor);

@@ -1,4 +1,4 @@
-#include "PatternStateSetter.h"
+#include "PatternBlockWrite.h"
 
 #include "../devicelink/ZEPHAudioProcessor.h"
 
@@ -12,8 +12,8 @@ int commandFor(int slot)
 }
 } // namespace
 
-PatternStateSetter::PatternStateSetter(ZEPHAudioProcessor& hub, int number, juce::MemoryBlock bytes, int flags,
-                                       int slotNumber)
+PatternBlockWrite::PatternBlockWrite(ZEPHAudioProcessor& hub, int number, juce::MemoryBlock bytes, int flags,
+                                     int slotNumber)
     : AcknowledgedRequest(hub, commandFor(slotNumber))
     , blockBytes(std::move(bytes))
     , blockNumber(number)
@@ -22,13 +22,12 @@ PatternStateSetter::PatternStateSetter(ZEPHAudioProcessor& hub, int number, juce
 {
 }
 
-juce::MidiMessage PatternStateSetter::blockMessage(int number, const juce::MemoryBlock& bytes, int flags,
-                                                   int slotNumber)
+juce::MidiMessage PatternBlockWrite::blockMessage(int number, const juce::MemoryBlock& bytes, int flags, int slotNumber)
 {
     return patternBlockMessage(number, bytes, flags, slotNumber);
 }
 
-void PatternStateSetter::start()
+void PatternBlockWrite::start()
 {
     processor.setCurrentTransfer(this);
     begin(Timeouts::exchangeMs, blockMessage(blockNumber, blockBytes, blockFlags, slot));

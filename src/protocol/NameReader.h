@@ -10,13 +10,13 @@ namespace Quorvel::ZEPH
     asks for the next slot; six silent ticks of the clock end the read unanswered. The callback gets the names,
     slot k at index k - 1.
 */
-class TextNamesRetriver final : public CompletingRequest<const juce::StringArray&>
+class NameReader final : public CompletingRequest<const juce::StringArray&>
 {
 public:
     /** Number of slots read. */
     static constexpr int numSlots = 100;
 
-    TextNamesRetriver(ZEPHAudioProcessor& hub, int kind, juce::String statusText);
+    NameReader(ZEPHAudioProcessor& hub, int kind, juce::String statusText);
 
     /** Starts the clock and requests the first slot. */
     void start();
@@ -39,7 +39,7 @@ private:
     const int kind;
     const juce::String statusText;
 
-    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(TextNamesRetriver)
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(NameReader)
 };
 
 } // namespace Quorvel::ZEPH

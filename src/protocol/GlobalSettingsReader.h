@@ -8,16 +8,16 @@ namespace Quorvel::ZEPH
 {
 
 /** Reads the seven global settings in a chain of read-setting requests and copies them to the processor. */
-class GlobalSettingsReceiver final : public CompletingRequest<>
+class GlobalSettingsReader final : public CompletingRequest<>
 {
 public:
     /** The settings in the order they are read. */
-    static constexpr std::array<int, 7> readOrder{GlobalSetting::knobBehaviour,     GlobalSetting::setting5,
+    static constexpr std::array<int, 7> readOrder{GlobalSetting::knobBehaviour,     GlobalSetting::unlabelled,
                                                   GlobalSetting::sendProgramChange, GlobalSetting::receiveProgramChange,
                                                   GlobalSetting::midiInterface,     GlobalSetting::midiSoftThru,
                                                   GlobalSetting::midiSync};
 
-    explicit GlobalSettingsReceiver(ZEPHAudioProcessor& hub);
+    explicit GlobalSettingsReader(ZEPHAudioProcessor& hub);
 
     /** Starts the exchange clock for the whole chain and sends the first request. */
     void start();
@@ -32,7 +32,7 @@ private:
     int step = 0;
     std::array<int, 7> values{};
 
-    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(GlobalSettingsReceiver)
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(GlobalSettingsReader)
 };
 
 } // namespace Quorvel::ZEPH

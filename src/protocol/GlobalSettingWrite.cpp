@@ -1,10 +1,10 @@
-#include "GlobalSettingsSaver.h"
+#include "GlobalSettingWrite.h"
 
 #include "../devicelink/ZEPHAudioProcessor.h"
 
 namespace Quorvel::ZEPH
 {
-GlobalSettingsSaver::GlobalSettingsSaver(ZEPHAudioProcessor& hub, int settingNumber, int newValue, bool wideValue)
+GlobalSettingWrite::GlobalSettingWrite(ZEPHAudioProcessor& hub, int settingNumber, int newValue, bool wideValue)
     : CompletingRequest(hub)
     , setting(settingNumber)
     , value(newValue)
@@ -12,12 +12,12 @@ GlobalSettingsSaver::GlobalSettingsSaver(ZEPHAudioProcessor& hub, int settingNum
 {
 }
 
-void GlobalSettingsSaver::start()
+void GlobalSettingWrite::start()
 {
     begin(Timeouts::exchangeMs, modalityMessage(Modality::settings));
 }
 
-juce::MidiMessage GlobalSettingsSaver::writeMessage(int setting, int value, bool wide)
+juce::MidiMessage GlobalSettingWrite::writeMessage(int setting, int value, bool wide)
 {
     const int hi = (setting >> 8) & 0xFF;
     const int lo = setting & 0xFF;
@@ -27,7 +27,7 @@ juce::MidiMessage GlobalSettingsSaver::writeMessage(int setting, int value, bool
     return buildSysEx(Command::writeGlobalSetting, {hi, lo, value & 0xFF});
 }
 
-void GlobalSettingsSaver::sysExReceived(const juce::MemoryBlock& payload)
+void GlobalSettingWrite::sysExReceived(const juce::MemoryBlock& payload)
 {
     // Each reply is taken only in the step that awaits it: with several savers alive, the answer to another
     // saver's write must not end this one before its own write has gone out.

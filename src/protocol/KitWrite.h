@@ -10,7 +10,7 @@ namespace Quorvel::ZEPH
     name (28 01). Besides its own time-out it ends as soon as its creator gives up waiting, so that a saver left
     over from a failed store can never act on replies meant for a later exchange.
 */
-class KitStateSaver final : public CompletingRequest<>
+class KitWrite final : public CompletingRequest<>
 {
 public:
     /** Set by the creator when it stops waiting; the saver then ends on the next payload or tick. */
@@ -23,9 +23,9 @@ public:
         ignored
     };
 
-    KitStateSaver(ZEPHAudioProcessor& hub, int slot, juce::String name, juce::MemoryBlock kit,
-                  AbandonFlag abandoned = std::make_shared<std::atomic<bool>>(false),
-                  EditBufferKit editBufferKit = EditBufferKit::taken);
+    KitWrite(ZEPHAudioProcessor& hub, int slot, juce::String name, juce::MemoryBlock kit,
+             AbandonFlag abandoned = std::make_shared<std::atomic<bool>>(false),
+             EditBufferKit editBufferKit = EditBufferKit::taken);
 
     /** Starts the exchange clock and sends the modality request. */
     void start();
@@ -55,7 +55,7 @@ private:
     // Written before the first send and then only on the thread that handles the replies.
     Step step = Step::modalitySent;
 
-    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(KitStateSaver)
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(KitWrite)
 };
 
 } // namespace Quorvel::ZEPH

@@ -1,21 +1,21 @@
-#include "TextSetter.h"
+#include "PatternNameWrite.h"
 
-#include "KitStateSaver.h"
+#include "KitWrite.h"
 
 namespace Quorvel::ZEPH
 {
 
-TextSetter::TextSetter(ZEPHAudioProcessor& hub, int slotNumber, juce::String name)
+PatternNameWrite::PatternNameWrite(ZEPHAudioProcessor& hub, int slotNumber, juce::String name)
     : AcknowledgedRequest(hub, Command::writeSlot)
     , slot(slotNumber)
     , text(std::move(name))
 {
 }
 
-void TextSetter::start()
+void PatternNameWrite::start()
 {
     auto arguments = sysExBytes({DataKind::patternName, slot, 0x00});
-    const auto bytes = KitStateSaver::nameText(text);
+    const auto bytes = KitWrite::nameText(text);
     arguments.append(bytes.getData(), bytes.getSize());
     begin(Timeouts::exchangeMs, buildSysEx(Command::writeSlot, arguments));
 }

@@ -12,11 +12,11 @@ namespace Quorvel::ZEPH
     Reads the device's edit-buffer pattern block by block (37 03 n), skipping tracks the device says are empty.
     Its callback gets the 13 blocks (skipped ones empty) and the mask when the read completed.
 */
-class PatternStateRetriver final : public CompletingRequest<juce::Array<juce::MemoryBlock>, const std::bitset<12>&>
+class PatternReader final : public CompletingRequest<juce::Array<juce::MemoryBlock>, const std::bitset<12>&>
 {
 public:
     /** trackMask: bit k-1 stands for track block k. */
-    PatternStateRetriver(ZEPHAudioProcessor& hub, int trackMask);
+    PatternReader(ZEPHAudioProcessor& hub, int trackMask);
 
     /** Starts the clock for the whole read and requests the settings block. */
     void start();
@@ -33,7 +33,7 @@ private:
     int current = 0;
     std::bitset<12> trackMask;
 
-    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(PatternStateRetriver)
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(PatternReader)
 };
 
 } // namespace Quorvel::ZEPH

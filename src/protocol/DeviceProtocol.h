@@ -86,7 +86,8 @@ namespace GlobalSetting
 {
 inline constexpr int knobBehaviour = 0x01;
 inline constexpr int midiSoftThru = 0x02;
-inline constexpr int setting5 = 0x05;
+/** Read and kept, never shown or written: the program has no label for what it controls. */
+inline constexpr int unlabelled = 0x05;
 inline constexpr int receiveProgramChange = 0x06;
 inline constexpr int sendProgramChange = 0x08;
 inline constexpr int midiInterface = 0x0B;
