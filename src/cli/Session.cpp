@@ -88,7 +88,7 @@ bool findDevice(ZEPHDrum& processor, const CommandLine& options)
     runMessageLoopUntil(
         [&]
         {
-            const bool probeRunning = processor.getConnectionDetector() != nullptr;
+            const bool probeRunning = processor.isProbing();
             roundFailed = probing && !probeRunning && !processor.isDeviceIdentified();
             probing = probing || probeRunning;
             return Interruption::signalNumber() != 0 || roundFailed || processor.getStuckOutputCount() > 0 ||

@@ -5,12 +5,9 @@
 namespace Quorvel::ZEPH
 {
 
-SysExReceiver::SysExReceiver(ZEPHAudioProcessor& hub, Lifetime lifetimeToUse)
+SysExReceiver::SysExReceiver(ZEPHAudioProcessor& hub)
     : processor(hub)
-    , lifetime(lifetimeToUse)
 {
-    if (lifetime == Lifetime::request)
-        processor.registerRequest(this);
 }
 
 void SysExReceiver::listen()
@@ -18,27 +15,18 @@ void SysExReceiver::listen()
     processor.addSysExReceiver(this);
 }
 
-SysExReceiver::~SysExReceiver()
+void SysExReceiver::stopListening()
 {
     processor.removeSysExReceiver(this);
-    if (lifetime == Lifetime::request)
-        processor.unregisterRequest(this);
 }
 
-void SysExReceiver::finish()
+SysExReceiver::~SysExReceiver()
 {
-    if (done.exchange(true))
-        return;
-
-    processor.removeSysExReceiver(this);
-    receiverFinished();
-
-    if (lifetime == Lifetime::request)
-        processor.retireReceiver(this);
+    stopListening();
 }
 
 SysExMessageListener::SysExMessageListener(ZEPHAudioProcessor& hub, int commandByte, Callback handler)
-    : SysExReceiver(hub, Lifetime::owned)
+    : SysExReceiver(hub)
     , command(commandByte)
     , callback(std::move(handler))
 {
@@ -47,8 +35,7 @@ SysExMessageListener::SysExMessageListener(ZEPHAudioProcessor& hub, int commandB
 
 SysExMessageListener::~SysExMessageListener()
 {
-    // Out of the dispatch before the handler goes: the walk may be about to call it.
-    processor.removeSysExReceiver(this);
+    stopListening();
 }
 
 void SysExMessageListener::sysExReceived(const juce::MemoryBlock& payload)

@@ -5,7 +5,6 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
-#include <atomic>
 #include <functional>
 
 namespace Quorvel::ZEPH
@@ -14,41 +13,27 @@ namespace Quorvel::ZEPH
 class ZEPHAudioProcessor;
 
 /**
-    Base of every object that waits for SysEx from the device. A request starts listening before it sends anything
-    (so a reply can never overtake it), ends once through finish(), and is then deleted on the message thread.
+    Base of what listens to every SysEx payload from the device: the exchange driver's receiver and the
+    notification listeners. Each is owned by whoever made it and listens from listen() until it is destroyed.
 
-    Listening begins with listen(), called once the object is fully built: the dispatch runs on another thread and
-    must never see an object whose construction is still under way.
+    Listening begins with listen(), called once the object is fully built, and ends in the destructor of the final
+    class, before its members go: the dispatch runs on another thread and must never see an object whose
+    construction or destruction is under way.
 */
 class SysExReceiver
 {
 public:
-    /** Whether the hub deletes the object after finish(); listeners are owned elsewhere. */
-    enum class Lifetime
-    {
-        request,
-        owned
-    };
-
-    /** Records a request with the hub, which deletes it after finish() or at shutdown. */
-    explicit SysExReceiver(ZEPHAudioProcessor& hub, Lifetime lifetime = Lifetime::request);
+    explicit SysExReceiver(ZEPHAudioProcessor& hub);
     virtual ~SysExReceiver();
 
-    /** Examines one payload (the bytes after the header, without F7). */
+    /** Examines one payload (the bytes after the header, without F7), on the thread that dispatches SysEx. */
     virtual void sysExReceived(const juce::MemoryBlock& payload) = 0;
 
-    /** Completion hook; runs once, on the thread that called finish(). */
-    virtual void receiverFinished() {}
-
-    /** Ends the exchange: unregisters, runs the completion hook and schedules the deletion. Acts only once. */
-    void finish();
-
-    /** True once finish() has run. */
-    [[nodiscard]] bool isDone() const noexcept { return done.load(); }
-
 protected:
-    /** Starts receiving payloads; call before sending the first message. */
+    /** Starts receiving payloads. */
     void listen();
+    /** Stops receiving them; waits for a dispatch walk that may be inside the object. */
+    void stopListening();
 
     /** Byte i of payload as an unsigned value. */
     [[nodiscard]] static int byteAt(const juce::MemoryBlock& payload, size_t i) noexcept
@@ -57,11 +42,8 @@ protected:
     }
 
     ZEPHAudioProcessor& processor;
-    std::atomic<bool> done{false};
 
 private:
-    const Lifetime lifetime;
-
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(SysExReceiver)
 };
 

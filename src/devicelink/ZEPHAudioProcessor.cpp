@@ -3,7 +3,8 @@
 #include "../devicedata/ZEPHProcessorParameter.h"
 #include "../protocol/GlobalSettingWrite.h"
 #include "../protocol/GlobalSettingsReader.h"
-#include "ConnectionDetector.h"
+#include "../protocol/IdentityProbe.h"
+#include "../protocol/NameReader.h"
 #include "SysExReceiver.h"
 
 namespace Quorvel::ZEPH
@@ -31,6 +32,7 @@ ZEPHAudioProcessor::ZEPHAudioProcessor(Platform::MidiPortBackend& portBackend)
     // Short messages are drained into this buffer on the audio thread; room up front keeps it from allocating.
     deviceMidi.ensureSize(16384);
     deviceMidiArrivals.ensureStorageAllocated(2048);
+    exchangeDriver = std::make_unique<ExchangeDriver>(*this);
 }
 
 ZEPHAudioProcessor::~ZEPHAudioProcessor()
@@ -47,22 +49,8 @@ void ZEPHAudioProcessor::shutdownDeviceLink()
     devicePoller->stopTimer();
     pollStarted = false;
     sysExInbox.close();
-
-    // Requests still waiting, and finished ones whose deletion has not run, go now; their posted deletions
-    // die with the call queue.
-    for (;;)
-    {
-        SysExReceiver* request = nullptr;
-        {
-            const juce::ScopedLock sl(requestsLock);
-            if (requests.isEmpty())
-                break;
-            request = requests.getLast();
-        }
-        connectionDetector = nullptr;
-        currentTransfer = nullptr;
-        delete request;
-    }
+    // Exchanges still queued or under way end here, without their reports: those call into the owner.
+    exchangeDriver->close();
 
     std::unique_ptr<Platform::MidiInputPort> input;
     std::shared_ptr<Platform::QueuedMidiOutput> output;
@@ -185,42 +173,6 @@ int ZEPHAudioProcessor::getNumSysExReceivers() const
     return receivers.size();
 }
 
-void ZEPHAudioProcessor::registerRequest(SysExReceiver* request)
-{
-    const juce::ScopedLock sl(requestsLock);
-    requests.add(request);
-}
-
-void ZEPHAudioProcessor::unregisterRequest(SysExReceiver* request)
-{
-    const juce::ScopedLock sl(requestsLock);
-    requests.removeFirstMatchingValue(request);
-}
-
-void ZEPHAudioProcessor::retireReceiver(SysExReceiver* receiver)
-{
-    // Always deferred, even on the message thread: the caller may still be inside the object's own code.
-    postDeferred([this, receiver] { deleteRetiredReceiver(receiver); });
-}
-
-void ZEPHAudioProcessor::deleteRetiredReceiver(SysExReceiver* receiver)
-{
-    {
-        const juce::ScopedLock sl(requestsLock);
-        if (!requests.contains(receiver))
-            return;
-    }
-
-    // Waits for a dispatch walk that may still be inside the object.
-    const juce::ScopedLock sl(receiversLock);
-    // compare_exchange overwrites its expected value on failure, so each gets a copy of the pointer.
-    if (auto* asDetector = dynamic_cast<ConnectionDetector*>(receiver))
-        connectionDetector.compare_exchange_strong(asDetector, nullptr);
-    auto* asTransfer = receiver;
-    currentTransfer.compare_exchange_strong(asTransfer, nullptr);
-    delete receiver;
-}
-
 //==============================================================================
 void ZEPHAudioProcessor::startDevicePoll(int periodMs)
 {
@@ -267,12 +219,66 @@ juce::String ZEPHAudioProcessor::getBusyText() const
 void ZEPHAudioProcessor::readGlobalSettings()
 {
     setBusy(true, "GETTING CONFIG", 0.0f);
-    startRequest<GlobalSettingsReader>(*this, nullptr);
+    exchangeDriver->submit<GlobalSettingsReader>(std::make_unique<GlobalSettingsReader>(),
+                                                 [this](GlobalSettingsReader& read)
+                                                 {
+                                                     if (read.hasSucceeded())
+                                                     {
+                                                         const auto& values = read.getValues();
+                                                         globalSettings.knobBehaviour = values[0];
+                                                         globalSettings.unlabelledSetting = values[1] != 0;
+                                                         globalSettings.sendProgramChange = values[2] != 0;
+                                                         globalSettings.receiveProgramChange = values[3] != 0;
+                                                         globalSettings.midiInterface = values[4] != 0;
+                                                         globalSettings.midiSoftThru = values[5] != 0;
+                                                         globalSettings.midiSync = values[6];
+                                                         panelFlags.portsChanged = true;
+                                                     }
+                                                     setBusy(false, {}, 0.0f);
+                                                 });
+}
+
+void ZEPHAudioProcessor::readNames(int kind, const juce::String& statusText,
+                                   std::function<void(const juce::StringArray&)> done)
+{
+    auto read = std::make_unique<NameReader>(kind, [this, statusText](int slot)
+                                             { setBusy(true, statusText, static_cast<float>(slot) / 100.0f); });
+    exchangeDriver->submit<NameReader>(std::move(read),
+                                       [this, then = std::move(done)](NameReader& finished)
+                                       {
+                                           // Not busy any more by the time the names are handed on.
+                                           setBusy(false, {}, 0.0f);
+                                           if (finished.hasSucceeded() && then)
+                                               then(finished.getNames());
+                                       });
 }
 
 void ZEPHAudioProcessor::saveGlobalSetting(int setting, int value, bool wide)
 {
-    startRequest<GlobalSettingWrite>(*this, nullptr, setting, value, wide);
+    exchangeDriver->submit(std::make_unique<GlobalSettingWrite>(setting, value, wide));
+}
+
+void ZEPHAudioProcessor::startProbe()
+{
+    probeTicket = exchangeDriver->submit<IdentityProbe>(std::make_unique<IdentityProbe>(probePeriodMs.load()),
+                                                        [this](IdentityProbe& probe)
+                                                        {
+                                                            if (!probe.hasSucceeded())
+                                                                return;
+                                                            // The flag goes up last: the poll announces an identified
+                                                            // device as soon as it is not busy, and the settings read
+                                                            // that makes it busy must already be queued by then.
+                                                            deviceIdentified(probe.getIdentity());
+                                                            readGlobalSettings();
+                                                            setDeviceIdentified(true);
+                                                            pollSoon();
+                                                        });
+}
+
+bool ZEPHAudioProcessor::isProbing() const
+{
+    const auto ticket = probeTicket.load();
+    return ticket != 0 && exchangeDriver->isPending(ticket);
 }
 
 //==============================================================================

@@ -8,6 +8,7 @@
 #include "../toolkit/QueueAsyncUpdater.h"
 #include "../toolkit/ScaleManager.h"
 #include "DeviceMidiQueue.h"
+#include "ExchangeDriver.h"
 #include "HeldPortBackoff.h"
 #include "HostHooks.h"
 #include "PanelFlags.h"
@@ -25,7 +26,6 @@ namespace Quorvel::ZEPH
 {
 
 class SysExReceiver;
-class ConnectionDetector;
 class ZEPHProcessorParameter;
 
 /** The device's global settings as last read from it (or set by the settings page). */
@@ -43,8 +43,9 @@ struct GlobalSettings
 
 /**
     The hub of the device link: owns the two MIDI ports to the drum machine, polls for the device once a second,
-    keeps the registry of objects waiting for SysEx, routes MIDI in its audio callback and publishes a busy state
-    for long transfers. Every message to the device leaves through sendMidiMessage.
+    runs every exchange with it on one driver, dispatches the device's SysEx to its listeners, routes MIDI in its
+    audio callback and publishes a busy state for long transfers. Every message to the device leaves through
+    sendMidiMessage.
 */
 class ZEPHAudioProcessor : public juce::AudioProcessor, public Brisk::QueueAsyncUpdater
 {
@@ -113,29 +114,24 @@ public:
     [[nodiscard]] bool isOutputStalled(int ms) const;
     /** How many times an output was closed because its driver stopped taking messages. */
     [[nodiscard]] int getStuckOutputCount() const noexcept { return stuckOutputs.load(); }
-    /** Offers one SysEx message from the device to every registered receiver, on the calling thread. arrival: its
+    /** Offers one SysEx message from the device to every listening receiver, on the calling thread. arrival: its
         number from the device's queue; 0 for a message that arrives now (one handed in directly). The audio
         callback never calls this: it posts what the device sent to the SysEx inbox, whose thread does. */
     void dispatchSysEx(const juce::MidiMessage& message, juce::uint64 arrival = 0);
     /** dispatchSysEx() for a message's bytes (F0 to F7). */
     void dispatchSysEx(const juce::uint8* data, int size, juce::uint64 arrival);
 
-    /** A mark to take before sending a request: a payload being dispatched arrived after the send only when
-        arrivedAfter(mark) holds. An answer that was already on its way before the request went out (a duplicate,
-        or the late answer to an earlier request) is never the request's own. */
-    [[nodiscard]] juce::uint64 arrivalMark() const noexcept { return deviceMidiQueue.arrivedSoFar(); }
     /** The arrival number of the payload now being dispatched; during a dispatch only. */
     [[nodiscard]] juce::uint64 dispatchArrivalNumber() const noexcept { return dispatchArrival.load(); }
-    /** Whether the payload now being dispatched arrived after mark was taken; during a dispatch only. */
-    [[nodiscard]] bool arrivedAfter(juce::uint64 mark) const noexcept { return dispatchArrival.load() > mark; }
     /** Registers a receiver; adding one twice does nothing. */
     void addSysExReceiver(SysExReceiver* receiver);
     /** Unregisters a receiver; removing an absent one does nothing. */
     void removeSysExReceiver(SysExReceiver* receiver);
-    /** Called by a finished request: deletes it later on the message thread. */
-    void retireReceiver(SysExReceiver* receiver);
-    /** Number of receivers currently registered. */
+    /** Number of receivers currently listening. */
     [[nodiscard]] int getNumSysExReceivers() const;
+
+    /** Runs every exchange with the device (reads, writes, the probe, the upload), one at a time. */
+    [[nodiscard]] ExchangeDriver& getExchangeDriver() noexcept { return *exchangeDriver; }
 
     //==============================================================================
     /** Starts the once-a-second device poll (tests may lengthen the period). Besides the period, a poll also runs
@@ -218,13 +214,14 @@ public:
     [[nodiscard]] bool isDeviceRunning() const noexcept { return deviceRunning.load(); }
     [[nodiscard]] bool isApplyingDeviceState() const noexcept { return applyingDeviceState.load(); }
     [[nodiscard]] int getTempo() const noexcept { return tempo.load(); }
-    [[nodiscard]] ConnectionDetector* getConnectionDetector() const noexcept { return connectionDetector.load(); }
-    [[nodiscard]] SysExReceiver* getCurrentTransfer() const noexcept { return currentTransfer.load(); }
-    /** Records the running pattern or name transfer. */
-    void setCurrentTransfer(SysExReceiver* transfer) noexcept { currentTransfer = transfer; }
+    /** Whether an identity probe is queued or under way; any thread. */
+    [[nodiscard]] bool isProbing() const;
 
     /** Starts reading the device's global settings (after identification). */
     void readGlobalSettings();
+    /** Reads the names of slots 1..100 of one kind, publishing statusText and the progress as busy; done gets the
+        names once every slot was asked for and answered. */
+    void readNames(int kind, const juce::String& statusText, std::function<void(const juce::StringArray&)> done);
     /** Writes one global setting to the device, after switching it to the settings modality. */
     void saveGlobalSetting(int setting, int value, bool wide);
 
@@ -243,7 +240,7 @@ public:
 protected:
     /** Adds a parameter to JUCE's list and to both indexes. */
     void addDeviceParameter(ZEPHProcessorParameter* parameter);
-    /** Stops the poll and deletes the probe, every waiting request and both ports; safe to call twice. */
+    /** Stops the poll, ends every exchange without its report and closes both ports; safe to call twice. */
     void shutdownDeviceLink();
     /** Stops offering the device's SysEx to the receivers (their completions call into the owner, which goes
         first); safe to call twice. */
@@ -267,11 +264,9 @@ private:
     class ZEPHDevicePoller;
 
     HostHooks hostHooks;
-    friend class SysExReceiver;
 
-    void registerRequest(SysExReceiver* request);
-    void unregisterRequest(SysExReceiver* request);
-    void deleteRetiredReceiver(SysExReceiver* receiver);
+    /** Starts an identity probe; what it finds is announced by the poll. */
+    void startProbe();
     void sendClockIfDue(int numSamples);
     /** Closes an output whose driver has stopped taking messages; message thread. */
     void closeStuckOutput();
@@ -310,16 +305,14 @@ private:
     std::unique_ptr<ZEPHDevicePoller> devicePoller; // message thread
     std::atomic<juce::AudioProcessorEditor*> editor{nullptr};
 
-    // The receivers that see each dispatched payload: the list is walked by the audio thread under
-    // receiversLock, which every change and every deletion of a receiver also takes.
+    // The receivers that see each dispatched payload: the list is walked by the inbox's thread under
+    // receiversLock, which every change of it also takes.
     juce::CriticalSection receiversLock;
     juce::Array<SysExReceiver*> receivers;
-    // Every request alive, for the deletion at shutdown; under requestsLock.
-    juce::CriticalSection requestsLock;
-    juce::Array<SysExReceiver*> requests;
-    std::atomic<SysExReceiver*> currentTransfer{nullptr};
     std::atomic<juce::uint64> dispatchArrival{0}; // the arrival number of the payload being dispatched
-    std::atomic<ConnectionDetector*> connectionDetector{nullptr};
+    // Built once the members it uses are; closed before the ports go.
+    std::unique_ptr<ExchangeDriver> exchangeDriver;
+    std::atomic<juce::uint64> probeTicket{0}; // the latest probe's, 0 before the first
     std::atomic<int> probePeriodMs{Timeouts::probePeriodMs};
 
     // Built in the constructor, read-only afterwards.

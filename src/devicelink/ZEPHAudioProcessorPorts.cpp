@@ -3,7 +3,6 @@
 
 #include "../platform/SilentClockDevice.h"
 #include "../toolkit/Stopwatch.h"
-#include "ConnectionDetector.h"
 #include "ZEPHAudioProcessor.h"
 
 namespace Quorvel::ZEPH
@@ -65,11 +64,9 @@ void ZEPHAudioProcessor::pollDevice()
 
     if (isOutputOpen() && isInputOpen())
     {
-        if (!deviceIdentifiedFlag && connectionDetector.load() == nullptr)
+        if (!deviceIdentifiedFlag && !isProbing())
         {
-            auto* probe = new ConnectionDetector(*this, probePeriodMs.load());
-            connectionDetector = probe;
-            probe->start();
+            startProbe();
             return;
         }
 
@@ -83,8 +80,8 @@ void ZEPHAudioProcessor::pollDevice()
         return;
     }
 
-    if (auto* probe = connectionDetector.load())
-        probe->finish();
+    if (isProbing())
+        exchangeDriver->stop(probeTicket.load());
     deviceIdentifiedFlag = false;
 }
 

@@ -5,9 +5,8 @@
 #include "../devicedata/ZEPHProcessorParameter.h"
 #include "../panel/ZEPHDrumEditor.h"
 #include "../platform/SettingsFolders.h"
-#include "../protocol/KitReader.h"
 #include "../protocol/PatternReader.h"
-#include "../protocol/SongReader.h"
+#include "../protocol/StateRead.h"
 #include "PatternUpdater.h"
 
 namespace Quorvel::Products::ZEPH
@@ -247,9 +246,15 @@ Quorvel::ZEPH::PatternModel ZEPHDrum::getPatternModel() const
 
 void ZEPHDrum::retrieveKitState(std::function<void()> whenEnded)
 {
-    Quorvel::ZEPH::startRequestThen<Quorvel::ZEPH::KitReader>(
-        *this, [this](const juce::MemoryBlock& kit) { applyKitRecord(kit.getData(), kit.getSize()); },
-        std::move(whenEnded));
+    using Quorvel::ZEPH::KitReader;
+    getExchangeDriver().submit<KitReader>(std::make_unique<KitReader>(),
+                                          [this, then = std::move(whenEnded)](KitReader& read)
+                                          {
+                                              if (read.hasSucceeded())
+                                                  applyKitRecord(read.getData().getData(), read.getData().getSize());
+                                              if (then)
+                                                  then();
+                                          });
 }
 
 void ZEPHDrum::retrievePatternState(int trackMask, std::function<void()> whenEnded)
@@ -263,17 +268,16 @@ void ZEPHDrum::retrievePatternState(int trackMask, std::function<void()> whenEnd
             whenEnded();
         return;
     }
-    Quorvel::ZEPH::startRequestThen<Quorvel::ZEPH::PatternReader>(
-        *this,
-        [this](juce::Array<juce::MemoryBlock> blocks, const std::bitset<12>& mask)
-        { applyPatternBlocks(blocks, static_cast<int>(mask.to_ulong())); },
-        [this, then = std::move(whenEnded)]
-        {
-            patternUpdaterReady = true;
-            if (then)
-                then();
-        },
-        trackMask);
+    using Quorvel::ZEPH::PatternReader;
+    getExchangeDriver().submit<PatternReader>(std::make_unique<PatternReader>(trackMask),
+                                              [this, then = std::move(whenEnded)](PatternReader& read)
+                                              {
+                                                  if (read.hasSucceeded())
+                                                      applyPatternBlocks(read.getBlocks(), read.getTrackMask());
+                                                  patternUpdaterReady = true;
+                                                  if (then)
+                                                      then();
+                                              });
 }
 
 void ZEPHDrum::selectKit(int kitNumber)

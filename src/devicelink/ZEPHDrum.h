@@ -3,7 +3,6 @@
 #include "../devicedata/PatternModel.h"
 #include "../presets/UploadResult.h"
 #include "SysExReceiver.h"
-#include "UploadDriver.h"
 #include "ZEPHAudioProcessor.h"
 
 namespace Quorvel::Products::ZEPH
@@ -44,7 +43,7 @@ public:
     /** True while an upload runs; any thread. */
     [[nodiscard]] bool isUploading() const noexcept { return uploadInProgress.load(); }
     [[nodiscard]] bool isTransferRunning() const override { return isUploading() || isBusy(); }
-    /** Called by the upload thread as it ends: its object is deleted on the message thread. */
+    /** Called by the upload as it ends, on the driver's thread: the upload counts as ended on the message thread. */
     void uploadEnded();
     /** Tells a running upload that the program is closing (or, when interrupted, that Ctrl-C or a termination
         signal came): it stops at the exchange under way and counts as stopped, not failed. Any thread. */
@@ -153,8 +152,7 @@ protected:
 private:
     void applyDeviceValue(const juce::String& parameterId, float normalised);
 
-    std::unique_ptr<Quorvel::ZEPH::UploadDriver> uploader;
-    std::atomic<Quorvel::ZEPH::UploadDriver*> runningUpload{nullptr}; // for stops from any thread
+    std::atomic<juce::uint64> uploadTicket{0}; // the running upload's exchange, 0 when none; for stops from any thread
     std::unique_ptr<PatternUpdater> patternUpdater;
 
     std::unique_ptr<Quorvel::ZEPH::SysExMessageListener> kitListener;

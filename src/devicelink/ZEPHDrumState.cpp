@@ -3,8 +3,8 @@
 #include "../devicedata/PatternPreset.h"
 #include "../devicedata/SongRecord.h"
 #include "../devicedata/ZEPHProcessorParameter.h"
-#include "../protocol/SongReader.h"
-#include "../protocol/SongWrite.h"
+#include "../protocol/AcknowledgedWrite.h"
+#include "../protocol/StateRead.h"
 #include "../toolkit/SafeTreeReader.h"
 #include "ZEPHDrum.h"
 
@@ -13,8 +13,15 @@ namespace Quorvel::Products::ZEPH
 //==============================================================================
 void ZEPHDrum::retrieveSongState(std::function<void()> whenEnded)
 {
-    Quorvel::ZEPH::startRequestThen<Quorvel::ZEPH::SongReader>(
-        *this, [this](const juce::MemoryBlock& record) { applySongState(record); }, std::move(whenEnded));
+    using Quorvel::ZEPH::SongReader;
+    getExchangeDriver().submit<SongReader>(std::make_unique<SongReader>(),
+                                           [this, then = std::move(whenEnded)](SongReader& read)
+                                           {
+                                               if (read.hasSucceeded())
+                                                   applySongState(read.getData());
+                                               if (then)
+                                                   then();
+                                           });
 }
 
 void ZEPHDrum::applySongState(const juce::MemoryBlock& record)
@@ -41,8 +48,7 @@ void ZEPHDrum::sendSongState()
     const auto* length = findParameter("Song Length");
     const int count = length != nullptr ? static_cast<int>(127.0f * length->getValue()) : 0;
     const auto record = Quorvel::ZEPH::SongRecord::build(count, getSongOrder());
-    Quorvel::ZEPH::startRequest<Quorvel::ZEPH::SongWrite>(
-        *this, nullptr, record, Quorvel::ZEPH::sysExBytes({Quorvel::ZEPH::DataKind::song, 0x00}));
+    getExchangeDriver().submit(std::make_unique<Quorvel::ZEPH::SongWrite>(record));
 }
 
 juce::Array<int> ZEPHDrum::getSongOrder() const

@@ -3,6 +3,7 @@
 #include "../presets/ProgramLog.h"
 #include "../presets/UploadJournal.h"
 #include "../presets/UploadPlan.h"
+#include "UploadExchange.h"
 #include "ZEPHDrum.h"
 
 namespace Quorvel::Products::ZEPH
@@ -12,9 +13,8 @@ bool ZEPHDrum::startUpload(std::function<void(float)> progress, std::function<vo
                            juce::Array<int> presets, int retries,
                            std::function<void(const UploadResult&, int)> retrying)
 {
-    if (uploader != nullptr)
+    if (uploadInProgress.exchange(true))
         return false;
-    uploadInProgress = true;
     auto plan = std::make_unique<UploadPlan>(presets, retries);
     const auto folder = settingsFolder();
 
@@ -23,7 +23,7 @@ bool ZEPHDrum::startUpload(std::function<void(float)> progress, std::function<vo
     if (!journal->begin(plan->getPresets(), midiInputDeviceName, midiOutputDeviceName))
         ProgramLog::writeRecordNotSaved(folder.getChildFile(ProgramLog::fileName), journal->getFile());
 
-    Quorvel::ZEPH::UploadDriver::Reports reports;
+    Quorvel::ZEPH::UploadExchange::Reports reports;
     reports.stored = [journal](int preset)
     {
         journal->confirm(preset);
@@ -46,9 +46,8 @@ bool ZEPHDrum::startUpload(std::function<void(float)> progress, std::function<vo
         uploadEnded();
     };
     setBusy(true, "STORING PATTERN DATA", 0.0f);
-    uploader = std::make_unique<Quorvel::ZEPH::UploadDriver>(*this, std::move(plan), std::move(reports));
-    runningUpload = uploader.get();
-    uploader->begin();
+    uploadTicket = getExchangeDriver().submit(
+        std::make_unique<Quorvel::ZEPH::UploadExchange>(*this, std::move(plan), std::move(reports)));
     return true;
 }
 
@@ -57,8 +56,7 @@ void ZEPHDrum::uploadEnded()
     post(
         [this]
         {
-            runningUpload = nullptr;
-            uploader.reset();
+            uploadTicket = 0;
             uploadInProgress = false;
             readStateDeferredByUpload();
         });
@@ -66,20 +64,19 @@ void ZEPHDrum::uploadEnded()
 
 void ZEPHDrum::stopUploadForClosing(bool interrupted)
 {
-    // The driver is deleted only on the message thread, after it has ended; a stop from another thread that
-    // comes as it ends finds it still there.
-    if (auto* upload = runningUpload.load())
-        upload->stop(interrupted);
+    // A stop that comes as the upload ends finds its ticket ended, and does nothing.
+    if (const auto ticket = uploadTicket.load(); ticket != 0)
+        getExchangeDriver().stop(ticket, interrupted);
 }
 
 void ZEPHDrum::waitForTransfersToEnd()
 {
-    if (uploader != nullptr)
+    if (const auto ticket = uploadTicket.load(); ticket != 0)
     {
-        uploader->stop();
-        uploader->waitUntilEnded();
-        runningUpload = nullptr;
-        uploader.reset();
+        getExchangeDriver().stop(ticket);
+        // A stop ends the upload at once.
+        getExchangeDriver().waitUntilEnded(ticket, -1);
+        uploadTicket = 0;
         uploadInProgress = false;
     }
 }

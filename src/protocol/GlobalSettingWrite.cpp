@@ -1,20 +1,22 @@
 #include "GlobalSettingWrite.h"
 
-#include "../devicelink/ZEPHAudioProcessor.h"
+#include "SysExFrames.h"
+#include "Timeouts.h"
 
 namespace Quorvel::ZEPH
 {
-GlobalSettingWrite::GlobalSettingWrite(ZEPHAudioProcessor& hub, int settingNumber, int newValue, bool wideValue)
-    : CompletingRequest(hub)
+
+GlobalSettingWrite::GlobalSettingWrite(int settingNumber, int newValue, bool wideValue)
+    : RequestSequence(Timeouts::exchangeMs)
     , setting(settingNumber)
     , value(newValue)
     , wide(wideValue)
 {
 }
 
-void GlobalSettingWrite::start()
+ExchangeStep GlobalSettingWrite::start(juce::int64 nowMs)
 {
-    begin(Timeouts::exchangeMs, modalityMessage(Modality::settings));
+    return begin(modalityMessage(Modality::settings), nowMs);
 }
 
 juce::MidiMessage GlobalSettingWrite::writeMessage(int setting, int value, bool wide)
@@ -27,29 +29,19 @@ juce::MidiMessage GlobalSettingWrite::writeMessage(int setting, int value, bool 
     return buildSysEx(Command::writeGlobalSetting, {hi, lo, value & 0xFF});
 }
 
-void GlobalSettingWrite::sysExReceived(const juce::MemoryBlock& payload)
+ExchangeStep GlobalSettingWrite::answer(const juce::uint8* payload, size_t size, juce::uint64 arrival, juce::int64)
 {
-    // Each reply is taken only in the step that awaits it: with several savers alive, the answer to another
-    // saver's write must not end this one before its own write has gone out.
-    if (!writeSent && isReplyTo(payload, Command::setModality))
+    // Each answer is taken only in the step that awaits it.
+    if (!writeSent && isReplyTo(payload, size, arrival, Command::setModality))
     {
-        if (isAccepted(payload))
-        {
-            writeSent = true;
-            sendNext(writeMessage(setting, value, wide));
-        }
-        else
-        {
-            finish();
-        }
+        if (!isAccepted(payload))
+            return fail();
+        writeSent = true;
+        return sendNext(writeMessage(setting, value, wide));
     }
-    else if (writeSent && isReplyTo(payload, Command::writeGlobalSetting))
-    {
-        if (isAccepted(payload))
-            succeed();
-        else
-            finish();
-    }
+    if (writeSent && isReplyTo(payload, size, arrival, Command::writeGlobalSetting))
+        return isAccepted(payload) ? succeed() : fail();
+    return waitOn();
 }
 
 } // namespace Quorvel::ZEPH

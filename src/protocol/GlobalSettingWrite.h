@@ -1,34 +1,27 @@
 #pragma once
 
-#include "../devicelink/TimedRequest.h"
+#include "RequestSequence.h"
 
 namespace Quorvel::ZEPH
 {
 
-/** Writes one global setting: modality 05 first, then write global setting with the value. */
-class GlobalSettingWrite final : public CompletingRequest<>
+/** Writes one global setting: the settings modality (11 01 05), then, once it is accepted, the write (21). */
+class GlobalSettingWrite final : public RequestSequence
 {
 public:
-    /** wide sends the value as two 7-bit bytes and marks the setting number with 0x20. */
-    GlobalSettingWrite(ZEPHAudioProcessor& hub, int setting, int value, bool wide);
+    /** wide: the value goes as two 7-bit bytes. */
+    GlobalSettingWrite(int setting, int value, bool wide);
 
-    /** Starts the exchange clock and sends the modality request. */
-    void start();
+    ExchangeStep start(juce::int64 nowMs) override;
+    ExchangeStep answer(const juce::uint8* payload, size_t size, juce::uint64 arrival, juce::int64 nowMs) override;
 
-    void sysExReceived(const juce::MemoryBlock& payload) override;
-
-    /** The write message for a setting and value. */
+    /** The write message: 21 hi lo value, or with the wide flag in hi and the value as two 7-bit bytes. */
     [[nodiscard]] static juce::MidiMessage writeMessage(int setting, int value, bool wide);
 
 private:
-    void completed() override { deliver(); }
-
-    const int setting;
-    const int value;
+    const int setting, value;
     const bool wide;
     bool writeSent = false;
-
-    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(GlobalSettingWrite)
 };
 
 } // namespace Quorvel::ZEPH

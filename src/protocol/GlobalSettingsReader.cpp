@@ -1,17 +1,19 @@
 #include "GlobalSettingsReader.h"
 
-#include "../devicelink/ZEPHAudioProcessor.h"
+#include "SysExFrames.h"
+#include "Timeouts.h"
 
 namespace Quorvel::ZEPH
 {
-GlobalSettingsReader::GlobalSettingsReader(ZEPHAudioProcessor& hub)
-    : CompletingRequest(hub)
+
+GlobalSettingsReader::GlobalSettingsReader()
+    : RequestSequence(Timeouts::exchangeMs)
 {
 }
 
-void GlobalSettingsReader::start()
+ExchangeStep GlobalSettingsReader::start(juce::int64 nowMs)
 {
-    begin(Timeouts::exchangeMs, nextRequest());
+    return begin(nextRequest(), nowMs);
 }
 
 juce::MidiMessage GlobalSettingsReader::nextRequest()
@@ -20,18 +22,14 @@ juce::MidiMessage GlobalSettingsReader::nextRequest()
     return buildSysEx(Command::readGlobalSetting, {(setting >> 8) & 0xFF, setting & 0xFF});
 }
 
-void GlobalSettingsReader::sysExReceived(const juce::MemoryBlock& payload)
+ExchangeStep GlobalSettingsReader::answer(const juce::uint8* payload, size_t size, juce::uint64 arrival, juce::int64)
 {
-    if (!isReplyTo(payload, Command::readGlobalSetting) || step < 1 || step > 7)
-        return;
-
+    if (!isReplyTo(payload, size, arrival, Command::readGlobalSetting) || step < 1 || step > 7)
+        return waitOn();
     if (!isAccepted(payload))
-    {
-        finish();
-        return;
-    }
+        return fail();
 
-    const bool hasValue = payload.getSize() > 4;
+    const bool hasValue = size > 4;
     const int value = hasValue ? static_cast<int>(static_cast<juce::int8>(payload[4])) : 0;
     auto& slot = values[static_cast<size_t>(step - 1)];
 
@@ -46,37 +44,14 @@ void GlobalSettingsReader::sysExReceived(const juce::MemoryBlock& payload)
         break;
     default:
         if (!hasValue)
-            return; // waits for the time-out
+            return waitOn(); // until the clock runs out
         slot = step == 7 ? value : (value != 0 ? 1 : 0);
         break;
     }
 
     if (step == 7)
-    {
-        succeed();
-        return;
-    }
-
-    sendNext(nextRequest());
-}
-
-void GlobalSettingsReader::completed()
-{
-    auto& settings = processor.getGlobalSettings();
-    settings.knobBehaviour = values[0];
-    settings.unlabelledSetting = values[1] != 0;
-    settings.sendProgramChange = values[2] != 0;
-    settings.receiveProgramChange = values[3] != 0;
-    settings.midiInterface = values[4] != 0;
-    settings.midiSoftThru = values[5] != 0;
-    settings.midiSync = values[6];
-    processor.getPanelFlags().portsChanged = true;
-    deliver();
-}
-
-void GlobalSettingsReader::ended()
-{
-    processor.setBusy(false, {}, 0.0f);
+        return succeed();
+    return sendNext(nextRequest());
 }
 
 } // namespace Quorvel::ZEPH

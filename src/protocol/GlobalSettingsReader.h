@@ -1,14 +1,14 @@
 #pragma once
 
-#include "../devicelink/TimedRequest.h"
+#include "RequestSequence.h"
 
 #include <array>
 
 namespace Quorvel::ZEPH
 {
 
-/** Reads the seven global settings in a chain of read-setting requests and copies them to the processor. */
-class GlobalSettingsReader final : public CompletingRequest<>
+/** Reads the seven global settings in a chain of read-setting requests, on one clock for the whole chain. */
+class GlobalSettingsReader final : public RequestSequence
 {
 public:
     /** The settings in the order they are read. */
@@ -17,22 +17,20 @@ public:
                                                   GlobalSetting::midiInterface,     GlobalSetting::midiSoftThru,
                                                   GlobalSetting::midiSync};
 
-    explicit GlobalSettingsReader(ZEPHAudioProcessor& hub);
+    GlobalSettingsReader();
 
-    /** Starts the exchange clock for the whole chain and sends the first request. */
-    void start();
+    ExchangeStep start(juce::int64 nowMs) override;
+    ExchangeStep answer(const juce::uint8* payload, size_t size, juce::uint64 arrival, juce::int64 nowMs) override;
 
-    void sysExReceived(const juce::MemoryBlock& payload) override;
+    /** The values in read order, once the read has succeeded: the knob behaviour (-1 when the device has none) and
+        the sync as the device sent them, the others 0 or 1. */
+    [[nodiscard]] const std::array<int, 7>& getValues() const noexcept { return values; }
 
 private:
-    void completed() override;
-    void ended() override;
-    juce::MidiMessage nextRequest();
+    [[nodiscard]] juce::MidiMessage nextRequest();
 
     int step = 0;
     std::array<int, 7> values{};
-
-    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(GlobalSettingsReader)
 };
 
 } // namespace Quorvel::ZEPH

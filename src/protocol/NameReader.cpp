@@ -1,6 +1,7 @@
 #include "NameReader.h"
 
-#include "../devicelink/ZEPHAudioProcessor.h"
+#include "SysExFrames.h"
+#include "Timeouts.h"
 
 namespace Quorvel::ZEPH
 {
@@ -9,79 +10,59 @@ namespace
 constexpr int silentTicksAllowed = 5;
 } // namespace
 
-NameReader::NameReader(ZEPHAudioProcessor& hub, int nameKind, juce::String text)
-    : CompletingRequest(hub)
+NameReader::NameReader(int nameKind, SlotAsked slotAsked)
+    : RequestSequence(Timeouts::nameReadTickMs)
     , kind(nameKind)
-    , statusText(std::move(text))
+    , asked(std::move(slotAsked))
 {
     for (int i = 0; i < numSlots; ++i)
         names.add({});
 }
 
-void NameReader::start()
+ExchangeStep NameReader::start(juce::int64 nowMs)
 {
-    processor.setCurrentTransfer(this);
     ticks = 0;
-    begin(Timeouts::nameReadTickMs, nextRequest());
-}
-
-void NameReader::requestNext()
-{
-    processor.setCurrentTransfer(this);
-    ticks = 0;
-    processor.sendMidiMessage(nextRequest());
+    nextTick = nowMs + Timeouts::nameReadTickMs;
+    return begin(nextRequest(), nowMs);
 }
 
 juce::MidiMessage NameReader::nextRequest()
 {
     const int slot = ++index;
-    processor.setBusy(true, statusText, static_cast<float>(slot) / 100.0f);
+    if (asked)
+        asked(slot);
     return buildSysEx(Command::readNames, {kind, slot & 0x7F, 0x00});
 }
 
-void NameReader::timerCallback()
+ExchangeStep NameReader::timeUp(juce::int64)
 {
     if (++ticks > silentTicksAllowed)
-        finish();
+        return fail();
+    nextTick += Timeouts::nameReadTickMs;
+    setDeadline(nextTick);
+    return waitOn();
 }
 
-void NameReader::sysExReceived(const juce::MemoryBlock& payload)
+ExchangeStep NameReader::answer(const juce::uint8* payload, size_t size, juce::uint64, juce::int64)
 {
-    if (isDone())
-        return;
+    if (hasEnded())
+        return waitOn();
+    if (index > numSlots)
+        return succeed();
+    if (size <= 5 || isNotificationCommand(payload[0]) || payload[1] != Command::readNames || payload[2] != kind)
+        return waitOn();
 
-    if (index.load() > numSlots)
+    if (isAccepted(payload) && payload[3] == index)
     {
-        succeed();
-        return;
-    }
-
-    if (payload.getSize() <= 5 || isNotificationCommand(byteAt(payload, 0)) ||
-        byteAt(payload, 1) != Command::readNames || byteAt(payload, 2) != kind)
-        return;
-
-    if (isAccepted(payload) && byteAt(payload, 3) == index.load())
-    {
-        const auto* text = static_cast<const char*>(payload.getData()) + 5;
-        const auto length = payload.getSize() - 5;
+        const auto* text = reinterpret_cast<const char*>(payload) + 5;
+        const auto length = size - 5;
         size_t end = 0;
         while (end < length && text[end] != 0)
             ++end;
-        names.set(index.load() - 1, juce::String::fromUTF8(text, static_cast<int>(end)).trim());
+        names.set(index - 1, juce::String::fromUTF8(text, static_cast<int>(end)).trim());
     }
-    requestNext();
-}
-
-void NameReader::completed()
-{
-    // Not busy any more by the time the names are handed on.
-    processor.setBusy(false, {}, 0.0f);
-    deliver(names);
-}
-
-void NameReader::ended()
-{
-    processor.setBusy(false, {}, 0.0f);
+    ticks = 0;
+    return sendNext(nextRequest());
 }
 
 } // namespace Quorvel::ZEPH

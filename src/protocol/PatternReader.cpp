@@ -1,6 +1,7 @@
 #include "PatternReader.h"
 
-#include "../devicelink/ZEPHAudioProcessor.h"
+#include "SysExFrames.h"
+#include "Timeouts.h"
 
 namespace Quorvel::ZEPH
 {
@@ -9,65 +10,56 @@ namespace
 constexpr int lastBlock = 12;
 } // namespace
 
-PatternReader::PatternReader(ZEPHAudioProcessor& hub, int mask)
-    : CompletingRequest(hub)
+PatternReader::PatternReader(int mask)
+    : RequestSequence(Timeouts::patternReadMs)
     , trackMask(static_cast<unsigned long>(mask & 0xFFF))
 {
     blocks.resize(13);
 }
 
-void PatternReader::start()
+ExchangeStep PatternReader::start(juce::int64 nowMs)
 {
-    processor.setCurrentTransfer(this);
-    begin(Timeouts::patternReadMs, buildSysEx(Command::readState, {DataKind::patternBlock, 0x00}));
+    return begin(buildSysEx(Command::readState, {DataKind::patternBlock, 0x00}), nowMs);
 }
 
-void PatternReader::requestBlock(int block)
+ExchangeStep PatternReader::requestBlock(int block)
 {
     if (block > lastBlock)
-    {
-        succeed();
-        return;
-    }
-    sendNext(buildSysEx(Command::readState, {DataKind::patternBlock, block}));
+        return succeed();
+    return sendNext(buildSysEx(Command::readState, {DataKind::patternBlock, block}));
 }
 
-void PatternReader::sysExReceived(const juce::MemoryBlock& payload)
+ExchangeStep PatternReader::answer(const juce::uint8* payload, size_t size, juce::uint64 arrival, juce::int64)
 {
     // Only the answer to the block asked for: another read's answer, or a block nobody asked for, is not this one's.
-    if (!isReplyTo(payload, Command::readState) || !echoesArguments(payload, DataKind::patternBlock, current))
-        return;
+    if (!isReplyTo(payload, size, arrival, Command::readState) ||
+        !echoesArguments(payload, size, DataKind::patternBlock, current))
+        return waitOn();
 
-    if (!isAccepted(payload) || payload.getSize() < 6)
-    {
-        finish();
-        return;
-    }
+    if (!isAccepted(payload) || size < 6)
+        return fail();
 
-    // Moved, not copied, into place: JUCE's copy assignment of an empty block hands memcpy a null pointer.
-    juce::MemoryBlock data(static_cast<const char*>(payload.getData()) + 6, payload.getSize() - 6);
-
+    juce::MemoryBlock data(payload + 6, size - 6);
     if (current == 0)
     {
         for (int k = 1; k <= 6; ++k)
-            present[static_cast<size_t>(k - 1)] = ((byteAt(payload, 5) >> k) & 1) != 0;
+            present[static_cast<size_t>(k - 1)] = ((payload[5] >> k) & 1) != 0;
         for (int k = 7; k <= 12; ++k)
-            present[static_cast<size_t>(k - 1)] = ((byteAt(payload, 4) >> (k - 7)) & 1) != 0;
+            present[static_cast<size_t>(k - 1)] = ((payload[4] >> (k - 7)) & 1) != 0;
         blocks.getReference(0) = std::move(data);
 
         // Right after the settings block, absent tracks are skipped only while their mask bit is set.
         int next = ++current;
         while (!isPresent(next) && next < lastBlock && trackMask[static_cast<size_t>(next - 1)])
             next = ++current;
-        requestBlock(next);
-        return;
+        return requestBlock(next);
     }
 
     blocks.getReference(current) = std::move(data);
     int next = ++current;
     while (next <= lastBlock && !isPresent(next))
         next = ++current;
-    requestBlock(next);
+    return requestBlock(next);
 }
 
 } // namespace Quorvel::ZEPH

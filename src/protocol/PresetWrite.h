@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ExchangeSequence.h"
 #include "WriteAnswer.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -9,13 +10,6 @@
 
 namespace Quorvel::ZEPH
 {
-
-/** A message a sequence wants sent; its id comes back with handedOver() once the driver has taken it. */
-struct OutgoingMessage
-{
-    int id = 0;
-    juce::MidiMessage message;
-};
 
 /**
     Stores one preset into its slots, as a sequence of events with no MIDI, clock or thread of its own: the driver

@@ -51,4 +51,26 @@ juce::MidiMessage kitWriteMessage(int slot, const juce::MemoryBlock& record)
     return buildSysEx(Command::writeSlot, arguments);
 }
 
+juce::MemoryBlock nameText(const juce::String& name)
+{
+    juce::MemoryOutputStream out;
+    out.writeText(name.substring(0, 30), false, false, "\r\n");
+    return out.getMemoryBlock();
+}
+
+juce::MidiMessage slotNameMessage(int kind, int slot, const juce::String& name)
+{
+    auto arguments = sysExBytes({kind, slot, slotWriteTrailer});
+    const auto text = nameText(name);
+    arguments.append(text.getData(), text.getSize());
+    return buildSysEx(Command::writeSlot, arguments);
+}
+
+juce::MidiMessage songWriteMessage(const juce::MemoryBlock& record)
+{
+    auto arguments = sysExBytes({DataKind::song, 0x00});
+    arguments.append(record.getData(), record.getSize());
+    return buildSysEx(Command::setState, arguments);
+}
+
 } // namespace Quorvel::ZEPH

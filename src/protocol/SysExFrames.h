@@ -6,7 +6,7 @@
 
 /**
     The messages the program sends, framed: F0, the header, the command, its arguments and F7. Pure functions of
-    their arguments, shared by the request objects and the upload's sequence.
+    their arguments, shared by the exchanges' sequences.
 */
 namespace Quorvel::ZEPH
 {
@@ -30,5 +30,14 @@ namespace Quorvel::ZEPH
 
 /** A kit record into a kit slot: 28 00 slot 00 record. */
 [[nodiscard]] juce::MidiMessage kitWriteMessage(int slot, const juce::MemoryBlock& record);
+
+/** A name's text bytes: the first 30 characters, UTF-8, line feeds as CR LF. */
+[[nodiscard]] juce::MemoryBlock nameText(const juce::String& name);
+
+/** A slot's name (kind DataKind::kitName or DataKind::patternName): 28 kind slot 00 text. */
+[[nodiscard]] juce::MidiMessage slotNameMessage(int kind, int slot, const juce::String& name);
+
+/** The song into the edit buffer: 36 04 00 record. */
+[[nodiscard]] juce::MidiMessage songWriteMessage(const juce::MemoryBlock& record);
 
 } // namespace Quorvel::ZEPH

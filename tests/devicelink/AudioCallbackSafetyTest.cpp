@@ -2,8 +2,8 @@
 #include "support/DeviceHarness.h"
 #include "support/RoutingHarness.h"
 
-#include <devicelink/TimedRequest.h>
-#include <protocol/GlobalSettingsReader.h>
+#include <protocol/RequestSequence.h>
+#include <protocol/SysExFrames.h>
 
 #include <gtest/gtest.h>
 
@@ -56,47 +56,41 @@ TEST(AudioCallbackSafety, RoutingShortMessagesAllocatesNothing)
 namespace
 {
 
-class RacingRequest final : public Quorvel::ZEPH::TimedRequest
+/** A modality exchange on a clock of a few milliseconds, so that answers and time-ups race. */
+class RacingExchange final : public Quorvel::ZEPH::RequestSequence
 {
 public:
-    RacingRequest(Quorvel::ZEPH::ZEPHAudioProcessor& hub, std::atomic<int>& liveCount, std::atomic<int>& hookCount)
-        : TimedRequest(hub)
-        , live(liveCount)
-        , hooks(hookCount)
+    explicit RacingExchange(int bound)
+        : RequestSequence(bound)
     {
-        ++live;
     }
 
-    ~RacingRequest() override { --live; }
-
-    void start(int timeoutMs) { begin(timeoutMs, Quorvel::ZEPH::buildSysEx(0x11, {0x01, 0x0A})); }
-
-    void sysExReceived(const juce::MemoryBlock& payload) override
+    Quorvel::ZEPH::ExchangeStep start(juce::int64 nowMs) override
     {
-        if (isReplyTo(payload, 0x11))
-            finish();
+        return begin(Quorvel::ZEPH::modalityMessage(Quorvel::ZEPH::Modality::upload), nowMs);
     }
 
-private:
-    void ended() override { ++hooks; }
-
-    std::atomic<int>& live;
-    std::atomic<int>& hooks;
+    Quorvel::ZEPH::ExchangeStep answer(const juce::uint8* payload, size_t size, juce::uint64 arrival,
+                                       juce::int64) override
+    {
+        return isReplyTo(payload, size, arrival, 0x11) ? succeed() : waitOn();
+    }
 };
 
 } // namespace
 
-TEST(AudioCallbackSafety, ReplyRacingTheTimeOutFinishesAndDeletesOnce)
+TEST(AudioCallbackSafety, AnswersRacingTheTimeOutsEndEachExchangeOnce)
 {
     RoutingHarness harness;
-    std::atomic<int> live{0}, hooks{0};
-    int created = 0;
+    std::atomic<int> ended{0};
+    int submitted = 0;
     const auto reply = deviceFrame({0x00, 0x11});
 
     for (int round = 0; round < 60; ++round)
     {
-        for (int i = 0; i < 20; ++i, ++created)
-            (new RacingRequest(*harness.processor, live, hooks))->start(1 + (i % 3));
+        for (int i = 0; i < 20; ++i, ++submitted)
+            harness.processor->getExchangeDriver().submit<RacingExchange>(std::make_unique<RacingExchange>(1 + (i % 3)),
+                                                                          [&](RacingExchange&) { ++ended; });
 
         std::atomic<bool> stop{false};
         std::thread audio(
@@ -110,10 +104,8 @@ TEST(AudioCallbackSafety, ReplyRacingTheTimeOutFinishesAndDeletesOnce)
         audio.join();
     }
 
-    ASSERT_TRUE(pumpUntil([&] { return live.load() == 0; }, 10000))
-        << live.load() << " alive, " << hooks.load() << " hooks of " << created;
-    EXPECT_EQ(hooks.load(), created);
-    EXPECT_EQ(harness.processor->getNumSysExReceivers(), 0);
+    ASSERT_TRUE(harness.waitUntilIdle(20000)) << ended.load() << " of " << submitted << " ended";
+    EXPECT_EQ(ended.load(), submitted);
 }
 
 TEST(AudioCallbackSafety, RandomInputNeitherCrashesNorWedgesTheLink)

@@ -1,6 +1,5 @@
 #include "support/DeviceHarness.h"
 
-#include <devicelink/ConnectionDetector.h>
 #include <platform/VirtualMidiPortBackend.h>
 
 #include <gtest/gtest.h>
@@ -37,7 +36,7 @@ bool startProbingASilentDevice(DeviceHarness& harness)
     if (!harness.startEngine())
         return false;
     harness.processor->pollDevice();
-    return harness.processor->getConnectionDetector() != nullptr;
+    return harness.processor->isProbing();
 }
 
 } // namespace
@@ -84,15 +83,20 @@ TEST(ConnectionDetection, SilentDeviceGets36ProbesThenAFreshProbeOnTheNextPoll)
     // The count is what matters here, not the pace: 36 probes 20 ms apart instead of a second apart.
     harness.processor->setProbePeriod(20);
     ASSERT_TRUE(startProbingASilentDevice(harness));
-    ASSERT_TRUE(pumpUntil([&] { return harness.processor->getConnectionDetector() == nullptr; }, 45000));
+    ASSERT_TRUE(pumpUntil([&] { return !harness.processor->isProbing(); }, 45000));
     harness.device->waitUntilIdle();
     EXPECT_EQ(countProbes(harness), 36);
     EXPECT_FALSE(harness.processor->isDeviceIdentified());
 
     harness.processor->pollDevice();
-    EXPECT_NE(harness.processor->getConnectionDetector(), nullptr);
-    harness.device->waitUntilIdle();
-    EXPECT_EQ(countProbes(harness), 37);
+    EXPECT_TRUE(harness.processor->isProbing());
+    EXPECT_TRUE(pumpUntil(
+        [&]
+        {
+            harness.device->waitUntilIdle();
+            return countProbes(harness) == 37;
+        },
+        5000));
 }
 
 TEST(ConnectionDetection, InvalidProbeRepliesAreIgnored)
@@ -110,7 +114,7 @@ TEST(ConnectionDetection, InvalidProbeRepliesAreIgnored)
         harness.device->waitUntilIdle();
         pumpFor(100);
         EXPECT_FALSE(harness.processor->isDeviceIdentified());
-        EXPECT_NE(harness.processor->getConnectionDetector(), nullptr);
+        EXPECT_TRUE(harness.processor->isProbing());
     }
 }
 
@@ -135,7 +139,7 @@ TEST(ConnectionDetection, UnplugDuringProbingFailsTheProbeReplugAnnouncesAgain)
 
     harness.device->unplug();
     harness.processor->pollDevice();
-    EXPECT_TRUE(pumpUntil([&] { return harness.processor->getConnectionDetector() == nullptr; }, 1000));
+    EXPECT_TRUE(pumpUntil([&] { return !harness.processor->isProbing(); }, 1000));
     EXPECT_FALSE(harness.processor->isDeviceIdentified());
     EXPECT_FALSE(harness.processor->isInputOpen());
 

@@ -30,7 +30,7 @@ struct SlowDriver
 } // namespace
 
 // Everything the audio callback sends (clock, forwarded controller MIDI) and the next message of an exchange whose
-// reply came through it is only queued: the driver is called from the output's own thread.
+// reply came through it is only queued: the MIDI driver is called from the output's own thread.
 TEST(DeviceSender, NothingIsSentOnTheAudioThread)
 {
     Quorvel::Platform::VirtualMidiPortBackend backend;
@@ -43,9 +43,17 @@ TEST(DeviceSender, NothingIsSentOnTheAudioThread)
     processor.openInputPort(0);
     processor.getGlobalSettings().midiSync = 1;
 
-    int successes = 0;
-    Quorvel::ZEPH::startRequest<Quorvel::ZEPH::KitWrite>(
-        processor, [&] { ++successes; }, 7, juce::String(), juce::MemoryBlock(74, true));
+    processor.getExchangeDriver().submit(
+        std::make_unique<Quorvel::ZEPH::KitWrite>(7, juce::String(), juce::MemoryBlock(74, true)));
+    // Only an answer that arrives after the MIDI driver has taken the modality request counts.
+    const auto taken = [&driver](int command)
+    {
+        const std::lock_guard<std::mutex> guard(driver.lock);
+        return std::any_of(driver.taken.begin(), driver.taken.end(),
+                           [command](const juce::MidiMessage& m)
+                           { return m.isSysEx() && m.getSysExData()[5] == command; });
+    };
+    ASSERT_TRUE(pumpUntil([&] { return taken(0x11); }, 5000));
     // The modality answer arrives; the audio callback handles it and sends the kit.
     backend.deliverToInput("ZEPH Drum", deviceFrame({0x00, 0x11}));
     backend.waitUntilDelivered();
@@ -66,8 +74,9 @@ TEST(DeviceSender, NothingIsSentOnTheAudioThread)
             }
         });
     audio.join();
-    // The answer reaches its request through the SysEx inbox's thread, which queues the kit from there.
+    // The answer reaches the exchange driver through the SysEx inbox's thread; the driver queues the kit.
     ASSERT_TRUE(processor.waitUntilDispatched(5000));
+    ASSERT_TRUE(pumpUntil([&] { return taken(0x28); }, 20000));
     ASSERT_TRUE(processor.waitUntilSent(20000));
 
     const std::lock_guard<std::mutex> guard(driver.lock);

@@ -67,12 +67,13 @@ TEST(Song, WritingSendsCountMasksAndValues)
     harness.processor->setSongOrder({4, -1, 2});
     harness.takeSentSysEx();
     harness.processor->findParameter("Song Length")->setValue(3.0f / 127.0f);
-    const auto sent = harness.takeSentSysEx();
+    const auto sent = harness.takeSentSysEx(1);
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sentPayload(sent[0]), (std::vector<int>{0x36, 0x04, 0x00, 0x03, 0x05, 0x04, 0x00, 0x02}));
+    harness.processor->dispatchSysEx(deviceFrame({0x00, 0x36})); // the next write goes once this one is answered
 
     harness.processor->findParameter("Song Length")->setValue(0.5f);
-    const auto half = sentPayload(harness.takeSentSysEx().at(0));
+    const auto half = sentPayload(harness.takeSentSysEx(1).at(0));
     EXPECT_EQ(half[3], 63);
     EXPECT_EQ(half.size(), 3u + 1 + 9 + 63);
 }

@@ -2,7 +2,7 @@
 #include "support/RoutingHarness.h"
 
 #include <devicelink/SysExReceiver.h>
-#include <protocol/PatternBlockWrite.h>
+#include <protocol/AcknowledgedWrite.h>
 
 #include <gtest/gtest.h>
 
@@ -12,34 +12,34 @@ using Quorvel::ZEPH::SysExReceiver;
 namespace
 {
 
-/** Records every payload it is offered; finishes on a payload starting with finishOn, if set. */
+/** Records every payload it is offered; stops listening on a payload starting with stopOn, if set. */
 class Recorder final : public SysExReceiver
 {
 public:
     Recorder(Quorvel::ZEPH::ZEPHAudioProcessor& hub, std::vector<std::string>& log, std::string tag,
-             int finishOnByte = -1)
-        : SysExReceiver(hub, finishOnByte < 0 ? Lifetime::owned : Lifetime::request)
+             int stopOnByte = -1)
+        : SysExReceiver(hub)
         , calls(log)
         , name(std::move(tag))
-        , finishOn(finishOnByte)
+        , stopOn(stopOnByte)
     {
         listen();
     }
 
+    ~Recorder() override { stopListening(); }
+
     void sysExReceived(const juce::MemoryBlock& payload) override
     {
-        if (isDone())
-            return;
         calls.push_back(name + ":" +
                         juce::String::toHexString(payload.getData(), (int)payload.getSize()).toStdString());
-        if (finishOn >= 0 && byteAt(payload, 0) == finishOn)
-            finish();
+        if (stopOn >= 0 && byteAt(payload, 0) == stopOn)
+            stopListening();
     }
 
 private:
     std::vector<std::string>& calls;
     std::string name;
-    int finishOn;
+    int stopOn;
 };
 
 } // namespace
@@ -69,18 +69,19 @@ TEST(SysExDispatch, ForeignAndShortFramesAreDropped)
     EXPECT_TRUE(log.empty());
 }
 
-TEST(SysExDispatch, AReceiverFinishingInsideTheWalkSkipsNobody)
+TEST(SysExDispatch, AReceiverLeavingInsideTheWalkSkipsNobody)
 {
     RoutingHarness harness;
+    const int before = harness.processor->getNumSysExReceivers();
     std::vector<std::string> log;
     Recorder oldest(*harness.processor, log, "a");
-    new Recorder(*harness.processor, log, "b", 0x00); // finishes on the payload and deletes itself later
+    Recorder leaving(*harness.processor, log, "b", 0x00); // stops listening inside its own call
     Recorder newest(*harness.processor, log, "c");
 
     harness.processor->dispatchSysEx(deviceFrame({0x00, 0x11}));
     harness.processor->dispatchSysEx(deviceFrame({0x00, 0x11}));
     EXPECT_EQ(log, (std::vector<std::string>{"c:00 11", "b:00 11", "a:00 11", "c:00 11", "a:00 11"}));
-    EXPECT_EQ(harness.processor->getNumSysExReceivers(), 2);
+    EXPECT_EQ(harness.processor->getNumSysExReceivers(), before + 2);
 }
 
 TEST(SysExDispatch, ListenerGetsItsNotificationWithoutTheCommandByte)
@@ -104,30 +105,25 @@ TEST(SysExDispatch, BuildSysExFramesCommandAndArguments)
     EXPECT_EQ(std::memcmp(message.getRawData(), expected, sizeof(expected)), 0);
 }
 
-TEST(SysExDispatch, FinishedRequestsAreDeletedOnTheMessageThread)
-{
-    RoutingHarness harness;
-    std::vector<std::string> log;
-    new Recorder(*harness.processor, log, "x", 0x00);
-    harness.processor->dispatchSysEx(deviceFrame({0x00}));
-    EXPECT_EQ(harness.processor->getNumSysExReceivers(), 0);
-    // Leak detectors and the sanitizers report the object if the posted deletion never runs.
-    pumpFor(20);
-}
-
 TEST(SysExDispatch, AnAnswerThatArrivedBeforeTheRequestWentOutIsNotItsAnswer)
 {
     // A duplicate, or the late answer to an earlier request, can wait in the input when the next request is sent:
     // it looks exactly like that request's answer, but it came first.
     RoutingHarness harness;
-    int confirmed = 0;
+    std::atomic<int> confirmed{0};
     harness.fromDevice(deviceFrame({0x00, 0x28})); // arrived, not yet drained
-    Quorvel::ZEPH::startRequest<Quorvel::ZEPH::PatternBlockWrite>(
-        *harness.processor, [&] { ++confirmed; }, 12, juce::MemoryBlock(), 0x60, 7);
+    using Quorvel::ZEPH::PatternBlockWrite;
+    harness.processor->getExchangeDriver().submit<PatternBlockWrite>(
+        std::make_unique<PatternBlockWrite>(12, juce::MemoryBlock(), 0x60, 7),
+        [&](PatternBlockWrite& write) { confirmed += write.hasSucceeded() ? 1 : 0; });
+    ASSERT_EQ(harness.takeSentSysEx(1).size(), 1u);
     harness.block(64);
-    EXPECT_EQ(confirmed, 0);
-    EXPECT_EQ(harness.processor->getNumSysExReceivers(), 1);
+    ASSERT_TRUE(harness.processor->waitUntilDispatched(5000));
+    pumpFor(50);
+    EXPECT_EQ(confirmed.load(), 0);
+    EXPECT_FALSE(harness.processor->getExchangeDriver().isIdle());
 
     harness.deviceSends(deviceFrame({0x00, 0x28})); // the answer itself
-    EXPECT_EQ(confirmed, 1);
+    ASSERT_TRUE(harness.waitUntilIdle());
+    EXPECT_EQ(confirmed.load(), 1);
 }

@@ -61,8 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (waiting & 8)
             processor.readGlobalSettings();
         if (waiting & 16)
-            Quorvel::ZEPH::startRequest<Quorvel::ZEPH::NameReader>(
-                processor, [](const juce::StringArray&) {}, 1 + ((waiting >> 5) & 1), juce::String("NAMES"));
+            processor.getExchangeDriver().submit(std::make_unique<Quorvel::ZEPH::NameReader>(1 + ((waiting >> 5) & 1)));
 
         for (const auto& frame : framesIn(data + 1, size - 1))
             processor.dispatchSysEx(frame);

@@ -14,10 +14,11 @@ std::vector<int> payloadOf(const juce::MidiMessage& message)
     return std::vector<int>(data + 6, data + message.getRawDataSize() - 1);
 }
 
-std::vector<std::vector<int>> sentPayloads(RoutingHarness& harness)
+/** What the processor sent since the last look, once at least atLeast messages have gone. */
+std::vector<std::vector<int>> sentPayloads(RoutingHarness& harness, size_t atLeast = 1)
 {
     std::vector<std::vector<int>> result;
-    for (const auto& m : harness.takeSentSysEx())
+    for (const auto& m : harness.takeSentSysEx(atLeast))
         result.push_back(payloadOf(m));
     return result;
 }
@@ -30,6 +31,7 @@ void answer(RoutingHarness& harness, int setting, int value)
 
 } // namespace
 
+// The facade: the read makes the processor busy, and what it read reaches the settings and the page.
 TEST(GlobalSettings, SevenAnswersFillTheSettingsAndEndTheBusyState)
 {
     RoutingHarness harness;
@@ -45,6 +47,7 @@ TEST(GlobalSettings, SevenAnswersFillTheSettingsAndEndTheBusyState)
         ASSERT_EQ(sent, (std::vector<std::vector<int>>{{0x22, 0x00, setting}}));
         answer(harness, setting, value);
     }
+    ASSERT_TRUE(harness.waitUntilIdle());
 
     auto& settings = harness.processor->getGlobalSettings();
     EXPECT_EQ(settings.knobBehaviour.load(), 1);
@@ -58,72 +61,19 @@ TEST(GlobalSettings, SevenAnswersFillTheSettingsAndEndTheBusyState)
     EXPECT_TRUE(harness.processor->getPanelFlags().portsChanged.load());
 }
 
-TEST(GlobalSettings, KnobBehaviourWithoutValueIsRecordedAsNotReported)
+TEST(GlobalSettings, AFailedReadChangesNothingAndEndsTheBusyState)
 {
     RoutingHarness harness;
     harness.processor->getGlobalSettings().knobBehaviour = 2;
     harness.takeSentSysEx();
     harness.processor->readGlobalSettings();
-    harness.processor->dispatchSysEx(deviceFrame({0x00, 0x22, 0x00, 0x01}));
-    EXPECT_EQ(sentPayloads(harness).back(), (std::vector<int>{0x22, 0x00, 0x05}));
-    for (int setting : {0x05, 0x08, 0x06, 0x0B, 0x02, 0x0C})
-        answer(harness, setting, 0);
-    EXPECT_EQ(harness.processor->getGlobalSettings().knobBehaviour.load(), -1);
-}
-
-TEST(GlobalSettings, ShortAnswerLaterInTheChainEndsByTimeOutWithoutChanges)
-{
-    RoutingHarness harness;
-    harness.takeSentSysEx();
-    harness.processor->readGlobalSettings();
-    answer(harness, 0x01, 2);
-    answer(harness, 0x05, 1);
-    harness.processor->dispatchSysEx(deviceFrame({0x00, 0x22, 0x00, 0x08}));
-    EXPECT_TRUE(harness.processor->isBusy());
-
-    ASSERT_TRUE(pumpUntil([&] { return !harness.processor->isBusy(); }, 7000));
-    EXPECT_EQ(harness.processor->getGlobalSettings().knobBehaviour.load(), -1);
-    EXPECT_FALSE(harness.processor->getGlobalSettings().unlabelledSetting.load());
-}
-
-TEST(GlobalSettings, RefusalEndsTheReadAtOnce)
-{
-    RoutingHarness harness;
-    harness.processor->readGlobalSettings();
-    answer(harness, 0x01, 2);
+    sentPayloads(harness);
+    answer(harness, 0x01, 1);
+    sentPayloads(harness);
     harness.processor->dispatchSysEx(deviceFrame({0x01, 0x22, 0x00, 0x05, 0x01}));
+    ASSERT_TRUE(harness.waitUntilIdle());
     EXPECT_FALSE(harness.processor->isBusy());
-    EXPECT_EQ(harness.processor->getGlobalSettings().knobBehaviour.load(), -1);
-}
-
-TEST(GlobalSettings, SaverSwitchesModalityThenWritesNarrowOrWide)
-{
-    const std::tuple<int, int, bool, std::vector<int>> cases[] = {
-        {0x0C, 2, false, {0x21, 0x00, 0x0C, 0x02}},
-        {0x08, 1, false, {0x21, 0x00, 0x08, 0x01}},
-        {0x0C, 200, true, {0x21, 0x20, 0x0C, 0x01, 0x48}},
-    };
-    for (const auto& [setting, value, wide, write] : cases)
-    {
-        RoutingHarness harness;
-        harness.takeSentSysEx();
-        harness.processor->saveGlobalSetting(setting, value, wide);
-        EXPECT_EQ(sentPayloads(harness), (std::vector<std::vector<int>>{{0x11, 0x01, 0x05}}));
-        harness.processor->dispatchSysEx(deviceFrame({0x00, 0x11}));
-        EXPECT_EQ(sentPayloads(harness), (std::vector<std::vector<int>>{write}));
-        harness.processor->dispatchSysEx(deviceFrame({0x00, 0x21}));
-        EXPECT_EQ(harness.processor->getNumSysExReceivers(), 0);
-    }
-}
-
-TEST(GlobalSettings, RefusedModalityWritesNothing)
-{
-    RoutingHarness harness;
-    harness.takeSentSysEx();
-    harness.processor->saveGlobalSetting(0x02, 1, false);
-    harness.processor->dispatchSysEx(deviceFrame({0x01, 0x11}));
-    EXPECT_EQ(sentPayloads(harness).size(), 1u);
-    EXPECT_EQ(harness.processor->getNumSysExReceivers(), 0);
+    EXPECT_EQ(harness.processor->getGlobalSettings().knobBehaviour.load(), 2);
 }
 
 TEST(GlobalSettings, SaverAgainstTheSimulatedDevice)
@@ -136,16 +86,21 @@ TEST(GlobalSettings, SaverAgainstTheSimulatedDevice)
     EXPECT_EQ(harness.device->model().modality(), 0x05);
 }
 
-TEST(GlobalSettings, AnotherSaversWriteAnswerDoesNotEndAWaitingSaver)
+// Writes wait for each other: the second's modality request goes only once the first write is answered, so an
+// answer can never be taken for the other write's.
+TEST(GlobalSettings, WritesQueueOneAfterTheOther)
 {
     RoutingHarness harness;
     harness.takeSentSysEx();
     harness.processor->saveGlobalSetting(0x08, 1, false);
-    harness.processor->dispatchSysEx(deviceFrame({0x00, 0x11})); // first saver writes
-    harness.processor->saveGlobalSetting(0x0C, 2, false);        // second saver asks for the modality
-    harness.processor->dispatchSysEx(deviceFrame({0x00, 0x21})); // answer to the first write
-    harness.processor->dispatchSysEx(deviceFrame({0x00, 0x11})); // answer to the second modality
-    const auto sent = sentPayloads(harness);
-    ASSERT_EQ(sent.size(), 4u);
-    EXPECT_EQ(sent[3], (std::vector<int>{0x21, 0x00, 0x0C, 0x02}));
+    harness.processor->saveGlobalSetting(0x0C, 2, false);
+    EXPECT_EQ(sentPayloads(harness), (std::vector<std::vector<int>>{{0x11, 0x01, 0x05}}));
+    harness.processor->dispatchSysEx(deviceFrame({0x00, 0x11}));
+    EXPECT_EQ(sentPayloads(harness), (std::vector<std::vector<int>>{{0x21, 0x00, 0x08, 0x01}}));
+    harness.processor->dispatchSysEx(deviceFrame({0x00, 0x21}));
+    EXPECT_EQ(sentPayloads(harness), (std::vector<std::vector<int>>{{0x11, 0x01, 0x05}}));
+    harness.processor->dispatchSysEx(deviceFrame({0x00, 0x11}));
+    EXPECT_EQ(sentPayloads(harness), (std::vector<std::vector<int>>{{0x21, 0x00, 0x0C, 0x02}}));
+    harness.processor->dispatchSysEx(deviceFrame({0x00, 0x21}));
+    EXPECT_TRUE(harness.waitUntilIdle());
 }

@@ -71,11 +71,26 @@ public:
         return std::exchange(recorded, {});
     }
 
-    std::vector<juce::MidiMessage> takeSentSysEx()
+    /** The SysEx the processor sent so far, once at least atLeast messages have been (or 5 s have passed): the
+        exchange driver sends from its own thread, as the answers reach it. */
+    std::vector<juce::MidiMessage> takeSentSysEx(size_t atLeast = 0)
     {
+        pumpUntil(
+            [&]
+            {
+                const std::lock_guard<std::mutex> guard(lock);
+                return recordedSysEx.size() >= atLeast;
+            },
+            5000);
         processor->waitUntilSent(5000);
         const std::lock_guard<std::mutex> guard(lock);
         return std::exchange(recordedSysEx, {});
+    }
+
+    /** Waits until no exchange is queued or under way; true if that came within the time-out. */
+    bool waitUntilIdle(int timeoutMs = 5000)
+    {
+        return pumpUntil([&] { return processor->getExchangeDriver().isIdle(); }, timeoutMs);
     }
 
     Quorvel::Platform::VirtualMidiPortBackend backend;

@@ -27,6 +27,22 @@ inline std::string describeUploadMessage(const juce::MidiMessage& message)
     return "?";
 }
 
+/** A sent message as the hex of its command and arguments (the bytes after the header, without F7): "22 00 01". */
+inline std::string describeMessageBytes(const juce::MidiMessage& message)
+{
+    static constexpr char digits[] = "0123456789ABCDEF";
+    const auto* data = message.getRawData();
+    std::string text;
+    for (int i = 6; i < message.getRawDataSize() - 1; ++i)
+    {
+        if (!text.empty())
+            text += ' ';
+        text += digits[data[i] >> 4];
+        text += digits[data[i] & 0x0F];
+    }
+    return "[" + text + "]";
+}
+
 /** Reads "00 28" into bytes. */
 inline std::vector<juce::uint8> hexBytes(const std::string& text)
 {
@@ -39,12 +55,11 @@ inline std::vector<juce::uint8> hexBytes(const std::string& text)
 }
 
 /**
-    Plays a script of events into an upload sequence (anything with handedOver, answer and timeUp that returns a
-    step with send and deadline) and writes down what crossed the wire. Tokens, separated by ";":
-      "00 28"  an answer arrives (any payload in hex)
-      "hold"   from now on, sent messages wait for "h" before the MIDI driver takes them (until "flow")
-      "h"      the driver takes the oldest waiting message
-      "flow"   the driver takes every message as soon as it is sent
+    Plays a script of events into a sequence (anything with handedOver, answer and timeUp that returns a step with
+    send and deadline) and writes down what crossed the wire, each message in a word (describe). Tokens, separated by
+   ";": "00 28"  an answer arrives (any payload in hex) "hold"   from now on, sent messages wait for "h" before the MIDI
+   driver takes them (until "flow") "h"      the driver takes the oldest waiting message "flow"   the driver takes every
+   message as soon as it is sent
       "+N"     N milliseconds pass; a deadline passed on the way is handed in as a time-up
       "t"      time passes to the deadline, and the time-up is handed in
     The log: each message sent in a word, each answer as "<" and its payload, "(surplus)" after one dropped.
@@ -68,13 +83,14 @@ public:
             watch(step);
         for (auto& outgoing : step.send)
         {
-            log.push_back(describeUploadMessage(outgoing.message));
+            log.push_back(describe(outgoing.message));
             waiting.push_back(outgoing.id);
         }
         if (step.deadline.has_value())
             deadline = step.deadline;
-        if (step.surplus)
-            log.emplace_back("(surplus)");
+        if constexpr (hasSurplus<Step>(0))
+            if (step.surplus)
+                log.emplace_back("(surplus)");
         if (flowing)
             handAll();
     }
@@ -122,6 +138,7 @@ public:
 
     Sequence& sequence;
     std::function<void(const Step&)> watch;
+    std::function<std::string(const juce::MidiMessage&)> describe = describeUploadMessage;
     juce::int64 now = 0;
     juce::uint64 arrivals = 0;
     std::optional<juce::int64> deadline;
@@ -130,6 +147,17 @@ public:
     bool flowing = true;
 
 private:
+    template <typename S>
+    static constexpr auto hasSurplus(int) -> decltype(std::declval<S&>().surplus, bool())
+    {
+        return true;
+    }
+    template <typename S>
+    static constexpr bool hasSurplus(...)
+    {
+        return false;
+    }
+
     [[nodiscard]] bool ended() const { return sequence.hasEnded(); }
 
     void handOne()

@@ -1,0 +1,262 @@
+#include "ExchangeDriver.h"
+
+#include "SysExReceiver.h"
+#include "ZEPHAudioProcessor.h"
+
+namespace Quorvel::ZEPH
+{
+
+/** Every SysEx payload from the device, with its arrival number, into the driver's queue. */
+class ExchangeDriver::Receiver final : public SysExReceiver
+{
+public:
+    Receiver(ZEPHAudioProcessor& hub, ExchangeDriver& owner)
+        : SysExReceiver(hub)
+        , driver(owner)
+    {
+        listen();
+    }
+
+    ~Receiver() override { stopListening(); }
+
+    void sysExReceived(const juce::MemoryBlock& payload) override
+    {
+        Event event;
+        event.tagOrArrival = processor.dispatchArrivalNumber();
+        event.atMs = nowMs();
+        const auto* bytes = static_cast<const juce::uint8*>(payload.getData());
+        event.payload.assign(bytes, bytes + payload.getSize());
+        driver.push(std::move(event));
+    }
+
+private:
+    ExchangeDriver& driver;
+};
+
+ExchangeDriver::ExchangeDriver(ZEPHAudioProcessor& owner)
+    : juce::Thread("ExchangeDriver")
+    , hub(owner)
+{
+    receiver = std::make_unique<Receiver>(hub, *this);
+    hub.getWireTap().setWatcher(
+        [this](juce::uint64 tag, juce::uint64 mark)
+        {
+            Event event;
+            event.handOver = true;
+            event.tagOrArrival = tag;
+            event.mark = mark;
+            event.atMs = nowMs();
+            push(std::move(event));
+        });
+    startThread();
+}
+
+ExchangeDriver::~ExchangeDriver()
+{
+    close();
+}
+
+void ExchangeDriver::close()
+{
+    hub.getWireTap().setWatcher({});
+    receiver.reset();
+    signalThreadShouldExit();
+    wake.signal();
+    // Every wait of the thread is bounded by its own deadline or this signal.
+    stopThread(-1);
+    const std::lock_guard<std::mutex> guard(lock);
+    queue.clear();
+    pending.clear();
+    endedCondition.notify_all();
+}
+
+juce::int64 ExchangeDriver::nowMs() noexcept
+{
+    return static_cast<juce::int64>(juce::Time::getMillisecondCounterHiRes());
+}
+
+juce::uint64 ExchangeDriver::submit(std::unique_ptr<ExchangeSequence> exchange, Ended ended)
+{
+    juce::uint64 ticket = 0;
+    {
+        const std::lock_guard<std::mutex> guard(lock);
+        ticket = ++lastTicket;
+        pending.insert(ticket);
+        queue.push_back({ticket, std::move(exchange), std::move(ended)});
+    }
+    wake.signal();
+    return ticket;
+}
+
+void ExchangeDriver::stop(juce::uint64 ticket, bool interrupted)
+{
+    {
+        const std::lock_guard<std::mutex> guard(lock);
+        if (pending.count(ticket) == 0)
+            return;
+        stops[ticket] = interrupted;
+    }
+    wake.signal();
+}
+
+bool ExchangeDriver::isIdle() const
+{
+    const std::lock_guard<std::mutex> guard(lock);
+    return pending.empty();
+}
+
+bool ExchangeDriver::isPending(juce::uint64 ticket) const
+{
+    const std::lock_guard<std::mutex> guard(lock);
+    return pending.count(ticket) != 0;
+}
+
+bool ExchangeDriver::waitUntilEnded(juce::uint64 ticket, int timeoutMs) const
+{
+    std::unique_lock<std::mutex> guard(lock);
+    const auto ended = [&]
+    {
+        return pending.count(ticket) == 0;
+    };
+    if (timeoutMs < 0)
+    {
+        endedCondition.wait(guard, ended);
+        return true;
+    }
+    return endedCondition.wait_for(guard, std::chrono::milliseconds(timeoutMs), ended);
+}
+
+void ExchangeDriver::push(Event event)
+{
+    {
+        const std::lock_guard<std::mutex> guard(lock);
+        events.push_back(std::move(event));
+    }
+    wake.signal();
+}
+
+bool ExchangeDriver::startNext()
+{
+    {
+        const std::lock_guard<std::mutex> guard(lock);
+        if (queue.empty())
+            return false;
+        current = std::move(queue.front());
+        queue.pop_front();
+        // What the device sent before the exchange began is none of its business.
+        events.clear();
+    }
+    idsByTag.clear();
+    deadline.reset();
+    apply(current.exchange->start(nowMs()));
+    return true;
+}
+
+void ExchangeDriver::run()
+{
+    while (!threadShouldExit())
+    {
+        // Stops of exchanges still queued: they end where they stand, without a message.
+        std::vector<Queued> stoppedEarly;
+        std::optional<bool> stopCurrent;
+        {
+            const std::lock_guard<std::mutex> guard(lock);
+            for (auto it = queue.begin(); it != queue.end();)
+            {
+                const auto found = stops.find(it->ticket);
+                if (found == stops.end())
+                {
+                    ++it;
+                    continue;
+                }
+                auto& stopped = stoppedEarly.emplace_back(std::move(*it));
+                juce::ignoreUnused(stopped.exchange->stop(nowMs(), found->second));
+                stops.erase(found);
+                it = queue.erase(it);
+            }
+            if (current.exchange != nullptr)
+                if (const auto found = stops.find(current.ticket); found != stops.end())
+                {
+                    stopCurrent = found->second;
+                    stops.erase(found);
+                }
+        }
+        for (auto& stopped : stoppedEarly)
+        {
+            if (stopped.ended)
+                stopped.ended(*stopped.exchange);
+            const std::lock_guard<std::mutex> guard(lock);
+            pending.erase(stopped.ticket);
+            endedCondition.notify_all();
+        }
+
+        if (current.exchange == nullptr && !startNext())
+        {
+            // Nothing runs, so what the device sends and what the MIDI driver takes concern nobody.
+            {
+                const std::lock_guard<std::mutex> guard(lock);
+                events.clear();
+            }
+            wake.wait(1000);
+            continue;
+        }
+        if (stopCurrent.has_value())
+        {
+            apply(current.exchange->stop(nowMs(), *stopCurrent));
+            continue;
+        }
+
+        const auto waitMs = deadline.has_value() ? juce::jmax<juce::int64>(0, *deadline - nowMs()) : 1000;
+        wake.wait(static_cast<int>(juce::jmin<juce::int64>(waitMs, 1000)));
+
+        std::deque<Event> arrived;
+        {
+            const std::lock_guard<std::mutex> guard(lock);
+            arrived.swap(events);
+        }
+        for (auto& event : arrived)
+        {
+            if (current.exchange == nullptr)
+                break;
+            if (!event.handOver)
+            {
+                apply(current.exchange->answer(event.payload.data(), event.payload.size(), event.tagOrArrival,
+                                               event.atMs));
+                continue;
+            }
+            const auto found = idsByTag.find(event.tagOrArrival);
+            if (found == idsByTag.end())
+                continue;
+            const int id = found->second;
+            idsByTag.erase(found);
+            apply(current.exchange->handedOver(id, event.mark, event.atMs));
+        }
+        if (current.exchange != nullptr && deadline.has_value() && nowMs() >= *deadline)
+            apply(current.exchange->timeUp(nowMs()));
+    }
+}
+
+void ExchangeDriver::apply(const ExchangeStep& step)
+{
+    for (const auto& outgoing : step.send)
+        if (const auto tag = hub.sendMidiMessage(outgoing.message); tag != 0)
+            idsByTag[tag] = outgoing.id;
+    deadline = step.deadline;
+    if (step.ended)
+        endCurrent();
+}
+
+void ExchangeDriver::endCurrent()
+{
+    auto ended = std::move(current);
+    current = {};
+    idsByTag.clear();
+    deadline.reset();
+    if (ended.ended)
+        ended.ended(*ended.exchange);
+    const std::lock_guard<std::mutex> guard(lock);
+    pending.erase(ended.ticket);
+    endedCondition.notify_all();
+}
+
+} // namespace Quorvel::ZEPH

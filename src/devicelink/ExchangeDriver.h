@@ -1,0 +1,109 @@
+#pragma once
+
+#include "../protocol/ExchangeSequence.h"
+
+#include <juce_core/juce_core.h>
+
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+
+namespace Quorvel::ZEPH
+{
+
+class ZEPHAudioProcessor;
+
+/**
+    Runs every exchange with the device, one at a time in the order they were submitted: the device answers in
+    order, so exchanges queue rather than overlap. One thread of its own (never the message thread, whose modal
+    loops must not hold an exchange up), one receiver for every SysEx payload, queued with its arrival number, the
+    wire tap's word on each message the MIDI driver takes, one deadline, and the hub's send path. Everything an
+    exchange decides, its sequence decides; this only turns events into its calls and its steps into messages.
+*/
+class ExchangeDriver final : private juce::Thread
+{
+public:
+    /** Runs once an exchange has ended, however it ended, on the driver's thread; it reads the outcome. */
+    using Ended = std::function<void(ExchangeSequence&)>;
+
+    /** Listens to the hub's device from now on; the hub must outlive the driver. */
+    explicit ExchangeDriver(ZEPHAudioProcessor& hub);
+    /** Stops the thread; exchanges still queued or running end without their Ended being run. */
+    ~ExchangeDriver() override;
+
+    /** Queues an exchange; it starts once every exchange before it has ended. Any thread. Returns its ticket. */
+    juce::uint64 submit(std::unique_ptr<ExchangeSequence> exchange, Ended ended = {});
+
+    /** submit() for a sequence of a known type, whose ended hook reads it as that type. */
+    template <typename Sequence>
+    juce::uint64 submit(std::unique_ptr<Sequence> exchange, std::function<void(Sequence&)> ended)
+    {
+        return submit(std::unique_ptr<ExchangeSequence>(std::move(exchange)),
+                      [hook = std::move(ended)](ExchangeSequence& finished)
+                      {
+                          if (hook)
+                              hook(static_cast<Sequence&>(finished));
+                      });
+    }
+
+    /** Ends the exchange with this ticket, queued or running, as stopped (interrupted: by Ctrl-C or a termination
+        signal); its Ended runs. Any thread; a ticket that has ended already is ignored. */
+    void stop(juce::uint64 ticket, bool interrupted = false);
+    /** Whether no exchange is queued or under way; any thread. */
+    [[nodiscard]] bool isIdle() const;
+    /** Whether the exchange with this ticket has not ended yet; any thread. */
+    [[nodiscard]] bool isPending(juce::uint64 ticket) const;
+    /** Blocks until the exchange with this ticket has ended, or the time-out passes (never when negative); true if
+        it has. */
+    bool waitUntilEnded(juce::uint64 ticket, int timeoutMs) const;
+    /** Stops the thread at once; what is queued or running is dropped. Safe to call twice. */
+    void close();
+
+private:
+    class Receiver;
+    struct Event
+    {
+        bool handOver = false;
+        juce::uint64 tagOrArrival = 0, mark = 0;
+        juce::int64 atMs = 0;
+        std::vector<juce::uint8> payload;
+    };
+    struct Queued
+    {
+        juce::uint64 ticket = 0;
+        std::unique_ptr<ExchangeSequence> exchange;
+        Ended ended;
+    };
+
+    void run() override;
+    void push(Event event);
+    /** Takes the next exchange from the queue and starts it; false when there is none. */
+    bool startNext();
+    void apply(const ExchangeStep& step);
+    void endCurrent();
+    [[nodiscard]] static juce::int64 nowMs() noexcept;
+
+    ZEPHAudioProcessor& hub;
+    std::unique_ptr<Receiver> receiver;
+
+    mutable std::mutex lock;
+    std::deque<Event> events;           // under lock
+    std::deque<Queued> queue;           // under lock
+    std::map<juce::uint64, bool> stops; // under lock: tickets to stop, and whether interrupted
+    std::set<juce::uint64> pending;     // under lock: the tickets not ended yet
+    juce::uint64 lastTicket = 0;        // under lock
+    mutable std::condition_variable endedCondition;
+    juce::WaitableEvent wake;
+
+    Queued current;                       // the driver thread's
+    std::map<juce::uint64, int> idsByTag; // the driver thread's: the current exchange's messages
+    std::optional<juce::int64> deadline;  // the driver thread's
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(ExchangeDriver)
+};
+
+} // namespace Quorvel::ZEPH

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "../presets/UploadPlan.h"
+#include "../protocol/ExchangeSequence.h"
+
+#include <functional>
+#include <memory>
+
+namespace Quorvel::ZEPH
+{
+
+class ZEPHAudioProcessor;
+
+/**
+    The upload as one exchange on the driver: its plan decides everything; this turns the plan's steps into the
+    driver's and tells what the plan reports (each preset stored, a retry, the end), on the driver's thread. It also
+    tells a failure the MIDI driver caused from one the device caused, from the hub's output: they call for
+    different remedies.
+*/
+class UploadExchange final : public ExchangeSequence
+{
+public:
+    using UploadResult = Quorvel::Products::ZEPH::UploadResult;
+
+    /** What the upload reports, each on the driver's thread. */
+    struct Reports
+    {
+        /** A preset was confirmed stored: which one. */
+        std::function<void(int)> stored;
+        /** A preset was confirmed stored: the progress (0.01 .. 0.9999993 for all 100). */
+        std::function<void(float)> progress;
+        /** A preset failed and is stored again: the failure and the attempt that follows (1..retries). */
+        std::function<void(const UploadResult&, int)> retrying;
+        /** Once, at the end. */
+        std::function<void(const UploadResult&)> completion;
+    };
+
+    UploadExchange(ZEPHAudioProcessor& hub, std::unique_ptr<Quorvel::Products::ZEPH::UploadPlan> plan, Reports reports);
+
+    ExchangeStep start(juce::int64 nowMs) override;
+    ExchangeStep handedOver(int id, juce::uint64 mark, juce::int64 nowMs) override;
+    ExchangeStep answer(const juce::uint8* payload, size_t size, juce::uint64 arrival, juce::int64 nowMs) override;
+    ExchangeStep timeUp(juce::int64 nowMs) override;
+    ExchangeStep stop(juce::int64 nowMs, bool interrupted) override;
+
+private:
+    [[nodiscard]] ExchangeStep apply(Quorvel::Products::ZEPH::UploadPlan::Step step, juce::int64 nowMs);
+    void tell(UploadResult& result) const;
+
+    ZEPHAudioProcessor& hub;
+    const std::unique_ptr<Quorvel::Products::ZEPH::UploadPlan> plan;
+    const Reports reports;
+    std::optional<juce::int64> deadline;
+    int stuckOutputsSeen = 0;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(UploadExchange)
+};
+
+} // namespace Quorvel::ZEPH
