@@ -64,12 +64,14 @@ check "installed Kitrestore.exe opens its window" test -n "$window"
 
 # While Kitrestore runs, neither the uninstaller nor the installer goes on: a silent run ends with status 2 and
 # leaves every file and the uninstall entry in place. (_?= runs the uninstaller where it is, so its status is its
-# own rather than that of the copy it would start.)
+# own rather than that of the copy it would start; NSIS takes it unquoted, so the folder is named without spaces.)
 step "while Kitrestore runs"
-timeout 300 wine "$program/Uninstall.exe" /S '_?=C:\Program Files\Kitrestore' >"$home/uninstall-running.log" 2>&1
-check "Uninstall.exe /S ends with status 2 while Kitrestore runs" test $? -eq 2
+timeout 300 wine "$program/Uninstall.exe" /S '_?=C:\PROGRA~1\Kitrestore' >"$home/uninstall-running.log" 2>&1
+status=$?
+check "Uninstall.exe /S ends with status 2 while Kitrestore runs (it ended with $status)" test $status -eq 2
 timeout 300 wine "$setup" /S >"$home/install-running.log" 2>&1
-check "setup.exe /S ends with status 2 while Kitrestore runs" test $? -eq 2
+status=$?
+check "setup.exe /S ends with status 2 while Kitrestore runs (it ended with $status)" test $status -eq 2
 for file in Kitrestore.exe kitrestore-cli.exe Uninstall.exe; do
     check "still installed while it ran: $file" test -s "$program/$file"
 done

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The Windows build under Wine and the X display: the window (size, native title bar, single instance), the
-# search and then the port lists, a clean close that writes Settings.xml in the roaming application data, and a
-# full upload by the command-line program to the simulated device.
+# search and then the port lists, a clean close that writes Settings.xml in the roaming application data, a
+# full upload by the command-line program to the simulated device, and no question asked without a console.
 #   smoke_test.sh BIN_FOLDER CLOSER SHOTS
 set -u
 bin="$1" closer="$2" shots="$3"
@@ -66,4 +66,13 @@ timeout 600 wine "$bin/kitrestore-cli.exe" --simulate --verify >"$home/cli.log" 
 check "kitrestore-cli.exe --simulate --verify exits with status 0" test $? -eq 0
 check "every slot verified" grep -q "Verified: slots 1 to 100" "$home/cli.log"
 
-report app second cli
+# Standard input from NUL (here /dev/null, which Wine hands over as a character device like NUL) is no console:
+# the program says it cannot ask and writes nothing, rather than asking no one.
+step "no console to ask on"
+timeout 300 wine "$bin/kitrestore-cli.exe" --simulate --sim-ask --slots 5 </dev/null >"$home/noconsole.log" 2>&1
+status=$?
+check "without a console kitrestore-cli.exe exits with status 2" test $status -eq 2
+check "it says there is no terminal to ask on" grep -q "there is no terminal to ask on" "$home/noconsole.log"
+check "and asks nothing" sh -c "! grep -q 'Continue?' '$home/noconsole.log'"
+
+report app second cli noconsole
