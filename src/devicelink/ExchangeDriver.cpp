@@ -1,44 +1,14 @@
 #include "ExchangeDriver.h"
 
-#include "SysExReceiver.h"
-#include "ZEPHAudioProcessor.h"
-
 namespace Quorvel::ZEPH
 {
 
-/** Every SysEx payload from the device, with its arrival number, into the driver's queue. */
-class ExchangeDriver::Receiver final : public SysExReceiver
-{
-public:
-    Receiver(ZEPHAudioProcessor& hub, ExchangeDriver& owner)
-        : SysExReceiver(hub)
-        , driver(owner)
-    {
-        listen();
-    }
-
-    ~Receiver() override { stopListening(); }
-
-    void sysExReceived(const juce::MemoryBlock& payload) override
-    {
-        Event event;
-        event.tagOrArrival = processor.dispatchArrivalNumber();
-        event.atMs = nowMs();
-        const auto* bytes = static_cast<const juce::uint8*>(payload.getData());
-        event.payload.assign(bytes, bytes + payload.getSize());
-        driver.push(std::move(event));
-    }
-
-private:
-    ExchangeDriver& driver;
-};
-
-ExchangeDriver::ExchangeDriver(ZEPHAudioProcessor& owner)
+ExchangeDriver::ExchangeDriver(WireTap& wireTap, Send sendPath)
     : juce::Thread("ExchangeDriver")
-    , hub(owner)
+    , tap(wireTap)
+    , send(std::move(sendPath))
 {
-    receiver = std::make_unique<Receiver>(hub, *this);
-    hub.getWireTap().setWatcher(
+    tap.setWatcher(
         [this](juce::uint64 tag, juce::uint64 mark)
         {
             Event event;
@@ -58,8 +28,7 @@ ExchangeDriver::~ExchangeDriver()
 
 void ExchangeDriver::close()
 {
-    hub.getWireTap().setWatcher({});
-    receiver.reset();
+    tap.setWatcher({});
     signalThreadShouldExit();
     wake.signal();
     // Every wait of the thread is bounded by its own deadline or this signal.
@@ -124,6 +93,15 @@ bool ExchangeDriver::waitUntilEnded(juce::uint64 ticket, int timeoutMs) const
         return true;
     }
     return endedCondition.wait_for(guard, std::chrono::milliseconds(timeoutMs), ended);
+}
+
+void ExchangeDriver::deviceSent(const juce::uint8* payload, size_t size, juce::uint64 arrival)
+{
+    Event event;
+    event.tagOrArrival = arrival;
+    event.atMs = nowMs();
+    event.payload.assign(payload, payload + size);
+    push(std::move(event));
 }
 
 void ExchangeDriver::push(Event event)
@@ -239,7 +217,7 @@ void ExchangeDriver::run()
 void ExchangeDriver::apply(const ExchangeStep& step)
 {
     for (const auto& outgoing : step.send)
-        if (const auto tag = hub.sendMidiMessage(outgoing.message); tag != 0)
+        if (const auto tag = send(outgoing.message); tag != 0)
             idsByTag[tag] = outgoing.id;
     deadline = step.deadline;
     if (step.ended)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "../protocol/ExchangeSequence.h"
+#include "WireTap.h"
 
 #include <juce_core/juce_core.h>
 
@@ -15,13 +16,11 @@
 namespace Quorvel::ZEPH
 {
 
-class ZEPHAudioProcessor;
-
 /**
     Runs every exchange with the device, one at a time in the order they were submitted: the device answers in
     order, so exchanges queue rather than overlap. One thread of its own (never the message thread, whose modal
-    loops must not hold an exchange up), one receiver for every SysEx payload, queued with its arrival number, the
-    wire tap's word on each message the MIDI driver takes, one deadline, and the hub's send path. Everything an
+    loops must not hold an exchange up), every SysEx payload the device sends, queued with its arrival number, the
+    wire tap's word on each message the MIDI driver takes, one deadline, and the link's send path. Everything an
     exchange decides, its sequence decides; this only turns events into its calls and its steps into messages.
 */
 class ExchangeDriver final : private juce::Thread
@@ -30,8 +29,11 @@ public:
     /** Runs once an exchange has ended, however it ended, on the driver's thread; it reads the outcome. */
     using Ended = std::function<void(ExchangeSequence&)>;
 
-    /** Listens to the hub's device from now on; the hub must outlive the driver. */
-    explicit ExchangeDriver(ZEPHAudioProcessor& hub);
+    /** Queues a message for the device; returns the tag the wire tap reports it with, 0 when it was dropped. */
+    using Send = std::function<juce::uint64(const juce::MidiMessage&)>;
+
+    /** Watches tap (which must outlive the driver) for the messages the MIDI driver takes, and sends with send. */
+    ExchangeDriver(WireTap& tap, Send send);
     /** Stops the thread; exchanges still queued or running end without their Ended being run. */
     ~ExchangeDriver() override;
 
@@ -63,8 +65,11 @@ public:
     /** Stops the thread at once; what is queued or running is dropped. Safe to call twice. */
     void close();
 
+    /** A SysEx payload from the device (the bytes after the header, without F7) that arrived as number arrival;
+        the thread that dispatches SysEx. */
+    void deviceSent(const juce::uint8* payload, size_t size, juce::uint64 arrival);
+
 private:
-    class Receiver;
     struct Event
     {
         bool handOver = false;
@@ -87,8 +92,8 @@ private:
     void endCurrent();
     [[nodiscard]] static juce::int64 nowMs() noexcept;
 
-    ZEPHAudioProcessor& hub;
-    std::unique_ptr<Receiver> receiver;
+    WireTap& tap;
+    const Send send;
 
     mutable std::mutex lock;
     std::deque<Event> events;           // under lock

@@ -32,7 +32,8 @@ ZEPHAudioProcessor::ZEPHAudioProcessor(Platform::MidiPortBackend& portBackend)
     // Short messages are drained into this buffer on the audio thread; room up front keeps it from allocating.
     deviceMidi.ensureSize(16384);
     deviceMidiArrivals.ensureStorageAllocated(2048);
-    exchangeDriver = std::make_unique<ExchangeDriver>(*this);
+    exchangeDriver = std::make_unique<ExchangeDriver>(*wireTap, [this](const juce::MidiMessage& message)
+                                                      { return sendMidiMessage(message); });
 }
 
 ZEPHAudioProcessor::~ZEPHAudioProcessor()
@@ -143,8 +144,11 @@ void ZEPHAudioProcessor::dispatchSysEx(const juce::uint8* data, int size, juce::
     wireTap->arrived(data, size);
     const juce::MemoryBlock payload(data + 1 + headerSize, static_cast<size_t>(bodySize - headerSize));
 
+    const auto number = arrival != 0 ? arrival : deviceMidiQueue.arrivedSoFar() + 1;
+    exchangeDriver->deviceSent(static_cast<const juce::uint8*>(payload.getData()), payload.getSize(), number);
+
     const juce::ScopedLock sl(receiversLock);
-    dispatchArrival = arrival != 0 ? arrival : deviceMidiQueue.arrivedSoFar() + 1;
+    dispatchArrival = number;
     // Receivers leave the list while being called and completions may add new ones; clamp before each step.
     for (int i = receivers.size() - 1; i >= 0; --i)
     {

@@ -43,7 +43,7 @@ struct GlobalSettings
 
 /**
     The hub of the device link: owns the two MIDI ports to the drum machine, polls for the device once a second,
-    runs every exchange with it on one driver, dispatches the device's SysEx to its listeners, routes MIDI in its
+    runs every exchange with it on one driver, hands the device's SysEx to it and to the listeners, routes MIDI in its
     audio callback and publishes a busy state for long transfers. Every message to the device leaves through
     sendMidiMessage.
 */

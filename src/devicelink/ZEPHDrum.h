@@ -34,9 +34,10 @@ public:
     void portFreeAgain(const juce::String& portName) override;
     void outputStuck(const juce::String& portName) override;
 
-    /** Starts the factory upload of presets (all 100 when empty); false if one is already running. progress (as
-        each preset is confirmed stored) and completion run on the upload thread. A preset that is not confirmed is
-        stored again up to retries times, after retrying has been told. */
+    /** Starts the factory upload of presets (all 100 when empty); false if one is already running. It waits for
+        any exchange under way. progress (as each preset is confirmed stored) and completion run on the exchange
+        driver's thread. A preset that is not confirmed is stored again up to retries times, after retrying has
+        been told. */
     bool startUpload(std::function<void(float)> progress, std::function<void(const UploadResult&)> completion,
                      juce::Array<int> presets = {}, int retries = 0,
                      std::function<void(const UploadResult&, int)> retrying = {});
