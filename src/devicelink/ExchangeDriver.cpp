@@ -135,7 +135,7 @@ void ExchangeDriver::run()
     while (!threadShouldExit())
     {
         // Stops of exchanges still queued: they end where they stand, without a message.
-        std::vector<Queued> stoppedEarly;
+        std::vector<std::pair<Queued, bool>> stoppedEarly;
         std::optional<bool> stopCurrent;
         {
             const std::lock_guard<std::mutex> guard(lock);
@@ -147,8 +147,7 @@ void ExchangeDriver::run()
                     ++it;
                     continue;
                 }
-                auto& stopped = stoppedEarly.emplace_back(std::move(*it));
-                juce::ignoreUnused(stopped.exchange->stop(nowMs(), found->second));
+                stoppedEarly.emplace_back(std::move(*it), found->second);
                 stops.erase(found);
                 it = queue.erase(it);
             }
@@ -159,8 +158,10 @@ void ExchangeDriver::run()
                     stops.erase(found);
                 }
         }
-        for (auto& stopped : stoppedEarly)
+        // Outside the lock: a stop may report (an upload's does, to its journal and log).
+        for (auto& [stopped, interrupted] : stoppedEarly)
         {
+            juce::ignoreUnused(stopped.exchange->stop(nowMs(), interrupted));
             if (stopped.ended)
                 stopped.ended(*stopped.exchange);
             const std::lock_guard<std::mutex> guard(lock);
@@ -178,6 +179,8 @@ void ExchangeDriver::run()
             wake.wait(1000);
             continue;
         }
+        if (current.exchange == nullptr)
+            continue; // it ended as it started: on to the next
         if (stopCurrent.has_value())
         {
             apply(current.exchange->stop(nowMs(), *stopCurrent));
@@ -216,12 +219,23 @@ void ExchangeDriver::run()
 
 void ExchangeDriver::apply(const ExchangeStep& step)
 {
+    std::vector<int> droppedIds;
     for (const auto& outgoing : step.send)
+    {
         if (const auto tag = send(outgoing.message); tag != 0)
             idsByTag[tag] = outgoing.id;
+        else
+            droppedIds.push_back(outgoing.id);
+    }
     deadline = step.deadline;
     if (step.ended)
+    {
         endCurrent();
+        return;
+    }
+    for (const auto id : droppedIds)
+        if (current.exchange != nullptr)
+            apply(current.exchange->dropped(id, nowMs()));
 }
 
 void ExchangeDriver::endCurrent()
@@ -234,6 +248,7 @@ void ExchangeDriver::endCurrent()
         ended.ended(*ended.exchange);
     const std::lock_guard<std::mutex> guard(lock);
     pending.erase(ended.ticket);
+    stops.erase(ended.ticket); // a stop that came as it ended
     endedCondition.notify_all();
 }
 

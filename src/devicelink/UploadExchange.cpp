@@ -29,6 +29,11 @@ ExchangeStep UploadExchange::answer(const juce::uint8* payload, size_t size, juc
     return apply(plan->answer(payload, size, arrival, nowMs), nowMs);
 }
 
+ExchangeStep UploadExchange::dropped(int, juce::int64 nowMs)
+{
+    return apply({}, nowMs);
+}
+
 ExchangeStep UploadExchange::timeUp(juce::int64 nowMs)
 {
     return apply(plan->timeUp(nowMs), nowMs);

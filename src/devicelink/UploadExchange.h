@@ -40,6 +40,8 @@ public:
     ExchangeStep start(juce::int64 nowMs) override;
     ExchangeStep handedOver(int id, juce::uint64 mark, juce::int64 nowMs) override;
     ExchangeStep answer(const juce::uint8* payload, size_t size, juce::uint64 arrival, juce::int64 nowMs) override;
+    /** The plan's own bounds end a preset whose message never went out; nothing to add. */
+    ExchangeStep dropped(int id, juce::int64 nowMs) override;
     ExchangeStep timeUp(juce::int64 nowMs) override;
     ExchangeStep stop(juce::int64 nowMs, bool interrupted) override;
 

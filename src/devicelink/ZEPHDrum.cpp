@@ -47,6 +47,8 @@ ZEPHDrum::~ZEPHDrum()
 {
     waitForTransfersToEnd();
     closeSysExInbox();
+    // No exchange may end, and run its report into what goes next, while the members go.
+    getExchangeDriver().close();
     patternUpdater.reset();
     kitListener.reset();
     patternListener.reset();
@@ -116,7 +118,7 @@ void ZEPHDrum::deviceIdentified(const juce::MemoryBlock& identity)
             *this, command, [this, handler](const juce::MemoryBlock& data) { (this->*handler)(data); });
     };
 
-    // The probe's reply runs on the SysEx inbox's thread; the listeners are created once and then stay.
+    // The probe's end runs on the exchange driver's thread; the listeners are created once and then stay.
     if (kitListener == nullptr)
         kitListener = makeListener(Command::kitChanged, &ZEPHDrum::kitNotification);
     if (patternListener == nullptr)

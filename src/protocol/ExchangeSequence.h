@@ -45,6 +45,9 @@ public:
     /** Any SysEx payload from the device (the bytes after the header, without F7), as arrival number arrival. */
     [[nodiscard]] virtual ExchangeStep answer(const juce::uint8* payload, size_t size, juce::uint64 arrival,
                                               juce::int64 nowMs) = 0;
+    /** The link dropped message id instead of queueing it (the ports are closed, or its output is stuck): it
+        will never reach the device. */
+    [[nodiscard]] virtual ExchangeStep dropped(int id, juce::int64 nowMs) = 0;
     /** The deadline of the last step has passed. */
     [[nodiscard]] virtual ExchangeStep timeUp(juce::int64 nowMs) = 0;
     /** The exchange is to end at once (its ports went, the program closes; interrupted: by Ctrl-C or a termination

@@ -26,7 +26,11 @@ ExchangeStep RequestSequence::sendNext(juce::MidiMessage message)
 ExchangeStep RequestSequence::repeat(juce::MidiMessage message)
 {
     auto step = waitOn();
-    step.send.push_back({nextId++, std::move(message)});
+    const int id = nextId++;
+    // Until one sending has been taken, answers count from the first that is.
+    if (!latestMark.has_value())
+        latestId = id;
+    step.send.push_back({id, std::move(message)});
     return step;
 }
 
@@ -57,6 +61,11 @@ ExchangeStep RequestSequence::handedOver(int id, juce::uint64 mark, juce::int64)
     if (id == latestId)
         latestMark = mark;
     return waitOn();
+}
+
+ExchangeStep RequestSequence::dropped(int, juce::int64)
+{
+    return fail();
 }
 
 ExchangeStep RequestSequence::timeUp(juce::int64)

@@ -16,6 +16,8 @@ class RequestSequence : public ExchangeSequence
 {
 public:
     ExchangeStep handedOver(int id, juce::uint64 mark, juce::int64 nowMs) override;
+    /** A request whose message never goes out gets no answer: it ends at once, unanswered. */
+    ExchangeStep dropped(int id, juce::int64 nowMs) override;
     ExchangeStep timeUp(juce::int64 nowMs) override;
     ExchangeStep stop(juce::int64 nowMs, bool interrupted) override;
 

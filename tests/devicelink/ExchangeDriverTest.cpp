@@ -6,6 +6,7 @@
 
 #include <protocol/KitWrite.h>
 #include <protocol/StateRead.h>
+#include <protocol/Timeouts.h>
 
 #include <gtest/gtest.h>
 
@@ -101,4 +102,19 @@ TEST(ExchangeDriver, ClosingDropsWhatWaitsWithoutItsReport)
     driver.close();
     EXPECT_TRUE(driver.isIdle());
     EXPECT_EQ(ended.load(), 0);
+}
+
+// A request whose message the link drops (its ports are closed) can get no answer: it ends at once rather than
+// holding every exchange behind it for its whole clock.
+TEST(ExchangeDriver, ARequestThatCannotBeSentEndsAtOnce)
+{
+    RoutingHarness harness;
+    harness.processor->closeOutputPort();
+    auto& driver = harness.processor->getExchangeDriver();
+    std::atomic<int> succeeded{0};
+    const auto read = driver.submit<KitReader>(std::make_unique<KitReader>(),
+                                               [&](KitReader& finished) { succeeded += finished.hasSucceeded(); });
+    // Well inside the read's own bound of Timeouts::exchangeMs.
+    EXPECT_TRUE(driver.waitUntilEnded(read, Quorvel::ZEPH::Timeouts::exchangeMs / 2));
+    EXPECT_EQ(succeeded.load(), 0);
 }
