@@ -9,7 +9,10 @@
 
 #include <iostream>
 #include <mutex>
+#include <optional>
+#include <string>
 #include <utility>
+#include <vector>
 
 namespace Kitrestore
 {
@@ -130,30 +133,39 @@ UploadResult upload(ZEPHDrum& processor, const CommandLine& options, Quorvel::ZE
     std::mutex lock;
     UploadResult result;
     std::atomic<bool> ended{false};
-    std::atomic<float> latestProgress{0.0f};
-    std::vector<std::string> retryLines; // under lock
-    processor.startUpload([&](float progress) { latestProgress = progress; },
-                          [&](const UploadResult& outcome)
-                          {
-                              {
-                                  const std::lock_guard<std::mutex> guard(lock);
-                                  result = outcome;
-                              }
-                              ended = true;
-                          },
-                          options.presets, options.retries,
-                          [&](const UploadResult& failure, int attempt)
-                          {
-                              // Printed by the message thread, which draws the progress too.
-                              const std::lock_guard<std::mutex> guard(lock);
-                              retryLines.push_back("Preset " + std::to_string(failure.failedPreset) +
-                                                   " was not confirmed at " + failure.describeExchange().toStdString() +
-                                                   "; storing it again (" + std::to_string(attempt) + " of " +
-                                                   std::to_string(options.retries) + ").");
-                              if (trace != nullptr)
-                                  trace->note("retry: " + retryLines.back());
-                          });
-    float shown = -1.0f;
+    // What the upload reported, in order, for the message thread to print: every step of the progress (none may be
+    // skipped however fast presets are stored) and the retry lines.
+    struct Report
+    {
+        std::optional<float> progress;
+        std::string line;
+    };
+    std::vector<Report> reports{{0.0f, {}}}; // under lock
+    processor.startUpload(
+        [&](float progress)
+        {
+            const std::lock_guard<std::mutex> guard(lock);
+            reports.push_back({progress, {}});
+        },
+        [&](const UploadResult& outcome)
+        {
+            {
+                const std::lock_guard<std::mutex> guard(lock);
+                result = outcome;
+            }
+            ended = true;
+        },
+        options.presets, options.retries,
+        [&](const UploadResult& failure, int attempt)
+        {
+            const auto line = "Preset " + std::to_string(failure.failedPreset) + " was not confirmed at " +
+                              failure.describeExchange().toStdString() + "; storing it again (" +
+                              std::to_string(attempt) + " of " + std::to_string(options.retries) + ").";
+            if (trace != nullptr)
+                trace->note("retry: " + line);
+            const std::lock_guard<std::mutex> guard(lock);
+            reports.push_back({std::nullopt, line});
+        });
     bool stopAsked = false;
     runMessageLoopUntil(
         [&]
@@ -161,14 +173,18 @@ UploadResult upload(ZEPHDrum& processor, const CommandLine& options, Quorvel::ZE
             // Ctrl-C or a termination signal: the upload stops at the exchange under way, and its record is kept.
             if (Interruption::signalNumber() != 0 && !std::exchange(stopAsked, true))
                 processor.stopUploadForClosing(true);
+            std::vector<Report> toPrint;
             {
                 const std::lock_guard<std::mutex> guard(lock);
-                for (const auto& line : retryLines)
-                    printer.say(line);
-                retryLines.clear();
+                toPrint.swap(reports);
             }
-            if (latestProgress.load() != shown)
-                printer.show(shown = latestProgress.load());
+            for (const auto& report : toPrint)
+            {
+                if (report.progress.has_value())
+                    printer.show(*report.progress);
+                else
+                    printer.say(report.line);
+            }
             return ended.load() && !processor.isUploading();
         },
         Timeouts::commandLineUploadMs);
