@@ -31,7 +31,8 @@ kitrestore_install_packages() {
     $(kitrestore_sudo) env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 }
 
-# Starts Xvfb on a free display when none is set; the caller's EXIT trap stops it.
+# Starts Xvfb on a free display when none is set, one that this run's own Xvfb holds; the caller's EXIT trap stops
+# it.
 kitrestore_ensure_display() {
     [ -n "${DISPLAY:-}" ] && return 0
     local number
@@ -40,12 +41,23 @@ kitrestore_ensure_display() {
             Xvfb ":${number}" -screen 0 1280x800x24 -nolisten tcp -noreset >/dev/null 2>&1 &
             KITRESTORE_XVFB_PID=$!
             export DISPLAY=":${number}"
+            # Another run may take the same number meanwhile: the display counts as this run's only when the
+            # lock names this Xvfb, or the tests would take the other run's windows for their own.
+            local owner=""
             for _ in $(seq 1 50); do
-                xdpyinfo >/dev/null 2>&1 && return 0
+                if xdpyinfo >/dev/null 2>&1; then
+                    owner=$(tr -dc 0-9 <"/tmp/.X${number}-lock" 2>/dev/null)
+                    [ "$owner" = "$KITRESTORE_XVFB_PID" ] && return 0
+                    break
+                fi
                 sleep 0.1
             done
-            echo "Xvfb on $DISPLAY did not answer within 5 s." >&2
-            return 1
+            if [ -z "$owner" ]; then
+                echo "Xvfb on $DISPLAY did not answer within 5 s." >&2
+                return 1
+            fi
+            kill "$KITRESTORE_XVFB_PID" 2>/dev/null
+            unset DISPLAY KITRESTORE_XVFB_PID
         fi
     done
     echo "No free X display number between :90 and :140 for Xvfb." >&2
