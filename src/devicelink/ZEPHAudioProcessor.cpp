@@ -1,10 +1,6 @@
 #include "ZEPHAudioProcessor.h"
 
 #include "../devicedata/ZEPHProcessorParameter.h"
-#include "../protocol/GlobalSettingWrite.h"
-#include "../protocol/GlobalSettingsReader.h"
-#include "../protocol/IdentityProbe.h"
-#include "../protocol/NameReader.h"
 #include "SysExReceiver.h"
 
 namespace Quorvel::ZEPH
@@ -217,72 +213,6 @@ juce::String ZEPHAudioProcessor::getBusyText() const
 {
     const juce::SpinLock::ScopedLockType sl(busyTextLock);
     return busyText;
-}
-
-//==============================================================================
-void ZEPHAudioProcessor::readGlobalSettings()
-{
-    setBusy(true, "GETTING CONFIG", 0.0f);
-    exchangeDriver->submit<GlobalSettingsReader>(std::make_unique<GlobalSettingsReader>(),
-                                                 [this](GlobalSettingsReader& read)
-                                                 {
-                                                     if (read.hasSucceeded())
-                                                     {
-                                                         const auto& values = read.getValues();
-                                                         globalSettings.knobBehaviour = values[0];
-                                                         globalSettings.unlabelledSetting = values[1] != 0;
-                                                         globalSettings.sendProgramChange = values[2] != 0;
-                                                         globalSettings.receiveProgramChange = values[3] != 0;
-                                                         globalSettings.midiInterface = values[4] != 0;
-                                                         globalSettings.midiSoftThru = values[5] != 0;
-                                                         globalSettings.midiSync = values[6];
-                                                         panelFlags.portsChanged = true;
-                                                     }
-                                                     setBusy(false, {}, 0.0f);
-                                                 });
-}
-
-void ZEPHAudioProcessor::readNames(int kind, const juce::String& statusText,
-                                   std::function<void(const juce::StringArray&)> done)
-{
-    auto read = std::make_unique<NameReader>(kind, [this, statusText](int slot)
-                                             { setBusy(true, statusText, static_cast<float>(slot) / 100.0f); });
-    exchangeDriver->submit<NameReader>(std::move(read),
-                                       [this, then = std::move(done)](NameReader& finished)
-                                       {
-                                           // Not busy any more by the time the names are handed on.
-                                           setBusy(false, {}, 0.0f);
-                                           if (finished.hasSucceeded() && then)
-                                               then(finished.getNames());
-                                       });
-}
-
-void ZEPHAudioProcessor::saveGlobalSetting(int setting, int value, bool wide)
-{
-    exchangeDriver->submit(std::make_unique<GlobalSettingWrite>(setting, value, wide));
-}
-
-void ZEPHAudioProcessor::startProbe()
-{
-    probeTicket = exchangeDriver->submit<IdentityProbe>(std::make_unique<IdentityProbe>(probePeriodMs.load()),
-                                                        [this](IdentityProbe& probe)
-                                                        {
-                                                            if (!probe.hasSucceeded())
-                                                                return;
-                                                            // The flag goes up last: the poll announces an identified
-                                                            // device as soon as it is not busy, and the settings read
-                                                            // that makes it busy must already be queued by then.
-                                                            deviceIdentified(probe.getIdentity());
-                                                            readGlobalSettings();
-                                                            setDeviceIdentified(true);
-                                                            pollSoon();
-                                                        });
-}
-
-bool ZEPHAudioProcessor::isProbing() const
-{
-    const auto ticket = probeTicket.load();
-    return ticket != 0 && exchangeDriver->isPending(ticket);
 }
 
 //==============================================================================

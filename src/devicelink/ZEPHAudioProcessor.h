@@ -9,6 +9,7 @@
 #include "../toolkit/ScaleManager.h"
 #include "DeviceMidiQueue.h"
 #include "ExchangeDriver.h"
+#include "GlobalSettings.h"
 #include "HeldPortBackoff.h"
 #include "HostHooks.h"
 #include "PanelFlags.h"
@@ -27,19 +28,6 @@ namespace Quorvel::ZEPH
 
 class SysExReceiver;
 class ZEPHProcessorParameter;
-
-/** The device's global settings as last read from it (or set by the settings page). */
-struct GlobalSettings
-{
-    std::atomic<int> knobBehaviour{0};
-    /** Setting 05: read and kept, never shown or written, as nothing here says what it controls. */
-    std::atomic<bool> unlabelledSetting{false};
-    std::atomic<bool> sendProgramChange{false};
-    std::atomic<bool> receiveProgramChange{false};
-    std::atomic<bool> midiInterface{false};
-    std::atomic<bool> midiSoftThru{false};
-    std::atomic<int> midiSync{0};
-};
 
 /**
     The hub of the device link: owns the two MIDI ports to the drum machine, polls for the device once a second,
@@ -281,7 +269,7 @@ private:
     Platform::MidiPortBackend& backend;
     Brisk::ScaleManager scaleManager; // message thread
     PanelFlags panelFlags;            // atomics: set by any thread, taken by the panel's timer
-    GlobalSettings globalSettings;    // atomics: written by the settings requests and the settings page
+    GlobalSettings globalSettings;    // atomics: written by the settings read and the settings page
     DeviceMidiQueue deviceMidiQueue;  // filled by the MIDI input thread, drained by the audio thread
     // Shared with the device output's sending thread, which may outlive us when its driver is stuck.
     std::shared_ptr<WireTap> wireTap = std::make_shared<WireTap>(deviceMidiQueue);
