@@ -164,15 +164,19 @@ TEST(ConnectionDetection, FoundWaitsWhileTheSettingsAreRead)
             return processor.isDeviceIdentified();
         },
         10000));
-    // Identified, but still reading the settings: every poll in that time leaves the device unannounced.
+    // Identified, but still reading the settings: every poll in that time leaves the device unannounced. (The read
+    // ends on the exchange driver's thread, so only a poll with the read under way before and after it counts.)
     int pollsWhileBusy = 0;
     while (processor.isBusy())
     {
         EXPECT_EQ(processor.getBusyText(), "GETTING CONFIG");
         processor.pollDevice();
-        EXPECT_TRUE(processor.isAnnouncePending());
-        EXPECT_FALSE(processor.getPanelFlags().connected.load());
-        ++pollsWhileBusy;
+        if (processor.isBusy())
+        {
+            EXPECT_TRUE(processor.isAnnouncePending());
+            EXPECT_FALSE(processor.getPanelFlags().connected.load());
+            ++pollsWhileBusy;
+        }
         pumpUntil([] { return false; }, 20);
     }
     EXPECT_GT(pollsWhileBusy, 0);
