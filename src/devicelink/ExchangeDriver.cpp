@@ -11,8 +11,6 @@ ExchangeDriver::ExchangeDriver(WireTap& wireTap, Send sendPath)
     tap.setWatcher(
         [this](juce::uint64 tag, juce::uint64 mark)
         {
-            if (!exchangeRunning.load())
-                return;
             Event event;
             event.handOver = true;
             event.tagOrArrival = tag;
@@ -99,8 +97,6 @@ bool ExchangeDriver::waitUntilEnded(juce::uint64 ticket, int timeoutMs) const
 
 void ExchangeDriver::deviceSent(const juce::uint8* payload, size_t size, juce::uint64 arrival)
 {
-    if (!exchangeRunning.load())
-        return;
     Event event;
     event.tagOrArrival = arrival;
     event.atMs = nowMs();
@@ -127,7 +123,6 @@ bool ExchangeDriver::startNext()
         queue.pop_front();
         // What the device sent before the exchange began is none of its business.
         events.clear();
-        exchangeRunning = true;
     }
     idsByTag.clear();
     deadline.reset();
@@ -176,7 +171,12 @@ void ExchangeDriver::run()
 
         if (current.exchange == nullptr && !startNext())
         {
-            wake.wait(-1); // a submit, a stop or the close wakes it
+            // Nothing runs, so what the device sends and what the MIDI driver takes concern nobody.
+            {
+                const std::lock_guard<std::mutex> guard(lock);
+                events.clear();
+            }
+            wake.wait(1000);
             continue;
         }
         if (current.exchange == nullptr)
@@ -240,7 +240,6 @@ void ExchangeDriver::apply(const ExchangeStep& step)
 
 void ExchangeDriver::endCurrent()
 {
-    exchangeRunning = false;
     auto ended = std::move(current);
     current = {};
     idsByTag.clear();

@@ -5,7 +5,6 @@
 
 #include <juce_core/juce_core.h>
 
-#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -102,9 +101,6 @@ private:
     std::map<juce::uint64, bool> stops; // under lock: tickets to stop, and whether interrupted
     std::set<juce::uint64> pending;     // under lock: the tickets not ended yet
     juce::uint64 lastTicket = 0;        // under lock
-    // Whether an exchange runs: what the device sends and what the MIDI driver takes matter only then, so
-    // nothing is queued (or copied) while the link is idle.
-    std::atomic<bool> exchangeRunning{false};
     mutable std::condition_variable endedCondition;
     juce::WaitableEvent wake;
 
