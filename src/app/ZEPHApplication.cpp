@@ -10,7 +10,7 @@ namespace Quorvel::ZEPH::Standalone
 {
 
 ZEPHApplication::MainWindow::MainWindow(const juce::String& title, juce::Colour background)
-    : juce::DocumentWindow(title, background, juce::DocumentWindow::allButtons, true)
+    : juce::DocumentWindow(title, background, juce::DocumentWindow::allButtons, false)
 {
 }
 
@@ -59,13 +59,17 @@ void ZEPHApplication::initialise(const juce::String&)
 
     const auto background =
         juce::LookAndFeel::getDefaultLookAndFeel().findColour(juce::ResizableWindow::backgroundColourId);
+    // Put together off the desktop and added once: each change of title bar, resizability or look-and-feel of a
+    // window on the desktop replaces its native window, and a replaced window flashes up and vanishes at start.
     auto window = std::make_unique<MainWindow>(getApplicationName(), background);
     window->setUsingNativeTitleBar(true);
-    // Linux desktops show this in the title bar and the task switcher; Windows takes the program's own icon.
-    const auto icon = Products::ZEPH::FactoryCatalogue::resource("AppIcon_png");
-    window->setIcon(juce::ImageFileFormat::loadFrom(icon.getData(), icon.getSize()));
     window->setContentOwned(new MainContentComponent(*processor), true);
     window->centreWithSize(window->getWidth(), window->getHeight());
+    window->addToDesktop();
+    // The title bar and the task switcher show it.
+    const auto icon = Products::ZEPH::FactoryCatalogue::resource("AppIcon_png");
+    if (auto* peer = window->getPeer())
+        peer->setIcon(juce::ImageFileFormat::loadFrom(icon.getData(), icon.getSize()));
     window->setVisible(true);
     mainWindow = std::move(window);
 }

@@ -42,6 +42,11 @@ check "window appears" test -n "$window"
 geometry=$(x xdotool getwindowgeometry "$window" 2>/dev/null | grep Geometry | awk '{print $2}')
 check "window is 400 x 200 (got $geometry)" test "$geometry" = "400x200"
 check "native title bar" has_native_title_bar "$window"
+check "the window carries the program's icon" has_icon "$window"
+# The window is put together before it is shown: the first one mapped is the one that stays (a native window
+# replaced while starting flashes up and vanishes).
+sleep 2
+check "the window shown first is the one that stays" test "$(find_window $pid)" = "$window"
 shot "$window" "$shots/app-searching.png"
 
 # A second start hands over to the running one and opens no window.
@@ -62,8 +67,6 @@ demo_pid=$!
 window=$(find_window $demo_pid)
 check "demo window appears" test -n "$window"
 sleep 3
-# Looked up again: a slow start may still replace the native window after it was first mapped.
-window=$(find_window $demo_pid)
 shot "$window" "$shots/demo-found.png"
 step "clicking Upload Presets"
 eval "$(x xdotool getwindowgeometry --shell "$window")"
@@ -87,7 +90,6 @@ demo_pid=$!
 window=$(find_window $demo_pid)
 check "demo window with a faulty device appears" test -n "$window"
 sleep 3
-window=$(find_window $demo_pid)
 step "clicking Upload Presets, the upload fails at preset 41"
 eval "$(x xdotool getwindowgeometry --shell "$window")"
 x xdotool mousemove $((X + 200)) $((Y + 124)) click 1
@@ -112,7 +114,6 @@ check "the CLI's failed upload left a record" test -s "$record"
 demo_pid=$!
 window=$(find_window $demo_pid)
 sleep 3
-window=$(find_window $demo_pid)
 shot "$window" "$shots/demo-found-resume.png"
 check "after a restart the found state offers the resume" resume_offered "$window"
 close_window "$closer" "$window" $demo_pid 60
@@ -125,11 +126,10 @@ window=$(find_window $demo_pid)
 check "demo window appears again" test -n "$window"
 sleep 3
 step "clicking Upload Presets, then closing the window at once"
-window=$(find_window $demo_pid)
 eval "$(x xdotool getwindowgeometry --shell "$window")"
 x xdotool mousemove $((X + 200)) $((Y + 124)) click 1
 sleep 1
-close_window "$closer" "$(find_window $demo_pid)" $demo_pid 60
+close_window "$closer" "$window" $demo_pid 60
 
 # A port another program holds: the window says so, and connects by itself once the port is free. (No record of
 # the interrupted upload above: the found state is the plain one.)

@@ -119,6 +119,11 @@ has_native_title_bar() { # has_native_title_bar WINDOW
     [ $((${decorations:-0} & 0x8)) -ne 0 ]
 }
 
+# has_icon WINDOW: the window hands the desktop an icon of its own.
+has_icon() {
+    x xprop -id "$1" _NET_WM_ICON 2>/dev/null | grep -q '^_NET_WM_ICON(CARDINAL) ='
+}
+
 # settings_hold FILE LINE... -> whether the settings file, decoded by kitrestore-cli (CLI, or a command that runs
 # it), holds each "Name = value" line.
 settings_hold() {
