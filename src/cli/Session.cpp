@@ -127,7 +127,7 @@ void printIdentity(const ZEPHDrum& processor)
     std::cout << "Nothing was written to the device." << std::endl;
 }
 
-UploadResult upload(ZEPHDrum& processor, const CommandLine& options, Quorvel::ZEPH::HostTrace* trace)
+UploadResult upload(ZEPHDrum& processor, const CommandLine& options, Quorvel::Platform::HostTrace* trace)
 {
     ProgressPrinter printer;
     std::mutex lock;
@@ -232,7 +232,7 @@ void printResult(const UploadResult& result)
 } // namespace
 
 SessionOutcome runSession(const CommandLine& options, Quorvel::Platform::MidiPortBackend& backend,
-                          Quorvel::ZEPH::HostTrace* trace, const Confirmation& confirm)
+                          Quorvel::Platform::HostTrace* trace, const Confirmation& confirm)
 {
     ZEPHDrum processor(backend);
     if (trace != nullptr)

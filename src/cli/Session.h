@@ -5,7 +5,7 @@
 
 #include "CommandLine.h"
 
-#include <devicelink/HostTrace.h>
+#include <platform/HostTrace.h>
 #include <platform/MidiPortBackend.h>
 #include <presets/UploadResult.h>
 
@@ -43,6 +43,7 @@ using Confirmation = std::function<bool()>;
     every SysEx message and each retry. Returns once the processor is idle and audio has stopped.
 */
 [[nodiscard]] SessionOutcome runSession(const CommandLine& options, Quorvel::Platform::MidiPortBackend& backend,
-                                        Quorvel::ZEPH::HostTrace* trace = nullptr, const Confirmation& confirm = {});
+                                        Quorvel::Platform::HostTrace* trace = nullptr,
+                                        const Confirmation& confirm = {});
 
 } // namespace Kitrestore

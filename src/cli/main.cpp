@@ -128,7 +128,7 @@ int verify(zephsim::SimulatedZephDrum& device, const CommandLine& options)
 
 /** Writes the program's trace and, after it, the simulated device's own record of the same messages and of the
     faults it showed. */
-bool writeTrace(std::ofstream& file, const Quorvel::ZEPH::HostTrace& trace, zephsim::SimulatedZephDrum* device)
+bool writeTrace(std::ofstream& file, const Quorvel::Platform::HostTrace& trace, zephsim::SimulatedZephDrum* device)
 {
     file << trace.text();
     if (device != nullptr)
@@ -208,7 +208,7 @@ int restore(CommandLine options)
 
     // The trace file is opened before anything is sent, so that a path that cannot be written stops it first.
     std::ofstream traceFile;
-    Quorvel::ZEPH::HostTrace trace;
+    Quorvel::Platform::HostTrace trace;
     if (options.tracePath.isNotEmpty())
     {
         traceFile.open(options.tracePath.toStdString());

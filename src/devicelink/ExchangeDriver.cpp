@@ -3,7 +3,7 @@
 namespace Quorvel::ZEPH
 {
 
-ExchangeDriver::ExchangeDriver(WireTap& wireTap, Send sendPath)
+ExchangeDriver::ExchangeDriver(Platform::WireTap& wireTap, Send sendPath)
     : juce::Thread("ExchangeDriver")
     , tap(wireTap)
     , send(std::move(sendPath))

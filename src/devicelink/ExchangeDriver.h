@@ -1,7 +1,7 @@
 #pragma once
 
+#include "../platform/WireTap.h"
 #include "../protocol/ExchangeSequence.h"
-#include "WireTap.h"
 
 #include <juce_core/juce_core.h>
 
@@ -33,7 +33,7 @@ public:
     using Send = std::function<juce::uint64(const juce::MidiMessage&)>;
 
     /** Watches tap (which must outlive the driver) for the messages the MIDI driver takes, and sends with send. */
-    ExchangeDriver(WireTap& tap, Send send);
+    ExchangeDriver(Platform::WireTap& tap, Send send);
     /** Stops the thread; exchanges still queued or running end without their Ended being run. */
     ~ExchangeDriver() override;
 
@@ -92,7 +92,7 @@ private:
     void endCurrent();
     [[nodiscard]] static juce::int64 nowMs() noexcept;
 
-    WireTap& tap;
+    Platform::WireTap& tap;
     const Send send;
 
     mutable std::mutex lock;

@@ -49,18 +49,7 @@ void ZEPHAudioProcessor::shutdownDeviceLink()
     // Exchanges still queued or under way end here, without their reports: those call into the owner.
     exchangeDriver->close();
 
-    std::unique_ptr<Platform::MidiInputPort> input;
-    std::shared_ptr<Platform::QueuedMidiOutput> output;
-    {
-        const juce::ScopedLock sl(outputLock);
-        input = std::move(midiInput);
-        output = std::move(midiOutput);
-    }
-    // Outside the lock: stopping an input and letting go of an output can each take the driver a while.
-    if (input != nullptr)
-        input->stop();
-    input.reset();
-    output.reset();
+    ports.closeAll();
     wireTap->detach();
 }
 
@@ -90,36 +79,14 @@ void ZEPHAudioProcessor::deviceIdentified(const juce::MemoryBlock&) {}
 //==============================================================================
 juce::uint64 ZEPHAudioProcessor::sendMidiMessage(const juce::MidiMessage& message)
 {
-    const juce::ScopedLock sl(outputLock);
-    if (midiOutput == nullptr || midiInput == nullptr || !prepared)
+    if (!prepared)
         return 0;
-
-    ++panelFlags.midiOutputActivity;
-    if (message.isMidiClock())
-    {
-        midiOutput->sendClockTick();
-        return 0;
-    }
     // Logged as the driver takes it (the wire tap), not here: a message can wait in the queue for a while.
-    const auto tag = ++lastSendTag;
-    return midiOutput->send(message, tag) ? tag : 0;
-}
-
-bool ZEPHAudioProcessor::waitUntilSent(int timeoutMs) const
-{
-    std::shared_ptr<Platform::QueuedMidiOutput> output;
-    {
-        const juce::ScopedLock sl(outputLock);
-        output = midiOutput;
-    }
-    // Waits without the lock, which the audio thread's sends take; the shared output outlives a close meanwhile.
-    return output == nullptr || output->waitUntilSent(timeoutMs);
-}
-
-bool ZEPHAudioProcessor::isOutputStalled(int ms) const
-{
-    const juce::ScopedLock sl(outputLock);
-    return midiOutput != nullptr && midiOutput->isStuck(ms);
+    const auto tag = message.isMidiClock() ? juce::uint64{0} : ++lastSendTag;
+    if (!ports.send(message, tag))
+        return 0;
+    ++panelFlags.midiOutputActivity;
+    return tag;
 }
 
 void ZEPHAudioProcessor::dispatchSysEx(const juce::MidiMessage& message, juce::uint64 arrival)

@@ -1,21 +1,21 @@
 #pragma once
 
+#include "../platform/DeviceMidiQueue.h"
+#include "../platform/DevicePorts.h"
 #include "../platform/MidiPortBackend.h"
 #include "../platform/QueuedMidiOutput.h"
 #include "../platform/SilentClockDevice.h"
+#include "../platform/SysExInbox.h"
+#include "../platform/WireLog.h"
+#include "../platform/WireTap.h"
 #include "../protocol/DeviceProtocol.h"
 #include "../protocol/Timeouts.h"
 #include "../toolkit/QueueAsyncUpdater.h"
 #include "../toolkit/ScaleManager.h"
-#include "DeviceMidiQueue.h"
 #include "ExchangeDriver.h"
 #include "GlobalSettings.h"
-#include "HeldPortBackoff.h"
 #include "HostHooks.h"
 #include "PanelFlags.h"
-#include "SysExInbox.h"
-#include "WireLog.h"
-#include "WireTap.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -35,7 +35,9 @@ class ZEPHProcessorParameter;
     audio callback and publishes a busy state for long transfers. Every message to the device leaves through
     sendMidiMessage.
 */
-class ZEPHAudioProcessor : public juce::AudioProcessor, public Brisk::QueueAsyncUpdater
+class ZEPHAudioProcessor : public juce::AudioProcessor,
+                           public Brisk::QueueAsyncUpdater,
+                           private Platform::DevicePorts::Listener
 {
 public:
     /** Creates the hub; it reaches MIDI ports only through backend, which must outlive it. */
@@ -82,9 +84,9 @@ public:
         message thread. */
     virtual void outputStuck(const juce::String& portName) { juce::ignoreUnused(portName); }
     /** A listed port could not be opened (another program may hold it); message thread, once as it starts. */
-    virtual void portUnavailable(const juce::String& portName) { juce::ignoreUnused(portName); }
+    void portUnavailable(const juce::String& portName) override { juce::ignoreUnused(portName); }
     /** A port that could not be opened has opened; message thread. */
-    virtual void portFreeAgain(const juce::String& portName) { juce::ignoreUnused(portName); }
+    void portFreeAgain(const juce::String& portName) override { juce::ignoreUnused(portName); }
 
     //==============================================================================
     /** Queues one message for the device output's own sending thread, so that no caller waits for the MIDI
@@ -94,14 +96,14 @@ public:
         message was dropped (and for clock). */
     juce::uint64 sendMidiMessage(const juce::MidiMessage& message);
     /** Blocks until every message queued for the device so far has left, or the time-out passes. */
-    bool waitUntilSent(int timeoutMs) const;
+    bool waitUntilSent(int timeoutMs) const { return ports.waitUntilSent(timeoutMs); }
     /** Blocks until every SysEx message the audio callback took from the device so far has been offered to the
         receivers, or the time-out passes. */
     bool waitUntilDispatched(int timeoutMs) const { return sysExInbox.waitUntilHandled(timeoutMs); }
     /** Whether the device output has had a send under way for at least ms: the driver has not taken it. */
-    [[nodiscard]] bool isOutputStalled(int ms) const;
+    [[nodiscard]] bool isOutputStalled(int ms) const { return ports.isOutputStalled(ms); }
     /** How many times an output was closed because its driver stopped taking messages. */
-    [[nodiscard]] int getStuckOutputCount() const noexcept { return stuckOutputs.load(); }
+    [[nodiscard]] int getStuckOutputCount() const noexcept { return ports.getStuckOutputCount(); }
     /** Offers one SysEx message from the device to every listening receiver, on the calling thread. arrival: its
         number from the device's queue; 0 for a message that arrives now (one handed in directly). The audio
         callback never calls this: it posts what the device sent to the SysEx inbox, whose thread does. */
@@ -142,12 +144,10 @@ public:
     void closeInputPort();
     /** Opens the device port of that name in the current list, if it is there (message thread). */
     void openPortNamed(const juce::String& name, bool isInput);
-    [[nodiscard]] bool isOutputOpen() const;
+    [[nodiscard]] bool isOutputOpen() const { return ports.isOutputOpen(); }
     /** Whether a device port is listed but held by another program (its last open failed); any thread. */
-    [[nodiscard]] bool isDevicePortHeld() const noexcept { return portHeld.load(); }
-    [[nodiscard]] bool isInputOpen() const;
-    /** What ALSA appends to a USB MIDI device's name for its first port. */
-    static constexpr const char* alsaFirstPortSuffix = " MIDI 1";
+    [[nodiscard]] bool isDevicePortHeld() const noexcept { return ports.isHeld(); }
+    [[nodiscard]] bool isInputOpen() const { return ports.isInputOpen(); }
     /** Index of the first port named name, ignoring case (on Linux, failing that, of the port named name plus
         " MIDI 1"); -1 when name is empty or absent. */
     [[nodiscard]] int findMidiDeviceIndex(const juce::String& name, bool isInput) const;
@@ -185,9 +185,9 @@ public:
 
     [[nodiscard]] PanelFlags& getPanelFlags() noexcept { return panelFlags; }
     /** The last SysEx messages in both directions. */
-    [[nodiscard]] const WireLog& getWireLog() const noexcept { return wireTap->getWireLog(); }
+    [[nodiscard]] const Platform::WireLog& getWireLog() const noexcept { return wireTap->getWireLog(); }
     /** Where the messages that cross the wire are noted, and watched. */
-    [[nodiscard]] WireTap& getWireTap() noexcept { return *wireTap; }
+    [[nodiscard]] Platform::WireTap& getWireTap() noexcept { return *wireTap; }
     /** Fits the panel to the main window. */
     [[nodiscard]] Brisk::ScaleManager& getScaleManager() noexcept { return scaleManager; }
     [[nodiscard]] GlobalSettings& getGlobalSettings() noexcept { return globalSettings; }
@@ -258,38 +258,32 @@ private:
     void sendClockIfDue(int numSamples);
     /** Closes an output whose driver has stopped taking messages; message thread. */
     void closeStuckOutput();
-    /** Notes how an open of a listed port went, for the held-port back-off and its log lines. */
-    void noteOpen(HeldPortBackoff& backoff, const juce::String& portName, bool opened);
-    /** Reads the system's port lists into lastInputNames and lastOutputNames, and restarts the held ports'
-        back-off where a list changed. */
-    void noticePortListChanges();
-    /** findMidiDeviceIndex within a list already read. */
-    [[nodiscard]] static int indexOfPort(const juce::StringArray& names, const juce::String& name);
 
     Platform::MidiPortBackend& backend;
-    Brisk::ScaleManager scaleManager; // message thread
-    PanelFlags panelFlags;            // atomics: set by any thread, taken by the panel's timer
-    GlobalSettings globalSettings;    // atomics: written by the settings read and the settings page
-    DeviceMidiQueue deviceMidiQueue;  // filled by the MIDI input thread, drained by the audio thread
+    Brisk::ScaleManager scaleManager;          // message thread
+    PanelFlags panelFlags;                     // atomics: set by any thread, taken by the panel's timer
+    GlobalSettings globalSettings;             // atomics: written by the settings read and the settings page
+    Platform::DeviceMidiQueue deviceMidiQueue; // filled by the MIDI input thread, drained by the audio thread
     // Shared with the device output's sending thread, which may outlive us when its driver is stuck.
-    std::shared_ptr<WireTap> wireTap = std::make_shared<WireTap>(deviceMidiQueue);
+    std::shared_ptr<Platform::WireTap> wireTap = std::make_shared<Platform::WireTap>(deviceMidiQueue);
     /** The device's MIDI, collected; a reply wakes a silent clock so that it is drained at once. */
     Platform::ClockWakingInput deviceInput{deviceMidiQueue};
     juce::MidiBuffer deviceMidi;                  // audio thread only
     juce::Array<juce::uint64> deviceMidiArrivals; // audio thread only: the arrival number of each of deviceMidi
 
     // SysEx the audio callback took from the device, handed to the receivers by the inbox's own thread.
-    SysExInbox sysExInbox{[this](const juce::uint8* data, int size, juce::uint64 arrival)
-                          {
-                              dispatchSysEx(data, size, arrival);
-                          }};
+    Platform::SysExInbox sysExInbox{[this](const juce::uint8* data, int size, juce::uint64 arrival)
+                                    {
+                                        dispatchSysEx(data, size, arrival);
+                                    }};
 
-    // The ports: swapped under outputLock on the message thread, used by any thread that sends. outputLock guards
-    // the pointers only: a port is opened, started, stopped and let go outside it (a driver can take its time
-    // over each), so the audio thread's sends never wait on the MIDI system. A waiter shares the output.
-    juce::CriticalSection outputLock;
-    std::shared_ptr<Platform::QueuedMidiOutput> midiOutput;
-    std::unique_ptr<Platform::MidiInputPort> midiInput;
+    Platform::DevicePorts ports{backend,
+                                deviceInput,
+                                {Timeouts::heldPortFirstRetryMs, Timeouts::heldPortLongestRetryMs,
+                                 Timeouts::outputCloseMs, Timeouts::stuckPortReopenMs},
+                                [tap = wireTap](juce::uint64 tag, const juce::MidiMessage& message)
+                                { tap->handingOver(tag, message); },
+                                *this};
     std::unique_ptr<ZEPHDevicePoller> devicePoller; // message thread
     std::atomic<juce::AudioProcessorEditor*> editor{nullptr};
 
@@ -318,13 +312,7 @@ private:
     std::atomic<double> sampleRate{0.0};
     bool shutDown = false; // message thread
     std::atomic<bool> pollQueued{false};
-    std::atomic<int> stuckOutputs{0};
     std::atomic<juce::uint64> lastSendTag{0};
-    HeldPortBackoff inputBackoff, outputBackoff; // message thread
-    // Message thread: when the output last closed as stuck; reopened only after it left the list or a while.
-    std::optional<juce::uint32> stuckOutputClosedAt;
-    juce::StringArray lastInputNames, lastOutputNames; // message thread: the lists at the last poll
-    std::atomic<bool> portHeld{false};
     std::atomic<bool> pollStarted{false};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(ZEPHAudioProcessor)

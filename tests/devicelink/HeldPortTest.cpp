@@ -1,15 +1,17 @@
 #include "support/DeviceHarness.h"
 
-#include <devicelink/HeldPortBackoff.h>
+#include <platform/HeldPortBackoff.h>
+#include <protocol/Timeouts.h>
 
 #include <gtest/gtest.h>
 
 using namespace Kitrestore::Testing;
-using Quorvel::ZEPH::HeldPortBackoff;
+using Quorvel::Platform::HeldPortBackoff;
+namespace Timeouts = Quorvel::ZEPH::Timeouts;
 
 TEST(HeldPortBackoff, TriesAfterOneTwoFourEightThenEveryTenSecondsAndAtOnceWhenTheListChanges)
 {
-    HeldPortBackoff backoff;
+    HeldPortBackoff backoff{Timeouts::heldPortFirstRetryMs, Timeouts::heldPortLongestRetryMs};
     EXPECT_TRUE(backoff.shouldTry(0));
     EXPECT_TRUE(backoff.failed(0)); // held from now: the moment to say so
     EXPECT_TRUE(backoff.isHeld());

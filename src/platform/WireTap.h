@@ -5,7 +5,7 @@
 
 #include <functional>
 
-namespace Quorvel::ZEPH
+namespace Quorvel::Platform
 {
 
 /**
@@ -90,4 +90,4 @@ private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(WireTap)
 };
 
-} // namespace Quorvel::ZEPH
+} // namespace Quorvel::Platform

@@ -1,22 +1,28 @@
 #pragma once
 
-#include "../protocol/Timeouts.h"
 #include "../toolkit/Stopwatch.h"
 
 #include <utility>
 
-namespace Quorvel::ZEPH
+namespace Quorvel::Platform
 {
 
 /**
     The poll's patience with a listed port that cannot be opened because another program holds it. Opening such a
     port can itself take a while (Windows' own MIDI layer retries on the caller's thread), so it is tried again
-    after 1, 2, 4 and 8 s, then every 10 s, and at once when the system's port list changes, instead of at every
-    poll. Message thread only.
+    after the first retry's wait, twice that, and so on up to the longest, and at once when the system's port list
+    changes, instead of at every poll. Message thread only.
 */
 class HeldPortBackoff
 {
 public:
+    /** Waits in milliseconds: the first retry's, and the longest one it doubles up to. */
+    HeldPortBackoff(int firstRetry, int longestRetry) noexcept
+        : firstRetryMs(firstRetry)
+        , longestRetryMs(longestRetry)
+    {
+    }
+
     /** Whether the last try to open the port failed. */
     [[nodiscard]] bool isHeld() const noexcept { return held; }
 
@@ -35,10 +41,10 @@ public:
         if (!held)
         {
             held = true;
-            delayMs = Timeouts::heldPortFirstRetryMs;
+            delayMs = firstRetryMs;
             return true;
         }
-        delayMs = juce::jmin(delayMs * 2, Timeouts::heldPortLongestRetryMs);
+        delayMs = juce::jmin(delayMs * 2, longestRetryMs);
         return false;
     }
 
@@ -53,9 +59,10 @@ public:
     void portListChanged() noexcept { tryNow = true; }
 
 private:
+    int firstRetryMs, longestRetryMs;
     bool held = false, tryNow = false;
     int delayMs = 0;
     juce::uint32 lastTry = 0;
 };
 
-} // namespace Quorvel::ZEPH
+} // namespace Quorvel::Platform

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-namespace Quorvel::ZEPH
+namespace Quorvel::Platform
 {
 
 HostTrace::~HostTrace()
@@ -64,4 +64,4 @@ std::string HostTrace::text() const
     return all;
 }
 
-} // namespace Quorvel::ZEPH
+} // namespace Quorvel::Platform

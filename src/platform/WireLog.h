@@ -4,7 +4,7 @@
 
 #include <array>
 
-namespace Quorvel::ZEPH
+namespace Quorvel::Platform
 {
 
 /**
@@ -50,4 +50,4 @@ private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(WireLog)
 };
 
-} // namespace Quorvel::ZEPH
+} // namespace Quorvel::Platform

@@ -5,7 +5,7 @@
 #include <atomic>
 #include <functional>
 
-namespace Quorvel::ZEPH
+namespace Quorvel::Platform
 {
 
 /**
@@ -51,4 +51,4 @@ private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(SysExInbox)
 };
 
-} // namespace Quorvel::ZEPH
+} // namespace Quorvel::Platform

@@ -1,6 +1,6 @@
 #include "DeviceMidiQueue.h"
 
-namespace Quorvel::ZEPH
+namespace Quorvel::Platform
 {
 
 DeviceMidiQueue::DeviceMidiQueue(int reservedBytes, int reservedMessages)
@@ -29,4 +29,4 @@ void DeviceMidiQueue::takeAll(juce::MidiBuffer& destination, juce::Array<juce::u
     }
 }
 
-} // namespace Quorvel::ZEPH
+} // namespace Quorvel::Platform

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-namespace Quorvel::ZEPH
+namespace Quorvel::Platform
 {
 
 SysExInbox::SysExInbox(Handler toCall)
@@ -69,4 +69,4 @@ void SysExInbox::run()
     }
 }
 
-} // namespace Quorvel::ZEPH
+} // namespace Quorvel::Platform

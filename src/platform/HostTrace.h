@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace Quorvel::ZEPH
+namespace Quorvel::Platform
 {
 
 /**
@@ -44,4 +44,4 @@ private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(HostTrace)
 };
 
-} // namespace Quorvel::ZEPH
+} // namespace Quorvel::Platform

@@ -1,6 +1,6 @@
 #include "WireLog.h"
 
-namespace Quorvel::ZEPH
+namespace Quorvel::Platform
 {
 
 void WireLog::record(Direction direction, const juce::uint8* data, int size) noexcept
@@ -41,4 +41,4 @@ juce::StringArray WireLog::lines() const
     return result;
 }
 
-} // namespace Quorvel::ZEPH
+} // namespace Quorvel::Platform

@@ -2,7 +2,7 @@
 
 #include <juce_audio_devices/juce_audio_devices.h>
 
-namespace Quorvel::ZEPH
+namespace Quorvel::Platform
 {
 
 /**
@@ -39,4 +39,4 @@ private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(DeviceMidiQueue)
 };
 
-} // namespace Quorvel::ZEPH
+} // namespace Quorvel::Platform
