@@ -1,7 +1,6 @@
 #include "ZEPHAudioProcessor.h"
 
 #include "../devicedata/ZEPHProcessorParameter.h"
-#include "SysExReceiver.h"
 
 namespace Quorvel::ZEPH
 {
@@ -108,36 +107,9 @@ void ZEPHAudioProcessor::dispatchSysEx(const juce::uint8* data, int size, juce::
     const juce::MemoryBlock payload(data + 1 + headerSize, static_cast<size_t>(bodySize - headerSize));
 
     const auto number = arrival != 0 ? arrival : deviceMidiQueue.arrivedSoFar() + 1;
+    const juce::ScopedLock sl(dispatchLock);
     exchangeDriver->deviceSent(static_cast<const juce::uint8*>(payload.getData()), payload.getSize(), number);
-
-    const juce::ScopedLock sl(receiversLock);
-    dispatchArrival = number;
-    // Receivers leave the list while being called and completions may add new ones; clamp before each step.
-    for (int i = receivers.size() - 1; i >= 0; --i)
-    {
-        i = juce::jmin(i, receivers.size() - 1);
-        if (i < 0)
-            break;
-        receivers.getUnchecked(i)->sysExReceived(payload);
-    }
-}
-
-void ZEPHAudioProcessor::addSysExReceiver(SysExReceiver* receiver)
-{
-    const juce::ScopedLock sl(receiversLock);
-    receivers.addIfNotAlreadyThere(receiver);
-}
-
-void ZEPHAudioProcessor::removeSysExReceiver(SysExReceiver* receiver)
-{
-    const juce::ScopedLock sl(receiversLock);
-    receivers.removeFirstMatchingValue(receiver);
-}
-
-int ZEPHAudioProcessor::getNumSysExReceivers() const
-{
-    const juce::ScopedLock sl(receiversLock);
-    return receivers.size();
+    deviceNotified(payload);
 }
 
 //==============================================================================

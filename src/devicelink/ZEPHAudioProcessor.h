@@ -26,7 +26,6 @@
 namespace Quorvel::ZEPH
 {
 
-class SysExReceiver;
 class ZEPHProcessorParameter;
 
 /**
@@ -104,21 +103,16 @@ public:
     [[nodiscard]] bool isOutputStalled(int ms) const { return ports.isOutputStalled(ms); }
     /** How many times an output was closed because its driver stopped taking messages. */
     [[nodiscard]] int getStuckOutputCount() const noexcept { return ports.getStuckOutputCount(); }
-    /** Offers one SysEx message from the device to every listening receiver, on the calling thread. arrival: its
+    /** Hands one SysEx message from the device to the exchange driver, then to deviceNotified(), on the calling
+        thread; one dispatch at a time. arrival: its
         number from the device's queue; 0 for a message that arrives now (one handed in directly). The audio
         callback never calls this: it posts what the device sent to the SysEx inbox, whose thread does. */
     void dispatchSysEx(const juce::MidiMessage& message, juce::uint64 arrival = 0);
     /** dispatchSysEx() for a message's bytes (F0 to F7). */
     void dispatchSysEx(const juce::uint8* data, int size, juce::uint64 arrival);
-
-    /** The arrival number of the payload now being dispatched; during a dispatch only. */
-    [[nodiscard]] juce::uint64 dispatchArrivalNumber() const noexcept { return dispatchArrival.load(); }
-    /** Registers a receiver; adding one twice does nothing. */
-    void addSysExReceiver(SysExReceiver* receiver);
-    /** Unregisters a receiver; removing an absent one does nothing. */
-    void removeSysExReceiver(SysExReceiver* receiver);
-    /** Number of receivers currently listening. */
-    [[nodiscard]] int getNumSysExReceivers() const;
+    /** Every payload from the device (the bytes after the header, without F7), after the exchange driver saw it:
+        a notification tells of a change made on the device. On the dispatching thread. */
+    virtual void deviceNotified(const juce::MemoryBlock& payload) { juce::ignoreUnused(payload); }
 
     /** Runs every exchange with the device (reads, writes, the probe, the upload), one at a time. */
     [[nodiscard]] ExchangeDriver& getExchangeDriver() noexcept { return *exchangeDriver; }
@@ -230,8 +224,8 @@ protected:
     void addDeviceParameter(ZEPHProcessorParameter* parameter);
     /** Stops the poll, ends every exchange without its report and closes both ports; safe to call twice. */
     void shutdownDeviceLink();
-    /** Stops offering the device's SysEx to the receivers (their completions call into the owner, which goes
-        first); safe to call twice. */
+    /** Stops dispatching the device's SysEx (what it calls belongs to the owner, which goes first); safe to call
+        twice. */
     void closeSysExInbox() { sysExInbox.close(); }
     /** Forwards, maps or follows one MIDI message; fromDevice tells its source. False when the input channel
         filter dropped it. */
@@ -287,11 +281,8 @@ private:
     std::unique_ptr<ZEPHDevicePoller> devicePoller; // message thread
     std::atomic<juce::AudioProcessorEditor*> editor{nullptr};
 
-    // The receivers that see each dispatched payload: the list is walked by the inbox's thread under
-    // receiversLock, which every change of it also takes.
-    juce::CriticalSection receiversLock;
-    juce::Array<SysExReceiver*> receivers;
-    std::atomic<juce::uint64> dispatchArrival{0}; // the arrival number of the payload being dispatched
+    // One dispatch at a time: the inbox's thread's, or one handed in directly.
+    juce::CriticalSection dispatchLock;
     // Built once the members it uses are; closed before the ports go.
     std::unique_ptr<ExchangeDriver> exchangeDriver;
     std::atomic<juce::uint64> probeTicket{0}; // the latest probe's, 0 before the first

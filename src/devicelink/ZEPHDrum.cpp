@@ -7,11 +7,11 @@
 #include "../platform/SettingsFolders.h"
 #include "../protocol/PatternReader.h"
 #include "../protocol/StateRead.h"
+#include "../protocol/SysExFrames.h"
 #include "PatternUpdater.h"
 
 namespace Quorvel::Products::ZEPH
 {
-using Quorvel::ZEPH::SysExMessageListener;
 using Quorvel::ZEPH::ZEPHProcessorParameter;
 namespace Command = Quorvel::ZEPH::Command;
 namespace Notice = Quorvel::ZEPH::Notice;
@@ -50,9 +50,6 @@ ZEPHDrum::~ZEPHDrum()
     // No exchange may end, and run its report into what goes next, while the members go.
     getExchangeDriver().close();
     patternUpdater.reset();
-    kitListener.reset();
-    patternListener.reset();
-    globalListener.reset();
     shutdownDeviceLink();
 }
 
@@ -111,20 +108,28 @@ void ZEPHDrum::deviceIdentified(const juce::MemoryBlock& identity)
         getPanelFlags().parametersChanged = true;
         getPanelFlags().transportChanged = true;
     }
+    hearingNotifications = true;
+}
 
-    auto makeListener = [this](int command, void (ZEPHDrum::*handler)(const juce::MemoryBlock&))
+void ZEPHDrum::deviceNotified(const juce::MemoryBlock& payload)
+{
+    if (!hearingNotifications || payload.isEmpty())
+        return;
+    const juce::MemoryBlock data(static_cast<const char*>(payload.getData()) + 1, payload.getSize() - 1);
+    switch (dataByte(payload, 0))
     {
-        return std::make_unique<SysExMessageListener>(
-            *this, command, [this, handler](const juce::MemoryBlock& data) { (this->*handler)(data); });
-    };
-
-    // The probe's end runs on the exchange driver's thread; the listeners are created once and then stay.
-    if (kitListener == nullptr)
-        kitListener = makeListener(Command::kitChanged, &ZEPHDrum::kitNotification);
-    if (patternListener == nullptr)
-        patternListener = makeListener(Command::patternChanged, &ZEPHDrum::patternNotification);
-    if (globalListener == nullptr)
-        globalListener = makeListener(Command::globalChanged, &ZEPHDrum::globalNotification);
+    case Command::kitChanged:
+        kitNotification(data);
+        break;
+    case Command::patternChanged:
+        patternNotification(data);
+        break;
+    case Command::globalChanged:
+        globalNotification(data);
+        break;
+    default:
+        break;
+    }
 }
 
 void ZEPHDrum::announceDeviceFound()

@@ -2,7 +2,6 @@
 
 #include "../devicedata/PatternModel.h"
 #include "../presets/UploadResult.h"
-#include "SysExReceiver.h"
 #include "ZEPHAudioProcessor.h"
 
 namespace Quorvel::Products::ZEPH
@@ -28,6 +27,7 @@ public:
     /** The folder of Settings.xml, the log and the upload record, created when missing. */
     [[nodiscard]] static juce::File defaultSettingsFolder();
     void deviceIdentified(const juce::MemoryBlock& identity) override;
+    void deviceNotified(const juce::MemoryBlock& payload) override;
     void announceDeviceFound() override;
     /** Logs the first failed opening of each port. */
     void portUnavailable(const juce::String& portName) override;
@@ -100,8 +100,8 @@ public:
     [[nodiscard]] int getCurrentPattern() const noexcept { return currentPattern.load(); }
     [[nodiscard]] bool isSongMode() const noexcept { return songModeFlag.load(); }
     [[nodiscard]] int getChangedTracks() const noexcept { return changedTracks.load(); }
-    /** True once the three notification listeners exist. */
-    [[nodiscard]] bool hasNotificationListeners() const noexcept { return kitListener != nullptr; }
+    /** True from the first identification on: the device's notifications are heard from then. */
+    [[nodiscard]] bool isHearingNotifications() const noexcept { return hearingNotifications.load(); }
 
 protected:
     /** Handlers of the three notifications (data = payload after the command byte). */
@@ -156,9 +156,7 @@ private:
     std::atomic<juce::uint64> uploadTicket{0}; // the running upload's exchange, 0 when none; for stops from any thread
     std::unique_ptr<PatternUpdater> patternUpdater;
 
-    std::unique_ptr<Quorvel::ZEPH::SysExMessageListener> kitListener;
-    std::unique_ptr<Quorvel::ZEPH::SysExMessageListener> patternListener;
-    std::unique_ptr<Quorvel::ZEPH::SysExMessageListener> globalListener;
+    std::atomic<bool> hearingNotifications{false};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(ZEPHDrum)
 };

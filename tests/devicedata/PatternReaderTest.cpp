@@ -3,8 +3,8 @@
 #include <devicedata/PatternPreset.h>
 #include <devicedata/ZEPHProcessorParameter.h>
 #include <presets/FactoryCatalogue.h>
+#include <protocol/SysExFrames.h>
 
-#include <devicelink/SysExReceiver.h>
 #include <gtest/gtest.h>
 
 using namespace Kitrestore::Testing;

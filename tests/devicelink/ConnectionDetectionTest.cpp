@@ -58,7 +58,7 @@ TEST(ConnectionDetection, IdentifiesReadsSettingsAndAnnounces)
     EXPECT_TRUE(processor.isDeviceRunning());
     EXPECT_EQ(processor.getCurrentPattern(), 5);
     EXPECT_EQ(processor.getCurrentKit(), 7);
-    EXPECT_TRUE(processor.hasNotificationListeners());
+    EXPECT_TRUE(processor.isHearingNotifications());
     EXPECT_FALSE(processor.isBusy());
     EXPECT_TRUE(processor.getBusyText().isEmpty());
     EXPECT_TRUE(processor.getPanelFlags().connected.load());
@@ -126,7 +126,7 @@ TEST(ConnectionDetection, FiveByteIdentityIdentifiesButKeepsTheMirror)
     ASSERT_TRUE(harness.startEngine());
     ASSERT_TRUE(harness.connect(5000));
 
-    EXPECT_TRUE(harness.processor->hasNotificationListeners());
+    EXPECT_TRUE(harness.processor->isHearingNotifications());
     EXPECT_EQ(harness.processor->getCurrentKit(), -1);
     EXPECT_EQ(harness.processor->getCurrentPattern(), -1);
     EXPECT_FALSE(harness.processor->isDeviceRunning());

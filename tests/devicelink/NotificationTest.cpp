@@ -27,6 +27,21 @@ TEST(Notifications, KitChangeNeedsTwoEqualBytes)
     EXPECT_EQ(harness.processor->getCurrentKit(), 5);
 }
 
+TEST(Notifications, HeardFromTheFirstIdentificationAndNeverInAReply)
+{
+    RoutingHarness harness;
+    const auto kitAtStart = harness.processor->getCurrentKit();
+    harness.processor->dispatchSysEx(deviceFrame({0x32, 0x05, 0x05})); // before the device is known
+    EXPECT_EQ(harness.processor->getCurrentKit(), kitAtStart);
+    EXPECT_FALSE(harness.processor->isHearingNotifications());
+    identify(harness);
+    EXPECT_EQ(harness.processor->getCurrentKit(), 4);
+    harness.processor->dispatchSysEx(deviceFrame({0x00, 0x32, 0x05, 0x05})); // a reply, not a notification
+    EXPECT_EQ(harness.processor->getCurrentKit(), 4);
+    harness.processor->dispatchSysEx(deviceFrame({0x32, 0x05, 0x05}));
+    EXPECT_EQ(harness.processor->getCurrentKit(), 5);
+}
+
 TEST(Notifications, PatternChangeUnlessInSongMode)
 {
     RoutingHarness harness;

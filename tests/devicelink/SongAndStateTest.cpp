@@ -5,7 +5,6 @@
 #include <devicedata/ZEPHProcessorParameter.h>
 #include <toolkit/SafeTreeReader.h>
 
-#include <devicelink/SysExReceiver.h>
 #include <gtest/gtest.h>
 
 using namespace Kitrestore::Testing;

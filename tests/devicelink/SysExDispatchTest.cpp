@@ -1,100 +1,57 @@
 #include "support/DeviceHarness.h"
 #include "support/RoutingHarness.h"
 
-#include <devicelink/SysExReceiver.h>
+#include <platform/VirtualMidiPortBackend.h>
 #include <protocol/AcknowledgedWrite.h>
 
 #include <gtest/gtest.h>
 
 using namespace Kitrestore::Testing;
-using Quorvel::ZEPH::SysExReceiver;
-
 namespace
 {
 
-/** Records every payload it is offered; stops listening on a payload starting with stopOn, if set. */
-class Recorder final : public SysExReceiver
+/** A bare hub that records every payload it is handed past the exchange driver. */
+class RecordingHub final : public Quorvel::ZEPH::ZEPHAudioProcessor
 {
 public:
-    Recorder(Quorvel::ZEPH::ZEPHAudioProcessor& hub, std::vector<std::string>& log, std::string tag,
-             int stopOnByte = -1)
-        : SysExReceiver(hub)
-        , calls(log)
-        , name(std::move(tag))
-        , stopOn(stopOnByte)
+    RecordingHub()
+        : Quorvel::ZEPH::ZEPHAudioProcessor(backend)
     {
-        listen();
     }
+    ~RecordingHub() override { shutdownDeviceLink(); }
 
-    ~Recorder() override { stopListening(); }
-
-    void sysExReceived(const juce::MemoryBlock& payload) override
+    void deviceNotified(const juce::MemoryBlock& payload) override
     {
-        calls.push_back(name + ":" +
-                        juce::String::toHexString(payload.getData(), (int)payload.getSize()).toStdString());
-        if (stopOn >= 0 && byteAt(payload, 0) == stopOn)
-            stopListening();
+        payloads.push_back(juce::String::toHexString(payload.getData(), (int)payload.getSize()).toStdString());
     }
+    juce::AudioProcessorEditor* createEditorComponent() override { return nullptr; }
+    juce::File settingsFolder() override { return {}; }
+
+    std::vector<std::string> payloads;
 
 private:
-    std::vector<std::string>& calls;
-    std::string name;
-    int stopOn;
+    Quorvel::Platform::VirtualMidiPortBackend backend;
 };
 
 } // namespace
 
-TEST(SysExDispatch, FramesAreStrippedAndOfferedToEveryReceiverNewestFirst)
+TEST(SysExDispatch, FramesAreStrippedToTheirPayload)
 {
-    RoutingHarness harness;
-    std::vector<std::string> log;
-    Recorder first(*harness.processor, log, "a");
-    Recorder second(*harness.processor, log, "b");
-
-    harness.processor->dispatchSysEx(deviceFrame({0x14}));
-    EXPECT_EQ(log, (std::vector<std::string>{"b:14", "a:14"}));
+    RecordingHub hub;
+    hub.dispatchSysEx(deviceFrame({0x14}));
+    hub.dispatchSysEx(deviceFrame({0x32, 0x05, 0x05}));
+    EXPECT_EQ(hub.payloads, (std::vector<std::string>{"14", "32 05 05"}));
 }
 
 TEST(SysExDispatch, ForeignAndShortFramesAreDropped)
 {
-    RoutingHarness harness;
-    std::vector<std::string> log;
-    Recorder recorder(*harness.processor, log, "r");
-
+    RecordingHub hub;
     const juce::uint8 headerOnly[] = {0xF0, 0x00, 0x21, 0x1A, 0x02, 0x02, 0xF7};
     const juce::uint8 otherMaker[] = {0xF0, 0x00, 0x21, 0x1B, 0x02, 0x02, 0x14, 0xF7};
-    harness.processor->dispatchSysEx(juce::MidiMessage(headerOnly, sizeof(headerOnly)));
-    harness.processor->dispatchSysEx(juce::MidiMessage(otherMaker, sizeof(otherMaker)));
-    harness.processor->dispatchSysEx(juce::MidiMessage::noteOn(1, 2, 1.0f));
-    EXPECT_TRUE(log.empty());
-}
-
-TEST(SysExDispatch, AReceiverLeavingInsideTheWalkSkipsNobody)
-{
-    RoutingHarness harness;
-    const int before = harness.processor->getNumSysExReceivers();
-    std::vector<std::string> log;
-    Recorder oldest(*harness.processor, log, "a");
-    Recorder leaving(*harness.processor, log, "b", 0x00); // stops listening inside its own call
-    Recorder newest(*harness.processor, log, "c");
-
-    harness.processor->dispatchSysEx(deviceFrame({0x00, 0x11}));
-    harness.processor->dispatchSysEx(deviceFrame({0x00, 0x11}));
-    EXPECT_EQ(log, (std::vector<std::string>{"c:00 11", "b:00 11", "a:00 11", "c:00 11", "a:00 11"}));
-    EXPECT_EQ(harness.processor->getNumSysExReceivers(), before + 2);
-}
-
-TEST(SysExDispatch, ListenerGetsItsNotificationWithoutTheCommandByte)
-{
-    RoutingHarness harness;
-    std::vector<juce::MemoryBlock> received;
-    Quorvel::ZEPH::SysExMessageListener listener(*harness.processor, 0x32,
-                                                 [&](const juce::MemoryBlock& data) { received.push_back(data); });
-
-    harness.processor->dispatchSysEx(deviceFrame({0x32, 0x05, 0x05}));
-    harness.processor->dispatchSysEx(deviceFrame({0x00, 0x32, 0x05})); // a reply, not a notification
-    ASSERT_EQ(received.size(), 1u);
-    EXPECT_EQ(received[0], juce::MemoryBlock("\x05\x05", 2));
+    hub.dispatchSysEx(juce::MidiMessage(headerOnly, sizeof(headerOnly)));
+    hub.dispatchSysEx(juce::MidiMessage(otherMaker, sizeof(otherMaker)));
+    hub.dispatchSysEx(juce::MidiMessage::noteOn(1, 2, 1.0f));
+    EXPECT_TRUE(hub.payloads.empty());
 }
 
 TEST(SysExDispatch, BuildSysExFramesCommandAndArguments)

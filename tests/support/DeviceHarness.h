@@ -3,9 +3,9 @@
 #include "MessagePump.h"
 
 #include <app/ZEPHAudioEngine.h>
-#include <devicelink/SysExReceiver.h>
 #include <devicelink/ZEPHDrum.h>
 #include <platform/VirtualMidiPortBackend.h>
+#include <protocol/SysExFrames.h>
 
 #include <SimulatedZephDrum.h>
 
