@@ -5,6 +5,7 @@
 #include "../devicedata/ZEPHProcessorParameter.h"
 #include "../panel/ZEPHDrumEditor.h"
 #include "../platform/SettingsFolders.h"
+#include "../protocol/DeviceNotice.h"
 #include "../protocol/PatternReader.h"
 #include "../protocol/StateRead.h"
 #include "../protocol/SysExFrames.h"
@@ -14,7 +15,6 @@ namespace Quorvel::Products::ZEPH
 {
 using Quorvel::ZEPH::ZEPHProcessorParameter;
 namespace Command = Quorvel::ZEPH::Command;
-namespace Notice = Quorvel::ZEPH::Notice;
 
 namespace
 {
@@ -113,21 +113,41 @@ void ZEPHDrum::deviceIdentified(const juce::MemoryBlock& identity)
 
 void ZEPHDrum::deviceNotified(const juce::MemoryBlock& payload)
 {
-    if (!hearingNotifications || payload.isEmpty())
+    if (!hearingNotifications)
         return;
-    const juce::MemoryBlock data(static_cast<const char*>(payload.getData()) + 1, payload.getSize() - 1);
-    switch (dataByte(payload, 0))
+    using Kind = Quorvel::ZEPH::DeviceNotice::Kind;
+    const auto notice = Quorvel::ZEPH::DeviceNotice::decode(payload);
+    switch (notice.kind)
     {
-    case Command::kitChanged:
-        kitNotification(data);
+    case Kind::kit:
+        currentKit = notice.value;
+        getPanelFlags().parametersChanged = true;
+        readOrDefer(deferredKit);
         break;
-    case Command::patternChanged:
-        patternNotification(data);
+    case Kind::song:
+        readOrDefer(deferredSong);
         break;
-    case Command::globalChanged:
-        globalNotification(data);
+    case Kind::pattern:
+        if (songModeFlag)
+            break;
+        currentPattern = notice.value;
+        getPanelFlags().parametersChanged = true;
+        readOrDefer(deferredPattern);
+        patternChangedOnDevice();
         break;
-    default:
+    case Kind::tracks:
+        changedTracks.fetch_or(notice.value);
+        patternTracksChanged();
+        patternChangedOnDevice();
+        break;
+    case Kind::songMode:
+        songModeFlag = notice.value != 0;
+        break;
+    case Kind::tempo:
+        tempo = notice.value;
+        getPanelFlags().tempoChanged = true;
+        break;
+    case Kind::none:
         break;
     }
 }
@@ -136,57 +156,6 @@ void ZEPHDrum::announceDeviceFound()
 {
     if (auto* panel = dynamic_cast<ZEPHDrumEditor*>(getEditor()))
         panel->showDeviceFound();
-}
-
-void ZEPHDrum::kitNotification(const juce::MemoryBlock& data)
-{
-    if (data.getSize() != 2 || data[0] != data[1])
-        return;
-
-    currentKit = dataByte(data, 0);
-    getPanelFlags().parametersChanged = true;
-    readOrDefer(deferredKit);
-}
-
-void ZEPHDrum::patternNotification(const juce::MemoryBlock& data)
-{
-    const auto size = data.getSize();
-
-    if (size == 2 && dataByte(data, 0) == Notice::songChanged)
-    {
-        readOrDefer(deferredSong);
-        return;
-    }
-
-    if (size == 3 && data[1] == data[2] && !songModeFlag)
-    {
-        currentPattern = dataByte(data, 1);
-        getPanelFlags().parametersChanged = true;
-        readOrDefer(deferredPattern);
-        patternChangedOnDevice();
-        return;
-    }
-
-    if (size == 4)
-    {
-        const auto tracks = ((dataByte(data, 3) >> 1) + dataByte(data, 2) * 64) & 0xFFF;
-        changedTracks.fetch_or(tracks);
-        patternTracksChanged();
-        patternChangedOnDevice();
-    }
-}
-
-void ZEPHDrum::globalNotification(const juce::MemoryBlock& data)
-{
-    if (data.getSize() == 3 && dataByte(data, 1) == Notice::songMode)
-    {
-        songModeFlag = dataByte(data, 2) != 0;
-    }
-    else if (data.getSize() == 4 && dataByte(data, 1) == Notice::tempo)
-    {
-        tempo = dataByte(data, 2) * 128 + dataByte(data, 3);
-        getPanelFlags().tempoChanged = true;
-    }
 }
 
 void ZEPHDrum::applyDeviceValue(const juce::String& parameterId, float normalised)

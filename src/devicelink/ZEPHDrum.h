@@ -104,10 +104,6 @@ public:
     [[nodiscard]] bool isHearingNotifications() const noexcept { return hearingNotifications.load(); }
 
 protected:
-    /** Handlers of the three notifications (data = payload after the command byte). */
-    void kitNotification(const juce::MemoryBlock& data);
-    void patternNotification(const juce::MemoryBlock& data);
-    void globalNotification(const juce::MemoryBlock& data);
     /** Called after a pattern or track change notice was accepted: forget the restored pattern. */
     void patternChangedOnDevice();
     /** Track changes were reported: read them when the updater is free. */
