@@ -1,5 +1,6 @@
 #pragma once
 
+#include "../devicedata/InstanceState.h"
 #include "../devicedata/PatternModel.h"
 #include "../presets/UploadResult.h"
 #include "ZEPHAudioProcessor.h"
@@ -75,14 +76,7 @@ public:
     void setSongOrder(const juce::Array<int>& order);
 
     /** What a restored state held; -1 (or empty) where the state did not carry a value. */
-    struct RestoredState
-    {
-        int kitNumber = -1, patternNumber = -1;
-        juce::String kitName, patternName;
-        juce::MemoryBlock kitRecord;
-        juce::Array<juce::MemoryBlock> patternBlocks;
-        float stutterType = -1.0f, stutterAmount = -1.0f, rollType = -1.0f, division = -1.0f;
-    };
+    using RestoredState = Quorvel::ZEPH::InstanceState;
 
     void getStateInformation(juce::MemoryBlock& destination) override;
     void setStateInformation(const void* data, int size) override;

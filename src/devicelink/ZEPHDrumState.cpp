@@ -1,6 +1,5 @@
 // The drum processor's song and its saved state.
 
-#include "../devicedata/PatternPreset.h"
 #include "../devicedata/SongRecord.h"
 #include "../devicedata/ZEPHProcessorParameter.h"
 #include "../protocol/AcknowledgedWrite.h"
@@ -76,26 +75,25 @@ void ZEPHDrum::patternChangedOnDevice()
 
 void ZEPHDrum::getStateInformation(juce::MemoryBlock& destination)
 {
-    juce::ValueTree tree("InstanceState");
-    tree.setProperty("KitNumber", currentKit.load(), nullptr);
-    tree.setProperty("PatternNumber", currentPattern.load(), nullptr);
+    Quorvel::ZEPH::InstanceState state;
+    state.kitNumber = currentKit.load();
+    state.patternNumber = currentPattern.load();
     {
         const juce::SpinLock::ScopedLockType sl(kitLock);
-        if (!heldKitRecord.isEmpty())
-            tree.setProperty("KitState", heldKitRecord.toBase64Encoding(), nullptr);
+        if (!heldKitRecord.isEmpty()) // JUCE copies an empty block with a null memcpy
+            state.kitRecord = heldKitRecord;
     }
     {
         const juce::ScopedLock sl(patternLock);
-        for (int i = 0; i < heldPatternBlocks.size(); ++i)
-            tree.setProperty("Pattern" + juce::String(i), heldPatternBlocks.getReference(i).toBase64Encoding(),
-                             nullptr);
+        state.patternBlocks = heldPatternBlocks;
     }
-    for (const auto& [property, parameterId] : {std::pair<const char*, const char*>{"StutterType", "Stutter Type"},
-                                                {"StutterAmount", "Stutter Amount"},
-                                                {"RollType", "Roll Type"},
-                                                {"Division", "Division"}})
-        tree.setProperty(property, static_cast<double>(findParameter(parameterId)->getValue()), nullptr);
+    state.stutterType = findParameter("Stutter Type")->getValue();
+    state.stutterAmount = findParameter("Stutter Amount")->getValue();
+    state.rollType = findParameter("Roll Type")->getValue();
+    state.division = findParameter("Division")->getValue();
 
+    juce::ValueTree tree("InstanceState");
+    state.writeTo(tree);
     writeCommonSettings(tree);
 
     juce::MemoryOutputStream out(destination, false);
@@ -104,40 +102,14 @@ void ZEPHDrum::getStateInformation(juce::MemoryBlock& destination)
 
 void ZEPHDrum::setStateInformation(const void* data, int size)
 {
-    // Bytes that are not a well-formed tree give an invalid tree, in which every property counts as absent.
-    using Reader = Brisk::SafeTreeReader;
-    // A host's state may carry values of other kinds; they are read past, and each property is taken only in its
-    // own kind below.
-    const auto tree = size > 0 ? Reader::read(data, static_cast<size_t>(size)) : juce::ValueTree();
+    // Bytes that are not a well-formed tree give an invalid tree, in which every property counts as absent. A
+    // host's state may carry values of other kinds; they are read past.
+    const auto tree = size > 0 ? Brisk::SafeTreeReader::read(data, static_cast<size_t>(size)) : juce::ValueTree();
     if (tree.isValid())
         readCommonSettings(tree);
 
-    auto number = [&tree](const char* property) -> double
-    {
-        return Reader::number(tree, property, -1.0e9, 1.0e9, -1.0);
-    }; // absurd values must still convert safely
-    auto block = [&tree](const juce::String& property, juce::MemoryBlock& target)
-    {
-        juce::MemoryBlock decoded;
-        if (tree.hasProperty(property) &&
-            Quorvel::ZEPH::PatternPreset::decodeBlockText(Reader::text(tree, property, {}), decoded))
-            target = std::move(decoded);
-    };
-
     const juce::ScopedLock sl(restoredLock);
-    auto& restored = restoredState;
-    block("KitState", restored.kitRecord);
-    restored.patternBlocks.resize(13);
-    for (int i = 0; i < 13; ++i)
-        block("Pattern" + juce::String(i), restored.patternBlocks.getReference(i));
-    restored.kitNumber = tree.hasProperty("KitNumber") ? static_cast<int>(number("KitNumber")) : -1;
-    restored.patternNumber = tree.hasProperty("PatternNumber") ? static_cast<int>(number("PatternNumber")) : -1;
-    restored.kitName = Reader::text(tree, "KitName", restored.kitName);
-    restored.patternName = Reader::text(tree, "PatternName", restored.patternName);
-    restored.stutterType = static_cast<float>(number("StutterType"));
-    restored.stutterAmount = static_cast<float>(number("StutterAmount"));
-    restored.rollType = static_cast<float>(number("RollType"));
-    restored.division = static_cast<float>(number("Division"));
+    restoredState.readFrom(tree);
 }
 
 ZEPHDrum::RestoredState ZEPHDrum::getRestoredState() const
