@@ -2,6 +2,7 @@
 
 #include "../platform/DeviceMidiQueue.h"
 #include "../platform/DevicePorts.h"
+#include "../platform/LinkSettings.h"
 #include "../platform/MidiPortBackend.h"
 #include "../platform/QueuedMidiOutput.h"
 #include "../platform/SilentClockDevice.h"
@@ -247,6 +248,10 @@ private:
 
     HostHooks hostHooks;
 
+    /** The settings as they stand; the window's size only withWindow. */
+    [[nodiscard]] Platform::LinkSettings currentLinkSettings(bool withWindow) const;
+    /** Takes settings read back, and opens the named ports at once. */
+    void applyLinkSettings(const Platform::LinkSettings& settings);
     /** Starts an identity probe; what it finds is announced by the poll. */
     void startProbe();
     void sendClockIfDue(int numSamples);

@@ -1,54 +1,41 @@
-// The processor's settings file: port names, channels and window values, kept as a tree stream.
+// The processor's settings: the link's settings file and the properties it adds to a host's saved state.
 
-#include "../toolkit/SafeTreeReader.h"
 #include "ZEPHAudioProcessor.h"
 
 namespace Quorvel::ZEPH
 {
 namespace
 {
-const juce::Identifier outputDeviceId{"MidiOutputDevice"};
-const juce::Identifier inputDeviceId{"MidiInputDevice"};
-const juce::Identifier outputChannelId{"MidiOutputChannel"};
-const juce::Identifier inputChannelId{"MidiInputChannel"};
-const juce::Identifier controllerDeviceId{"MidiControllerInputDevice"};
-const juce::Identifier splashId{"ShowSplashScreen"};
-const juce::Identifier windowWidthId{"WindowWidth"};
-const juce::Identifier windowHeightId{"WindowHeight"};
 const char* const settingsFileName = "Settings.xml";
 } // namespace
 
-void ZEPHAudioProcessor::writeCommonSettings(juce::ValueTree& tree) const
+Platform::LinkSettings ZEPHAudioProcessor::currentLinkSettings(bool withWindow) const
 {
-    tree.setProperty(outputDeviceId, midiOutputDeviceName, nullptr);
-    tree.setProperty(inputDeviceId, midiInputDeviceName, nullptr);
-    tree.setProperty(outputChannelId, midiOutputChannel.load(), nullptr);
-    tree.setProperty(inputChannelId, midiInputChannel.load(), nullptr);
-    tree.setProperty(controllerDeviceId, controllerInputDeviceName, nullptr);
-    tree.setProperty(splashId, false, nullptr);
-    const auto windowSize = hostHooks.reportedWindowSize ? hostHooks.reportedWindowSize() : juce::Point<int>();
-    tree.setProperty(windowWidthId, windowSize.x, nullptr);
-    tree.setProperty(windowHeightId, windowSize.y, nullptr);
+    Platform::LinkSettings settings;
+    settings.outputDevice = midiOutputDeviceName;
+    settings.inputDevice = midiInputDeviceName;
+    settings.controllerDevice = controllerInputDeviceName;
+    settings.outputChannel = midiOutputChannel.load();
+    settings.inputChannel = midiInputChannel.load();
+    if (withWindow && hostHooks.reportedWindowSize)
+    {
+        const auto windowSize = hostHooks.reportedWindowSize();
+        settings.windowWidth = windowSize.x;
+        settings.windowHeight = windowSize.y;
+    }
+    return settings;
 }
 
-void ZEPHAudioProcessor::readCommonSettings(const juce::ValueTree& tree)
+void ZEPHAudioProcessor::applyLinkSettings(const Platform::LinkSettings& settings)
 {
-    // Only values of the right kind count: a name must be text, a channel a finite number, which is clamped to its
-    // range; anything else leaves the setting as it was.
-    using Reader = Brisk::SafeTreeReader;
-    midiOutputDeviceName = Reader::text(tree, outputDeviceId, midiOutputDeviceName);
-    midiInputDeviceName = Reader::text(tree, inputDeviceId, midiInputDeviceName);
-    midiOutputChannel = static_cast<int>(Reader::number(tree, outputChannelId, 0, 15, midiOutputChannel.load()));
-    midiInputChannel = static_cast<int>(Reader::number(tree, inputChannelId, 0, 16, midiInputChannel.load()));
-    controllerInputDeviceName = Reader::text(tree, controllerDeviceId, controllerInputDeviceName);
+    midiOutputDeviceName = settings.outputDevice;
+    midiInputDeviceName = settings.inputDevice;
+    midiOutputChannel = settings.outputChannel;
+    midiInputChannel = settings.inputChannel;
+    controllerInputDeviceName = settings.controllerDevice;
 
-    if (tree.hasProperty(windowWidthId) && tree.hasProperty(windowHeightId))
-    {
-        const auto width = static_cast<int>(Reader::number(tree, windowWidthId, 0, 100000, 0));
-        const auto height = static_cast<int>(Reader::number(tree, windowHeightId, 0, 100000, 0));
-        if (width > 0 && height > 0 && hostHooks.setMainWindowSize)
-            hostHooks.setMainWindowSize(width, height);
-    }
+    if (settings.windowWidth > 0 && settings.windowHeight > 0 && hostHooks.setMainWindowSize)
+        hostHooks.setMainWindowSize(settings.windowWidth, settings.windowHeight);
 
     const auto outputIndex = findMidiDeviceIndex(midiOutputDeviceName, false);
     if (outputIndex >= 0)
@@ -63,25 +50,21 @@ void ZEPHAudioProcessor::readCommonSettings(const juce::ValueTree& tree)
         setControllerInputByIndex(controllerIndex);
 }
 
+void ZEPHAudioProcessor::writeCommonSettings(juce::ValueTree& tree) const
+{
+    currentLinkSettings(true).writeTo(tree);
+}
+
+void ZEPHAudioProcessor::readCommonSettings(const juce::ValueTree& tree)
+{
+    auto settings = currentLinkSettings(false);
+    settings.readFrom(tree);
+    applyLinkSettings(settings);
+}
+
 void ZEPHAudioProcessor::saveSettingsFile()
 {
-    const auto file = settingsFolder().getChildFile(settingsFileName);
-
-    juce::ValueTree tree("InstanceState");
-    writeCommonSettings(tree);
-
-    // The old file is replaced only once the new one is complete, so a failure never leaves no settings at all.
-    juce::TemporaryFile temporary(file);
-    {
-        juce::FileOutputStream stream(temporary.getFile(), 32768);
-        if (!stream.openedOk())
-            return;
-        tree.writeToStream(stream);
-        stream.flush();
-        if (stream.getStatus().failed())
-            return;
-    }
-    temporary.overwriteTargetFileWithTemporary();
+    currentLinkSettings(true).save(settingsFolder().getChildFile(settingsFileName));
 }
 
 void ZEPHAudioProcessor::loadSettingsFile()
@@ -90,10 +73,9 @@ void ZEPHAudioProcessor::loadSettingsFile()
     if (folder.getFullPathName().isEmpty())
         return;
 
-    const auto tree =
-        Brisk::SafeTreeReader::readFile(folder.getChildFile(settingsFileName), Brisk::SafeTreeReader::Values::plain);
-    if (tree.isValid())
-        readCommonSettings(tree);
+    auto settings = currentLinkSettings(false);
+    if (settings.load(folder.getChildFile(settingsFileName)))
+        applyLinkSettings(settings);
 }
 
 } // namespace Quorvel::ZEPH
