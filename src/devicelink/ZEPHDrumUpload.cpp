@@ -1,9 +1,9 @@
 // The drum processor's upload: starting it with its journal and log, stopping it, and its end.
 
 #include "../presets/ProgramLog.h"
+#include "../presets/UploadExchange.h"
 #include "../presets/UploadJournal.h"
 #include "../presets/UploadPlan.h"
-#include "UploadExchange.h"
 #include "ZEPHDrum.h"
 
 namespace Quorvel::Products::ZEPH
@@ -23,7 +23,7 @@ bool ZEPHDrum::startUpload(std::function<void(float)> progress, std::function<vo
     if (!journal->begin(plan->getPresets(), midiInputDeviceName, midiOutputDeviceName))
         ProgramLog::writeRecordNotSaved(folder.getChildFile(ProgramLog::fileName), journal->getFile());
 
-    Quorvel::ZEPH::UploadExchange::Reports reports;
+    UploadExchange::Reports reports;
     reports.stored = [journal](int preset)
     {
         journal->confirm(preset);
@@ -32,6 +32,7 @@ bool ZEPHDrum::startUpload(std::function<void(float)> progress, std::function<vo
     reports.retrying = std::move(retrying);
     reports.completion = [this, folder, journal, report = std::move(completion)](const UploadResult& outcome)
     {
+        setBusy(false, {}, 0.0f);
         auto result = outcome;
         const auto log = folder.getChildFile(ProgramLog::fileName);
         if (!journal->end(result))
@@ -47,7 +48,12 @@ bool ZEPHDrum::startUpload(std::function<void(float)> progress, std::function<vo
     };
     setBusy(true, "STORING PATTERN DATA", 0.0f);
     uploadTicket = getExchangeDriver().submit(
-        std::make_unique<Quorvel::ZEPH::UploadExchange>(*this, std::move(plan), std::move(reports)));
+        std::make_unique<UploadExchange>(UploadExchange::Output{[this] { return getStuckOutputCount(); },
+                                                                [this](int ms)
+                                                                {
+                                                                    return isOutputStalled(ms);
+                                                                }},
+                                         std::move(plan), std::move(reports)));
     return true;
 }
 

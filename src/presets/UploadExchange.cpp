@@ -1,50 +1,50 @@
 #include "UploadExchange.h"
 
-#include "ZEPHAudioProcessor.h"
+#include "../protocol/Timeouts.h"
 
-namespace Quorvel::ZEPH
+namespace Quorvel::Products::ZEPH
 {
 
-UploadExchange::UploadExchange(ZEPHAudioProcessor& owner, std::unique_ptr<Quorvel::Products::ZEPH::UploadPlan> toRun,
-                               Reports toTell)
-    : hub(owner)
+UploadExchange::UploadExchange(Output deviceOutput, std::unique_ptr<UploadPlan> toRun, Reports toTell)
+    : output(std::move(deviceOutput))
     , plan(std::move(toRun))
     , reports(std::move(toTell))
 {
 }
 
-ExchangeStep UploadExchange::start(juce::int64 nowMs)
+UploadExchange::ExchangeStep UploadExchange::start(juce::int64 nowMs)
 {
-    stuckOutputsSeen = hub.getStuckOutputCount();
+    stuckOutputsSeen = output.stuckCount();
     return apply(plan->start(nowMs), nowMs);
 }
 
-ExchangeStep UploadExchange::handedOver(int id, juce::uint64 mark, juce::int64 nowMs)
+UploadExchange::ExchangeStep UploadExchange::handedOver(int id, juce::uint64 mark, juce::int64 nowMs)
 {
     return apply(plan->handedOver(id, mark, nowMs), nowMs);
 }
 
-ExchangeStep UploadExchange::answer(const juce::uint8* payload, size_t size, juce::uint64 arrival, juce::int64 nowMs)
+UploadExchange::ExchangeStep UploadExchange::answer(const juce::uint8* payload, size_t size, juce::uint64 arrival,
+                                                    juce::int64 nowMs)
 {
     return apply(plan->answer(payload, size, arrival, nowMs), nowMs);
 }
 
-ExchangeStep UploadExchange::dropped(int, juce::int64 nowMs)
+UploadExchange::ExchangeStep UploadExchange::dropped(int, juce::int64 nowMs)
 {
     return apply({}, nowMs);
 }
 
-ExchangeStep UploadExchange::timeUp(juce::int64 nowMs)
+UploadExchange::ExchangeStep UploadExchange::timeUp(juce::int64 nowMs)
 {
     return apply(plan->timeUp(nowMs), nowMs);
 }
 
-ExchangeStep UploadExchange::stop(juce::int64 nowMs, bool interrupted)
+UploadExchange::ExchangeStep UploadExchange::stop(juce::int64 nowMs, bool interrupted)
 {
     return apply(plan->stop(nowMs, interrupted), nowMs);
 }
 
-ExchangeStep UploadExchange::apply(Quorvel::Products::ZEPH::UploadPlan::Step step, juce::int64 nowMs)
+UploadExchange::ExchangeStep UploadExchange::apply(UploadPlan::Step step, juce::int64 nowMs)
 {
     ExchangeStep out;
     out.send = std::move(step.send);
@@ -54,7 +54,7 @@ ExchangeStep UploadExchange::apply(Quorvel::Products::ZEPH::UploadPlan::Step ste
 
     if (step.stored.has_value())
     {
-        stuckOutputsSeen = hub.getStuckOutputCount();
+        stuckOutputsSeen = output.stuckCount();
         if (reports.stored)
             reports.stored(*step.stored);
         if (reports.progress)
@@ -76,7 +76,6 @@ ExchangeStep UploadExchange::apply(Quorvel::Products::ZEPH::UploadPlan::Step ste
     {
         deadline.reset();
         tell(*step.finished);
-        hub.setBusy(false, {}, 0.0f);
         if (reports.completion)
             reports.completion(*step.finished);
     }
@@ -91,8 +90,8 @@ void UploadExchange::tell(UploadResult& result) const
     // they call for different remedies.
     if (result.succeeded || result.stoppedByClosing)
         return;
-    result.driverStalled = result.driverStalled || hub.isOutputStalled(Timeouts::stalledSendMs) ||
-                           hub.getStuckOutputCount() != stuckOutputsSeen;
+    result.driverStalled = result.driverStalled || output.isStalled(Quorvel::ZEPH::Timeouts::stalledSendMs) ||
+                           output.stuckCount() != stuckOutputsSeen;
 }
 
-} // namespace Quorvel::ZEPH
+} // namespace Quorvel::Products::ZEPH

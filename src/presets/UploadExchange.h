@@ -1,15 +1,13 @@
 #pragma once
 
-#include "../presets/UploadPlan.h"
 #include "../protocol/ExchangeSequence.h"
+#include "UploadPlan.h"
 
 #include <functional>
 #include <memory>
 
-namespace Quorvel::ZEPH
+namespace Quorvel::Products::ZEPH
 {
-
-class ZEPHAudioProcessor;
 
 /**
     The upload as one exchange on the driver: its plan decides everything; this turns the plan's steps into the
@@ -17,10 +15,19 @@ class ZEPHAudioProcessor;
     tells a failure the MIDI driver caused from one the device caused, from the hub's output: they call for
     different remedies.
 */
-class UploadExchange final : public ExchangeSequence
+class UploadExchange final : public Quorvel::ZEPH::ExchangeSequence
 {
 public:
-    using UploadResult = Quorvel::Products::ZEPH::UploadResult;
+    using ExchangeStep = Quorvel::ZEPH::ExchangeStep;
+
+    /** What the upload learns of the device output, on the driver's thread. */
+    struct Output
+    {
+        /** How many times an output was closed because its driver stopped taking messages. */
+        std::function<int()> stuckCount;
+        /** Whether a send has been under way for at least this many milliseconds. */
+        std::function<bool(int)> isStalled;
+    };
 
     /** What the upload reports, each on the driver's thread. */
     struct Reports
@@ -35,7 +42,7 @@ public:
         std::function<void(const UploadResult&)> completion;
     };
 
-    UploadExchange(ZEPHAudioProcessor& hub, std::unique_ptr<Quorvel::Products::ZEPH::UploadPlan> plan, Reports reports);
+    UploadExchange(Output output, std::unique_ptr<UploadPlan> plan, Reports reports);
 
     ExchangeStep start(juce::int64 nowMs) override;
     ExchangeStep handedOver(int id, juce::uint64 mark, juce::int64 nowMs) override;
@@ -46,11 +53,11 @@ public:
     ExchangeStep stop(juce::int64 nowMs, bool interrupted) override;
 
 private:
-    [[nodiscard]] ExchangeStep apply(Quorvel::Products::ZEPH::UploadPlan::Step step, juce::int64 nowMs);
+    [[nodiscard]] ExchangeStep apply(UploadPlan::Step step, juce::int64 nowMs);
     void tell(UploadResult& result) const;
 
-    ZEPHAudioProcessor& hub;
-    const std::unique_ptr<Quorvel::Products::ZEPH::UploadPlan> plan;
+    const Output output;
+    const std::unique_ptr<UploadPlan> plan;
     const Reports reports;
     std::optional<juce::int64> deadline;
     int stuckOutputsSeen = 0;
@@ -58,4 +65,4 @@ private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(UploadExchange)
 };
 
-} // namespace Quorvel::ZEPH
+} // namespace Quorvel::Products::ZEPH
