@@ -1,8 +1,10 @@
 #pragma once
 
+#include "../devicedata/GlobalSettings.h"
 #include "../platform/DeviceMidiQueue.h"
 #include "../platform/DevicePorts.h"
 #include "../platform/LinkSettings.h"
+#include "../platform/MidiClockPacer.h"
 #include "../platform/MidiPortBackend.h"
 #include "../platform/QueuedMidiOutput.h"
 #include "../platform/SilentClockDevice.h"
@@ -14,7 +16,6 @@
 #include "../toolkit/QueueAsyncUpdater.h"
 #include "../toolkit/ScaleManager.h"
 #include "ExchangeDriver.h"
-#include "GlobalSettings.h"
 #include "HostHooks.h"
 #include "PanelFlags.h"
 
@@ -195,7 +196,6 @@ public:
     void setDeviceIdentified(bool identified) noexcept { deviceIdentifiedFlag = identified; }
     [[nodiscard]] bool isAnnouncePending() const noexcept { return announcePending.load(); }
     [[nodiscard]] bool isDeviceRunning() const noexcept { return deviceRunning.load(); }
-    [[nodiscard]] bool isApplyingDeviceState() const noexcept { return applyingDeviceState.load(); }
     [[nodiscard]] int getTempo() const noexcept { return tempo.load(); }
     /** Whether an identity probe is queued or under way; any thread. */
     [[nodiscard]] bool isProbing() const;
@@ -241,7 +241,7 @@ protected:
     // Message thread (the poll) and the probe's completion.
     std::atomic<bool> announcePending{true};
     // Audio thread only, apart from the reset at identification.
-    std::atomic<juce::int64> clockSampleCounter{0};
+    Platform::MidiClockPacer clockPacer;
 
 private:
     class ZEPHDevicePoller;

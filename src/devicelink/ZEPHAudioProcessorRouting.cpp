@@ -65,18 +65,8 @@ void ZEPHAudioProcessor::sendClockIfDue(int numSamples)
     if (!clockRuns)
         return;
 
-    const auto beatsPerMinute = juce::jmax(1, tempo.load());
-    const auto interval = juce::jmax(1.0, 60.0 / beatsPerMinute * sampleRate.load() / 24.0);
-    auto counter = static_cast<double>(clockSampleCounter.load() + numSamples);
-
-    // Every clock that fell due in this block goes out: one a block would slow the tempo down wherever blocks
-    // are longer than the interval (the silent clock's are 1024 samples, the interval at 240 BPM 250).
-    while (counter > interval)
-    {
+    for (auto pulses = clockPacer.pulsesIn(numSamples, tempo.load(), sampleRate.load()); pulses > 0; --pulses)
         sendMidiMessage(juce::MidiMessage::midiClock());
-        counter -= interval;
-    }
-    clockSampleCounter = static_cast<juce::int64>(counter);
 }
 
 bool ZEPHAudioProcessor::routeMidiMessage(const juce::MidiMessage& original, bool fromDevice)
@@ -101,7 +91,7 @@ bool ZEPHAudioProcessor::routeMidiMessage(const juce::MidiMessage& original, boo
     else if (message.isMidiStop())
     {
         deviceRunning = false;
-        clockSampleCounter = 0;
+        clockPacer.restart();
         panelFlags.transportChanged = true;
     }
 

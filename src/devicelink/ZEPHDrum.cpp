@@ -104,7 +104,7 @@ void ZEPHDrum::deviceIdentified(const juce::MemoryBlock& identity)
         currentKit = dataByte(identity, 3);
         currentPattern = dataByte(identity, 1);
         deviceRunning = (dataByte(identity, 0) & 1) != 0;
-        clockSampleCounter = 0;
+        clockPacer.restart();
         getPanelFlags().parametersChanged = true;
         getPanelFlags().transportChanged = true;
     }
