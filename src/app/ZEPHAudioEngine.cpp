@@ -2,9 +2,9 @@
 
 namespace Quorvel::ZEPH::Standalone
 {
-HostHooks ZEPHAudioEngine::controllerHooks()
+Platform::HostHooks ZEPHAudioEngine::controllerHooks()
 {
-    HostHooks hooks;
+    Platform::HostHooks hooks;
     hooks.setControllerMidiInput = [this](const juce::String& name)
     {
         setControllerMidiInput(name);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../devicelink/HostHooks.h"
+#include "../platform/HostHooks.h"
 #include "StandaloneEngine.h"
 
 namespace Quorvel::ZEPH::Standalone
@@ -14,7 +14,7 @@ public:
     virtual ~ZEPHAudioEngine() = default;
 
     /** The controller-input hooks for the processor; they call this owner, which must outlive their use. */
-    [[nodiscard]] HostHooks controllerHooks();
+    [[nodiscard]] Platform::HostHooks controllerHooks();
 
     /** Makes input name the only controller input; an empty name disables them all. */
     void setControllerMidiInput(const juce::String& name);

@@ -5,24 +5,8 @@
 namespace Quorvel::ZEPH
 {
 
-class ZEPHAudioProcessor::ZEPHDevicePoller final : public juce::Timer
-{
-public:
-    explicit ZEPHDevicePoller(ZEPHAudioProcessor& p)
-        : owner(p)
-    {
-    }
-    ~ZEPHDevicePoller() override { stopTimer(); }
-    void timerCallback() override { owner.pollDevice(); }
-
-private:
-    ZEPHAudioProcessor& owner;
-};
-
 ZEPHAudioProcessor::ZEPHAudioProcessor(Platform::MidiPortBackend& portBackend)
-    : juce::AudioProcessor(BusesProperties().withOutput("Output", juce::AudioChannelSet::stereo(), true))
-    , backend(portBackend)
-    , devicePoller(std::make_unique<ZEPHDevicePoller>(*this))
+    : backend(portBackend)
 {
     // Short messages are drained into this buffer on the audio thread; room up front keeps it from allocating.
     deviceMidi.ensureSize(16384);
@@ -42,7 +26,7 @@ void ZEPHAudioProcessor::shutdownDeviceLink()
         return;
     shutDown = true;
 
-    devicePoller->stopTimer();
+    devicePoller.stopTimer();
     pollStarted = false;
     sysExInbox.close();
     // Exchanges still queued or under way end here, without their reports: those call into the owner.
@@ -119,7 +103,7 @@ void ZEPHAudioProcessor::startDevicePoll(int periodMs)
     scaleManager.updateConstraints();
     scaleManager.setMaxScale(10.0f);
     scaleManager.updateConstraints();
-    devicePoller->startTimer(periodMs);
+    devicePoller.startTimer(periodMs);
     pollStarted = true;
     pollSoon();
 }
@@ -138,20 +122,9 @@ void ZEPHAudioProcessor::pollSoon()
 
 void ZEPHAudioProcessor::setBusy(bool isBusy, const juce::String& text, float progress)
 {
-    {
-        const juce::SpinLock::ScopedLockType sl(busyTextLock);
-        busyText = text;
-    }
-    busyProgress = progress;
     // A transfer's end may be what an announcement or a port change was waiting for.
-    if (busy.exchange(isBusy) && !isBusy)
+    if (busyState.set(isBusy, text, progress))
         pollSoon();
-}
-
-juce::String ZEPHAudioProcessor::getBusyText() const
-{
-    const juce::SpinLock::ScopedLockType sl(busyTextLock);
-    return busyText;
 }
 
 //==============================================================================

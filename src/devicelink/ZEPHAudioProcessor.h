@@ -3,8 +3,10 @@
 #include "../devicedata/GlobalSettings.h"
 #include "../platform/DeviceMidiQueue.h"
 #include "../platform/DevicePorts.h"
+#include "../platform/HostHooks.h"
 #include "../platform/LinkSettings.h"
 #include "../platform/MidiClockPacer.h"
+#include "../platform/MidiOnlyProcessor.h"
 #include "../platform/MidiPortBackend.h"
 #include "../platform/QueuedMidiOutput.h"
 #include "../platform/SilentClockDevice.h"
@@ -13,13 +15,12 @@
 #include "../platform/WireTap.h"
 #include "../protocol/DeviceProtocol.h"
 #include "../protocol/Timeouts.h"
+#include "../toolkit/BusyState.h"
+#include "../toolkit/CallbackTimer.h"
 #include "../toolkit/QueueAsyncUpdater.h"
 #include "../toolkit/ScaleManager.h"
 #include "ExchangeDriver.h"
-#include "HostHooks.h"
 #include "PanelFlags.h"
-
-#include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
 #include <map>
@@ -36,7 +37,7 @@ class ZEPHProcessorParameter;
     audio callback and publishes a busy state for long transfers. Every message to the device leaves through
     sendMidiMessage.
 */
-class ZEPHAudioProcessor : public juce::AudioProcessor,
+class ZEPHAudioProcessor : public Platform::MidiOnlyProcessor,
                            public Brisk::QueueAsyncUpdater,
                            private Platform::DevicePorts::Listener
 {
@@ -48,21 +49,9 @@ public:
     //==============================================================================
     const juce::String getName() const override { return "ZEPH Drum Editor"; }
     void prepareToPlay(double sampleRate, int maximumExpectedSamplesPerBlock) override;
-    void releaseResources() override {}
     void processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     using juce::AudioProcessor::processBlock;
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return true; }
-    bool producesMidi() const override { return false; }
     juce::AudioProcessorEditor* createEditor() override;
-    bool hasEditor() const override { return true; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram(int) override {}
-    const juce::String getProgramName(int) override { return {}; }
-    void changeProgramName(int, const juce::String&) override {}
-    void getStateInformation(juce::MemoryBlock&) override {}
-    void setStateInformation(const void*, int) override {}
 
     //==============================================================================
     /** Builds the panel. */
@@ -157,11 +146,11 @@ public:
     //==============================================================================
     /** Publishes the state of a long transfer. */
     void setBusy(bool isBusy, const juce::String& text, float progress);
-    [[nodiscard]] bool isBusy() const { return busy.load(); }
+    [[nodiscard]] bool isBusy() const { return busyState.isBusy(); }
     /** Whether a transfer runs whose replies must not wait, such as an upload; any thread. */
     [[nodiscard]] virtual bool isTransferRunning() const { return isBusy(); }
-    [[nodiscard]] juce::String getBusyText() const;
-    [[nodiscard]] float getBusyProgress() const { return busyProgress.load(); }
+    [[nodiscard]] juce::String getBusyText() const { return busyState.getText(); }
+    [[nodiscard]] float getBusyProgress() const { return busyState.getProgress(); }
 
     //==============================================================================
     /** Writes the port names, channels and window values into tree. */
@@ -210,7 +199,7 @@ public:
 
     /** Hands in what the program around the link offers (its engine's controller inputs, its window); message
         thread, before the poll starts. The program must outlive the processor or hand in empty hooks first. */
-    void setHostHooks(HostHooks hooks) { hostHooks = std::move(hooks); }
+    void setHostHooks(Platform::HostHooks hooks) { hostHooks = std::move(hooks); }
 
     /** The configured device ports and the controller keyboard's port; message thread. */
     juce::String midiInputDeviceName{"ZEPH Drum"};
@@ -244,9 +233,7 @@ protected:
     Platform::MidiClockPacer clockPacer;
 
 private:
-    class ZEPHDevicePoller;
-
-    HostHooks hostHooks;
+    Platform::HostHooks hostHooks;
 
     /** The settings as they stand; the window's size only withWindow. */
     [[nodiscard]] Platform::LinkSettings currentLinkSettings(bool withWindow) const;
@@ -283,7 +270,10 @@ private:
                                 [tap = wireTap](juce::uint64 tag, const juce::MidiMessage& message)
                                 { tap->handingOver(tag, message); },
                                 *this};
-    std::unique_ptr<ZEPHDevicePoller> devicePoller; // message thread
+    Brisk::CallbackTimer devicePoller{[this]
+                                      {
+                                          pollDevice();
+                                      }}; // message thread
     std::atomic<juce::AudioProcessorEditor*> editor{nullptr};
 
     // One dispatch at a time: the inbox's thread's, or one handed in directly.
@@ -299,12 +289,8 @@ private:
 
     std::atomic<bool> deviceIdentifiedFlag{false};
     std::atomic<bool> prepared{false};
-    int samplesSinceDrain = 0; // audio thread only
-    // The busy state: set by the thread that runs a long transfer, read by any; the text under busyTextLock.
-    std::atomic<bool> busy{false};
-    juce::SpinLock busyTextLock;
-    juce::String busyText;
-    std::atomic<float> busyProgress{0.0f};
+    int samplesSinceDrain = 0;  // audio thread only
+    Brisk::BusyState busyState; // set by the thread that runs a long transfer, read by any
     std::atomic<double> sampleRate{0.0};
     bool shutDown = false; // message thread
     std::atomic<bool> pollQueued{false};

@@ -54,7 +54,7 @@ void ZEPHAudioProcessor::pollDevice()
             return;
         }
 
-        if (deviceIdentifiedFlag && announcePending && !busy)
+        if (deviceIdentifiedFlag && announcePending && !isBusy())
         {
             announceDeviceFound();
             post([this] { connectionNoticed(true); });

@@ -4,11 +4,11 @@
 
 #include <functional>
 
-namespace Quorvel::ZEPH
+namespace Quorvel::Platform
 {
 
 /**
-    What the device link asks of the program around it: the engine's controller MIDI inputs and the main window's
+    What a device link asks of the program around it: the engine's controller MIDI inputs and the main window's
     size, which the settings file keeps. The program hands these in; an empty hook is skipped, as in a host with no
     engine or no window. Message thread.
 */
@@ -24,4 +24,4 @@ struct HostHooks
     std::function<void(int width, int height)> setMainWindowSize;
 };
 
-} // namespace Quorvel::ZEPH
+} // namespace Quorvel::Platform
