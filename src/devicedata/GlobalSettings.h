@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <atomic>
 
 namespace Quorvel::ZEPH
@@ -16,6 +17,19 @@ struct GlobalSettings
     std::atomic<bool> midiInterface{false};
     std::atomic<bool> midiSoftThru{false};
     std::atomic<int> midiSync{0};
+
+    /** Takes the seven values of a settings read, in its order: knob behaviour, the unlabelled setting, program
+        change out and in, MIDI interface, soft thru, sync. */
+    void take(const std::array<int, 7>& values) noexcept
+    {
+        knobBehaviour = values[0];
+        unlabelledSetting = values[1] != 0;
+        sendProgramChange = values[2] != 0;
+        receiveProgramChange = values[3] != 0;
+        midiInterface = values[4] != 0;
+        midiSoftThru = values[5] != 0;
+        midiSync = values[6];
+    }
 };
 
 } // namespace Quorvel::ZEPH

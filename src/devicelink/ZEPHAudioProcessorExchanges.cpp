@@ -18,14 +18,7 @@ void ZEPHAudioProcessor::readGlobalSettings()
                                                  {
                                                      if (read.hasSucceeded())
                                                      {
-                                                         const auto& values = read.getValues();
-                                                         globalSettings.knobBehaviour = values[0];
-                                                         globalSettings.unlabelledSetting = values[1] != 0;
-                                                         globalSettings.sendProgramChange = values[2] != 0;
-                                                         globalSettings.receiveProgramChange = values[3] != 0;
-                                                         globalSettings.midiInterface = values[4] != 0;
-                                                         globalSettings.midiSoftThru = values[5] != 0;
-                                                         globalSettings.midiSync = values[6];
+                                                         globalSettings.take(read.getValues());
                                                          panelFlags.portsChanged = true;
                                                      }
                                                      setBusy(false, {}, 0.0f);
