@@ -38,4 +38,12 @@ const std::array<Field, 45>& soundFields()
     return fields;
 }
 
+void forEachValue(const std::uint8_t* record, const std::function<void(const char* parameterId, float value)>& apply)
+{
+    for (const auto& field : typeFields())
+        apply(field.parameterId, static_cast<float>(record[field.offset] + (field.offset >= 6 ? 1 : 0)) / 5.0f);
+    for (const auto& field : soundFields())
+        apply(field.parameterId, static_cast<float>(record[field.offset]) / 127.0f);
+}
+
 } // namespace Quorvel::ZEPH::KitRecord

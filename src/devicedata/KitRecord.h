@@ -1,6 +1,8 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
+#include <functional>
 
 namespace Quorvel::ZEPH
 {
@@ -23,6 +25,10 @@ struct Field
 
 /** The sound bytes from offset 14 to 69, without the reserved ones, in offset order. */
 [[nodiscard]] const std::array<Field, 45>& soundFields();
+
+/** Hands each parameter a record sets to apply, with its normalised value (the types as 1..5 over 5, the sounds
+    over 127). record: size bytes. */
+void forEachValue(const std::uint8_t* record, const std::function<void(const char* parameterId, float value)>& apply);
 } // namespace KitRecord
 
 } // namespace Quorvel::ZEPH

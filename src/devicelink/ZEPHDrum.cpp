@@ -176,14 +176,8 @@ void ZEPHDrum::applyKitRecord(const void* record, size_t size)
             const juce::SpinLock::ScopedLockType sl(kitLock);
             heldKitRecord = juce::MemoryBlock(record, size);
         }
-        const auto* bytes = static_cast<const juce::uint8*>(record);
-        for (const auto& field : Quorvel::ZEPH::KitRecord::typeFields())
-        {
-            const int type = bytes[field.offset] + (field.offset >= 6 ? 1 : 0);
-            applyDeviceValue(field.parameterId, static_cast<float>(type) / 5.0f);
-        }
-        for (const auto& field : Quorvel::ZEPH::KitRecord::soundFields())
-            applyDeviceValue(field.parameterId, static_cast<float>(bytes[field.offset]) / 127.0f);
+        Quorvel::ZEPH::KitRecord::forEachValue(static_cast<const juce::uint8*>(record),
+                                               [this](const char* id, float value) { applyDeviceValue(id, value); });
     }
     applyingDeviceState = false;
     getPanelFlags().kitChanged = true;
