@@ -43,6 +43,15 @@ struct PatternModel
         run past it stops the parsing of the track; steps past 63 and lanes past 6 are ignored.
     */
     static void readTrackBlock(const juce::MemoryBlock& block, Track& track);
+
+    /** Fills the tracks of the pattern blocks (0 the settings, 1..12 the tracks) that trackMask names (bit k-1
+        for block k); the others stay as they are. */
+    void readTrackBlocks(const juce::Array<juce::MemoryBlock>& blocks, int trackMask)
+    {
+        for (int k = 1; k < juce::jmin(blocks.size(), numTracks + 1); ++k)
+            if ((trackMask >> (k - 1)) & 1)
+                readTrackBlock(blocks.getReference(k), tracks[static_cast<size_t>(trackForBlock(k))]);
+    }
 };
 
 } // namespace Quorvel::ZEPH

@@ -1,12 +1,13 @@
 #include "ZEPHAudioProcessor.h"
 
-#include "../devicedata/ZEPHProcessorParameter.h"
-
 namespace Quorvel::ZEPH
 {
 
 ZEPHAudioProcessor::ZEPHAudioProcessor(Platform::MidiPortBackend& portBackend)
     : backend(portBackend)
+    , sysExInbox([this](const juce::uint8* data, int size, juce::uint64 arrival)
+                 { dispatchSysEx(data, size, arrival); })
+    , devicePoller([this] { pollDevice(); })
 {
     // Short messages are drained into this buffer on the audio thread; room up front keeps it from allocating.
     deviceMidi.ensureSize(16384);
@@ -50,14 +51,6 @@ juce::AudioProcessorEditor* ZEPHAudioProcessor::createEditor()
 {
     return createEditorComponent();
 }
-
-void ZEPHAudioProcessor::parameterChanged(const juce::String&, float) {}
-
-void ZEPHAudioProcessor::controllerReceived(int, int) {}
-
-void ZEPHAudioProcessor::pitchBendReceived(int) {}
-
-void ZEPHAudioProcessor::deviceIdentified(const juce::MemoryBlock&) {}
 
 //==============================================================================
 juce::uint64 ZEPHAudioProcessor::sendMidiMessage(const juce::MidiMessage& message)
@@ -131,21 +124,7 @@ void ZEPHAudioProcessor::setBusy(bool isBusy, const juce::String& text, float pr
 void ZEPHAudioProcessor::addDeviceParameter(ZEPHProcessorParameter* parameter)
 {
     addParameter(parameter);
-    parametersById[parameter->getParameterID()] = parameter;
-    if (parameter->getControllerNumber() >= 0)
-        parametersByController[parameter->getControllerNumber()] = parameter;
-}
-
-ZEPHProcessorParameter* ZEPHAudioProcessor::findParameter(const juce::String& parameterId) const
-{
-    const auto found = parametersById.find(parameterId);
-    return found != parametersById.end() ? found->second : nullptr;
-}
-
-ZEPHProcessorParameter* ZEPHAudioProcessor::findParameterByController(int controllerNumber) const
-{
-    const auto found = parametersByController.find(controllerNumber);
-    return found != parametersByController.end() ? found->second : nullptr;
+    parameterIndex.add(*parameter);
 }
 
 } // namespace Quorvel::ZEPH

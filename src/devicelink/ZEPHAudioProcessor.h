@@ -1,6 +1,7 @@
 #pragma once
 
 #include "../devicedata/GlobalSettings.h"
+#include "../devicedata/ParameterIndex.h"
 #include "../platform/DeviceMidiQueue.h"
 #include "../platform/DevicePorts.h"
 #include "../platform/HostHooks.h"
@@ -8,7 +9,6 @@
 #include "../platform/MidiClockPacer.h"
 #include "../platform/MidiOnlyProcessor.h"
 #include "../platform/MidiPortBackend.h"
-#include "../platform/QueuedMidiOutput.h"
 #include "../platform/SilentClockDevice.h"
 #include "../platform/SysExInbox.h"
 #include "../platform/WireLog.h"
@@ -23,17 +23,13 @@
 #include "PanelFlags.h"
 
 #include <atomic>
-#include <map>
-#include <optional>
 
 namespace Quorvel::ZEPH
 {
 
-class ZEPHProcessorParameter;
-
 /**
-    The hub of the device link: owns the two MIDI ports to the drum machine, polls for the device once a second,
-    runs every exchange with it on one driver, hands the device's SysEx to it and to the listeners, routes MIDI in its
+    The hub of the device link: polls for the drum machine once a second on its two MIDI ports, runs every exchange
+    with it on one driver, hands the device's SysEx to the driver and then to deviceNotified(), routes MIDI in its
     audio callback and publishes a busy state for long transfers. Every message to the device leaves through
     sendMidiMessage.
 */
@@ -57,15 +53,15 @@ public:
     /** Builds the panel. */
     virtual juce::AudioProcessorEditor* createEditorComponent() = 0;
     /** A parameter was set to a normalised value; sends its controller. */
-    virtual void parameterChanged(const juce::String& parameterId, float normalisedValue);
+    virtual void parameterChanged(const juce::String& id, float normalised) { juce::ignoreUnused(id, normalised); }
     /** A control change arrived from the device or a controller keyboard. */
-    virtual void controllerReceived(int controllerNumber, int value);
+    virtual void controllerReceived(int controllerNumber, int value) { juce::ignoreUnused(controllerNumber, value); }
     /** A pitch bend arrived; nothing to do here. */
-    virtual void pitchBendReceived(int value14);
+    virtual void pitchBendReceived(int value14) { juce::ignoreUnused(value14); }
     /** The folder that holds "Settings.xml". */
     [[nodiscard]] virtual juce::File settingsFolder() = 0;
     /** The probe was answered with this identity data. */
-    virtual void deviceIdentified(const juce::MemoryBlock& identity);
+    virtual void deviceIdentified(const juce::MemoryBlock& identity) { juce::ignoreUnused(identity); }
     /** Shows the found state to the user. */
     virtual void announceDeviceFound() {}
     /** The connected or disconnected notice, on the message thread. */
@@ -87,17 +83,17 @@ public:
     juce::uint64 sendMidiMessage(const juce::MidiMessage& message);
     /** Blocks until every message queued for the device so far has left, or the time-out passes. */
     bool waitUntilSent(int timeoutMs) const { return ports.waitUntilSent(timeoutMs); }
-    /** Blocks until every SysEx message the audio callback took from the device so far has been offered to the
-        receivers, or the time-out passes. */
+    /** Blocks until every SysEx message the audio callback took from the device so far has been dispatched, or
+        the time-out passes. */
     bool waitUntilDispatched(int timeoutMs) const { return sysExInbox.waitUntilHandled(timeoutMs); }
     /** Whether the device output has had a send under way for at least ms: the driver has not taken it. */
     [[nodiscard]] bool isOutputStalled(int ms) const { return ports.isOutputStalled(ms); }
     /** How many times an output was closed because its driver stopped taking messages. */
     [[nodiscard]] int getStuckOutputCount() const noexcept { return ports.getStuckOutputCount(); }
     /** Hands one SysEx message from the device to the exchange driver, then to deviceNotified(), on the calling
-        thread; one dispatch at a time. arrival: its
-        number from the device's queue; 0 for a message that arrives now (one handed in directly). The audio
-        callback never calls this: it posts what the device sent to the SysEx inbox, whose thread does. */
+        thread; one dispatch at a time. arrival: its number from the device's queue; 0 for a message that arrives
+        now (one handed in directly). The audio callback never calls this: it posts what the device sent to the
+        SysEx inbox, whose thread does. */
     void dispatchSysEx(const juce::MidiMessage& message, juce::uint64 arrival = 0);
     /** dispatchSysEx() for a message's bytes (F0 to F7). */
     void dispatchSysEx(const juce::uint8* data, int size, juce::uint64 arrival);
@@ -164,9 +160,15 @@ public:
 
     //==============================================================================
     /** Looks a parameter up by identifier; null when absent. */
-    [[nodiscard]] ZEPHProcessorParameter* findParameter(const juce::String& parameterId) const;
+    [[nodiscard]] ZEPHProcessorParameter* findParameter(const juce::String& id) const
+    {
+        return parameterIndex.find(id);
+    }
     /** Looks a parameter up by controller number; null when absent. */
-    [[nodiscard]] ZEPHProcessorParameter* findParameterByController(int controllerNumber) const;
+    [[nodiscard]] ZEPHProcessorParameter* findParameterByController(int number) const
+    {
+        return parameterIndex.findByController(number);
+    }
 
     [[nodiscard]] PanelFlags& getPanelFlags() noexcept { return panelFlags; }
     /** The last SysEx messages in both directions. */
@@ -257,11 +259,7 @@ private:
     juce::MidiBuffer deviceMidi;                  // audio thread only
     juce::Array<juce::uint64> deviceMidiArrivals; // audio thread only: the arrival number of each of deviceMidi
 
-    // SysEx the audio callback took from the device, handed to the receivers by the inbox's own thread.
-    Platform::SysExInbox sysExInbox{[this](const juce::uint8* data, int size, juce::uint64 arrival)
-                                    {
-                                        dispatchSysEx(data, size, arrival);
-                                    }};
+    Platform::SysExInbox sysExInbox; // SysEx the audio callback took from the device, dispatched on its own thread
 
     Platform::DevicePorts ports{backend,
                                 deviceInput,
@@ -270,10 +268,7 @@ private:
                                 [tap = wireTap](juce::uint64 tag, const juce::MidiMessage& message)
                                 { tap->handingOver(tag, message); },
                                 *this};
-    Brisk::CallbackTimer devicePoller{[this]
-                                      {
-                                          pollDevice();
-                                      }}; // message thread
+    Brisk::CallbackTimer devicePoller; // message thread
     std::atomic<juce::AudioProcessorEditor*> editor{nullptr};
 
     // One dispatch at a time: the inbox's thread's, or one handed in directly.
@@ -284,8 +279,7 @@ private:
     std::atomic<int> probePeriodMs{Timeouts::probePeriodMs};
 
     // Built in the constructor, read-only afterwards.
-    std::map<juce::String, ZEPHProcessorParameter*> parametersById;
-    std::map<int, ZEPHProcessorParameter*> parametersByController;
+    Quorvel::ZEPH::ParameterIndex parameterIndex;
 
     std::atomic<bool> deviceIdentifiedFlag{false};
     std::atomic<bool> prepared{false};

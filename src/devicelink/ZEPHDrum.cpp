@@ -6,6 +6,7 @@
 #include "../panel/ZEPHDrumEditor.h"
 #include "../platform/SettingsFolders.h"
 #include "../protocol/DeviceNotice.h"
+#include "../protocol/IdentityProbe.h"
 #include "../protocol/PatternReader.h"
 #include "../protocol/StateRead.h"
 #include "../protocol/SysExFrames.h"
@@ -16,20 +17,11 @@ namespace Quorvel::Products::ZEPH
 using Quorvel::ZEPH::ZEPHProcessorParameter;
 namespace Command = Quorvel::ZEPH::Command;
 
-namespace
-{
-int dataByte(const juce::MemoryBlock& data, size_t i)
-{
-    return static_cast<int>(static_cast<juce::uint8>(data[i]));
-}
-} // namespace
-
 ZEPHDrum::ZEPHDrum(Platform::MidiPortBackend& portBackend)
     : ZEPHAudioProcessor(portBackend)
 {
     getGlobalSettings().knobBehaviour = -1;
     getScaleManager().setDesignSize(ZEPHDrumEditor::designWidth, ZEPHDrumEditor::designHeight);
-    songOrder.insertMultiple(0, -1, 64);
 
     for (const auto& row : Quorvel::ZEPH::kitParameterTable())
     {
@@ -99,11 +91,11 @@ void ZEPHDrum::controllerReceived(int controllerNumber, int value)
 
 void ZEPHDrum::deviceIdentified(const juce::MemoryBlock& identity)
 {
-    if (identity.getSize() == 4)
+    if (const auto state = Quorvel::ZEPH::IdentityProbe::stateOf(identity))
     {
-        currentKit = dataByte(identity, 3);
-        currentPattern = dataByte(identity, 1);
-        deviceRunning = (dataByte(identity, 0) & 1) != 0;
+        currentKit = state->kit;
+        currentPattern = state->pattern;
+        deviceRunning = state->running;
         clockPacer.restart();
         getPanelFlags().parametersChanged = true;
         getPanelFlags().transportChanged = true;
@@ -195,15 +187,11 @@ void ZEPHDrum::applyPatternBlocks(const juce::Array<juce::MemoryBlock>& blocks, 
         if (!held.isEmpty() && held.getReference(0).getSize() >= 2)
         {
             const auto& settings = held.getReference(0);
-            applyDeviceValue("Pattern Length", static_cast<float>(dataByte(settings, 0) - 1) / 63.0f);
-            applyDeviceValue("Swing", static_cast<float>(dataByte(settings, 1) - 50) / 20.0f);
+            const auto* bytes = static_cast<const juce::uint8*>(settings.getData());
+            applyDeviceValue("Pattern Length", static_cast<float>(bytes[0] - 1) / 63.0f);
+            applyDeviceValue("Swing", static_cast<float>(bytes[1] - 50) / 20.0f);
         }
-
-        for (int k = 1; k < juce::jmin(held.size(), 13); ++k)
-            if ((trackMask >> (k - 1)) & 1)
-                Quorvel::ZEPH::PatternModel::readTrackBlock(
-                    held.getReference(k),
-                    patternModel.tracks[static_cast<size_t>(Quorvel::ZEPH::PatternModel::trackForBlock(k))]);
+        patternModel.readTrackBlocks(held, trackMask);
     }
     applyingDeviceState = false;
 }

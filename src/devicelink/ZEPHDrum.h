@@ -2,6 +2,7 @@
 
 #include "../devicedata/InstanceState.h"
 #include "../devicedata/PatternModel.h"
+#include "../devicedata/SongOrder.h"
 #include "../presets/UploadResult.h"
 #include "ZEPHAudioProcessor.h"
 
@@ -71,9 +72,9 @@ public:
     /** Applies a song record from the device: "Song Length" and the song order. */
     void applySongState(const juce::MemoryBlock& record);
     /** The song order: 64 positions, -1 where empty. */
-    [[nodiscard]] juce::Array<int> getSongOrder() const;
+    [[nodiscard]] juce::Array<int> getSongOrder() const { return songOrder.get(); }
     /** Replaces the song order (extra positions are dropped, missing ones empty). */
-    void setSongOrder(const juce::Array<int>& order);
+    void setSongOrder(const juce::Array<int>& order) { songOrder.set(order); }
 
     /** What a restored state held; -1 (or empty) where the state did not carry a value. */
     using RestoredState = Quorvel::ZEPH::InstanceState;
@@ -134,8 +135,7 @@ protected:
     mutable juce::SpinLock kitLock;
     juce::MemoryBlock heldKitRecord; // guarded by kitLock
 
-    mutable juce::SpinLock songLock;
-    juce::Array<int> songOrder; // guarded by songLock
+    Quorvel::ZEPH::SongOrder songOrder;
 
     mutable juce::CriticalSection restoredLock;
     RestoredState restoredState; // guarded by restoredLock

@@ -37,9 +37,7 @@ void ZEPHDrum::applySongState(const juce::MemoryBlock& record)
     }
     applyingDeviceState = false;
 
-    const auto order = Quorvel::ZEPH::SongRecord::orderFrom(record);
-    const juce::SpinLock::ScopedLockType sl(songLock);
-    songOrder = order;
+    songOrder.set(Quorvel::ZEPH::SongRecord::orderFrom(record));
 }
 
 void ZEPHDrum::sendSongState()
@@ -48,21 +46,6 @@ void ZEPHDrum::sendSongState()
     const int count = length != nullptr ? static_cast<int>(127.0f * length->getValue()) : 0;
     const auto record = Quorvel::ZEPH::SongRecord::build(count, getSongOrder());
     getExchangeDriver().submit(std::make_unique<Quorvel::ZEPH::SongWrite>(record));
-}
-
-juce::Array<int> ZEPHDrum::getSongOrder() const
-{
-    const juce::SpinLock::ScopedLockType sl(songLock);
-    return songOrder;
-}
-
-void ZEPHDrum::setSongOrder(const juce::Array<int>& order)
-{
-    juce::Array<int> fitted;
-    for (int i = 0; i < Quorvel::ZEPH::SongRecord::positions; ++i)
-        fitted.add(i < order.size() ? order[i] : -1);
-    const juce::SpinLock::ScopedLockType sl(songLock);
-    songOrder = fitted;
 }
 
 //==============================================================================

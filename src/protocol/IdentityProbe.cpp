@@ -36,4 +36,12 @@ ExchangeStep IdentityProbe::answer(const juce::uint8* payload, size_t size, juce
     return succeed();
 }
 
+std::optional<IdentityProbe::State> IdentityProbe::stateOf(const juce::MemoryBlock& identity)
+{
+    if (identity.getSize() != 4)
+        return std::nullopt;
+    const auto* bytes = static_cast<const juce::uint8*>(identity.getData());
+    return State{(bytes[0] & 1) != 0, bytes[1], bytes[3]};
+}
+
 } // namespace Quorvel::ZEPH

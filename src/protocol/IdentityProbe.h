@@ -2,6 +2,8 @@
 
 #include "RequestSequence.h"
 
+#include <optional>
+
 namespace Quorvel::ZEPH
 {
 
@@ -15,6 +17,15 @@ public:
     ExchangeStep start(juce::int64 nowMs) override;
     ExchangeStep answer(const juce::uint8* payload, size_t size, juce::uint64 arrival, juce::int64 nowMs) override;
     ExchangeStep timeUp(juce::int64 nowMs) override;
+
+    /** What an identity tells of the device: whether its sequencer runs, and the pattern and kit selected. */
+    struct State
+    {
+        bool running = false;
+        int pattern = 0, kit = 0;
+    };
+    /** The state an identity of four bytes holds; nothing for one of another size. */
+    [[nodiscard]] static std::optional<State> stateOf(const juce::MemoryBlock& identity);
 
     /** The identity data of the answer (after status, echo and marker), once the probe has succeeded. */
     [[nodiscard]] const juce::MemoryBlock& getIdentity() const noexcept { return identity; }

@@ -287,3 +287,14 @@ TEST(RequestSequences, TheProbeAsksOnceAPeriodUntilTheIdentityComes)
     for (const auto& row : rows)
         play(row);
 }
+
+TEST(IdentityProbe, AnIdentityOfFourBytesTellsTheRunningFlagThePatternAndTheKit)
+{
+    const auto state = IdentityProbe::stateOf(juce::MemoryBlock("\x03\x05\x00\x07", 4));
+    ASSERT_TRUE(state.has_value());
+    EXPECT_TRUE(state->running); // bit 0 only
+    EXPECT_EQ(state->pattern, 5);
+    EXPECT_EQ(state->kit, 7);
+    EXPECT_FALSE(IdentityProbe::stateOf(juce::MemoryBlock("\x02\x05\x00\x07", 4))->running);
+    EXPECT_FALSE(IdentityProbe::stateOf(juce::MemoryBlock("\x01\x05\x00", 3)).has_value());
+}
