@@ -1,10 +1,10 @@
 #pragma once
 
-#include "../app/CustomLookAndFeel.h"
 #include "../presets/UploadResult.h"
 #include "../protocol/Timeouts.h"
 #include "../toolkit/LambdaButton.h"
 #include "../toolkit/LambdaComponent.h"
+#include "CustomLookAndFeel.h"
 #include "SettingsComponent.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>

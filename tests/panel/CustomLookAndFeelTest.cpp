@@ -1,4 +1,4 @@
-#include <app/CustomLookAndFeel.h>
+#include <panel/CustomLookAndFeel.h>
 
 #include <gtest/gtest.h>
 
