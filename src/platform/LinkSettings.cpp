@@ -1,6 +1,7 @@
 #include "LinkSettings.h"
 
 #include "../toolkit/SafeTreeReader.h"
+#include "../toolkit/TreeFile.h"
 
 namespace Quorvel::Platform
 {
@@ -47,19 +48,8 @@ bool LinkSettings::save(const juce::File& file) const
 {
     juce::ValueTree tree("InstanceState");
     writeTo(tree);
-
     // The old file is replaced only once the new one is complete, so a failure never leaves no settings at all.
-    juce::TemporaryFile temporary(file);
-    {
-        juce::FileOutputStream stream(temporary.getFile(), 32768);
-        if (!stream.openedOk())
-            return false;
-        tree.writeToStream(stream);
-        stream.flush();
-        if (stream.getStatus().failed())
-            return false;
-    }
-    return temporary.overwriteTargetFileWithTemporary();
+    return Brisk::writeTreeFile(tree, file);
 }
 
 bool LinkSettings::load(const juce::File& file)

@@ -1,6 +1,7 @@
 #include "UploadRecord.h"
 
 #include "../toolkit/SafeTreeReader.h"
+#include "../toolkit/TreeFile.h"
 #include "FactoryCatalogue.h"
 
 #include <algorithm>
@@ -128,19 +129,8 @@ bool UploadRecord::save(const juce::File& file) const
     tree.setProperty("OutputPort", outputPort, nullptr);
     tree.setProperty("Time", juce::String(time.toMilliseconds()), nullptr);
 
-    // A power cut must find the old record or the new one, never a torn one: the new one reaches the disk under
-    // another name first, then takes the record's name in one step.
-    const juce::TemporaryFile temporary(file);
-    {
-        juce::FileOutputStream out(temporary.getFile());
-        if (!out.openedOk())
-            return false;
-        tree.writeToStream(out);
-        out.flush();
-        if (out.getStatus().failed())
-            return false;
-    }
-    return temporary.overwriteTargetFileWithTemporary();
+    // A power cut must find the old record or the new one, never a torn one.
+    return Brisk::writeTreeFile(tree, file);
 }
 
 std::optional<UploadRecord> UploadRecord::load(const juce::File& file)
