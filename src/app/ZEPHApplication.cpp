@@ -66,10 +66,12 @@ void ZEPHApplication::initialise(const juce::String&)
     window->setContentOwned(new MainContentComponent(*processor), true);
     window->centreWithSize(window->getWidth(), window->getHeight());
     window->addToDesktop();
-    // The title bar and the task switcher show it.
+#if !JUCE_WINDOWS
+    // Linux desktops show it in the title bar and the task switcher; Windows takes the program's own icons.
     const auto icon = Products::ZEPH::FactoryCatalogue::resource("AppIcon_png");
     if (auto* peer = window->getPeer())
         peer->setIcon(juce::ImageFileFormat::loadFrom(icon.getData(), icon.getSize()));
+#endif
     window->setVisible(true);
     mainWindow = std::move(window);
 }

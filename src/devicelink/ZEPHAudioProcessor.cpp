@@ -58,11 +58,10 @@ juce::uint64 ZEPHAudioProcessor::sendMidiMessage(const juce::MidiMessage& messag
     if (!prepared)
         return 0;
     // Logged as the driver takes it (the wire tap), not here: a message can wait in the queue for a while.
-    const auto tag = message.isMidiClock() ? juce::uint64{0} : ++lastSendTag;
-    if (!ports.send(message, tag))
-        return 0;
-    ++panelFlags.midiOutputActivity;
-    return tag;
+    const auto sent = ports.send(message);
+    if (sent.portsOpen)
+        ++panelFlags.midiOutputActivity;
+    return sent.tag;
 }
 
 void ZEPHAudioProcessor::dispatchSysEx(const juce::MidiMessage& message, juce::uint64 arrival)

@@ -226,7 +226,8 @@ protected:
     // Set by whichever thread applies device state (mostly the audio thread), read by all.
     std::atomic<bool> applyingDeviceState{false};
     std::atomic<bool> uiRefreshPending{false};
-    // The device's mirror: written by the audio thread's notification handlers, read by all.
+    // The device's mirror: written by the notification hook (the SysEx inbox's thread) and the routing (the audio
+    // thread), read by all.
     std::atomic<bool> deviceRunning{false};
     std::atomic<int> tempo{120};
     // Message thread (the poll) and the probe's completion.
@@ -288,7 +289,6 @@ private:
     std::atomic<double> sampleRate{0.0};
     bool shutDown = false; // message thread
     std::atomic<bool> pollQueued{false};
-    std::atomic<juce::uint64> lastSendTag{0};
     std::atomic<bool> pollStarted{false};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(ZEPHAudioProcessor)

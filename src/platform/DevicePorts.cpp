@@ -152,19 +152,23 @@ void DevicePorts::closeAll()
     // Outside the lock: stopping an input and letting go of an output can each take the driver a while.
     if (closingInput != nullptr)
         closingInput->stop();
+    closingInput.reset();
+    closingOutput.reset();
 }
 
-bool DevicePorts::send(const juce::MidiMessage& message, juce::uint64 tag)
+DevicePorts::Sent DevicePorts::send(const juce::MidiMessage& message)
 {
     const juce::ScopedLock sl(lock);
     if (output == nullptr || input == nullptr)
-        return false;
+        return {};
     if (message.isMidiClock())
     {
         output->sendClockTick();
-        return true;
+        return {true, 0};
     }
-    return output->send(message, tag);
+    // Numbered under the lock, so the numbers run in the order of the queue.
+    const auto tag = ++lastTag;
+    return {true, output->send(message, tag) ? tag : 0};
 }
 
 bool DevicePorts::waitUntilSent(int timeoutMs) const

@@ -74,9 +74,15 @@ public:
     void closeAll();
 
     //==============================================================================
-    /** Queues a message for the output when both ports are open (MIDI clock goes ahead of the queue); whether it
-        was taken. Any thread; never waits for the driver. */
-    bool send(const juce::MidiMessage& message, juce::uint64 tag);
+    /** What send() did with a message. */
+    struct Sent
+    {
+        bool portsOpen = false; // both ports were open
+        juce::uint64 tag = 0;   // the number the output's hand-over reports it with; 0 when dropped, and for clock
+    };
+    /** Queues a message for the output when both ports are open (MIDI clock goes ahead of the queue). Any thread;
+        never waits for the driver. */
+    Sent send(const juce::MidiMessage& message);
     /** Blocks until every message queued so far has left, or the time-out passes. */
     [[nodiscard]] bool waitUntilSent(int timeoutMs) const;
     /** Whether the output has had a send under way for at least ms: its driver has not taken it. */
@@ -113,6 +119,7 @@ private:
     HeldPortBackoff outputBackoff{waits.heldFirstRetryMs, waits.heldLongestRetryMs};
     std::optional<juce::uint32> stuckOutputClosedAt;
 
+    juce::uint64 lastTag = 0; // under lock
     std::atomic<bool> held{false};
     std::atomic<int> stuckOutputs{0};
 

@@ -9,10 +9,10 @@ namespace Quorvel::Platform
 {
 
 /**
-    SysEx from the device on its way from the audio callback to the receivers. The callback only copies each
-    message into a ring reserved up front, never allocating or waiting; the inbox's own thread hands the messages
-    on in arrival order. The receivers (their answers, completions and the next requests they send) may allocate
-    and lock as they need, and none of it holds the audio callback up.
+    SysEx from the device on its way from the audio callback to its handler. The callback only copies each message
+    into a ring reserved up front, never allocating or waiting; the inbox's own thread hands the messages on in
+    arrival order. The handler (and what it sets off: answers, completions, the next requests) may allocate and
+    lock as it needs, and none of it holds the audio callback up.
 */
 class SysExInbox final : private juce::Thread
 {

@@ -180,7 +180,7 @@ TEST(AudioCallbackSafety, RandomInputNeitherCrashesNorWedgesTheLink)
 TEST(AudioCallbackSafety, ABurstOfRepliesAllocatesNothingInTheCallback)
 {
     RoutingHarness harness;
-    harness.processor->deviceIdentified(juce::MemoryBlock("\x00\x01\x00\x01", 4)); // the notification listeners
+    harness.processor->deviceIdentified(juce::MemoryBlock("\x00\x01\x00\x01", 4)); // notifications heard from now on
     harness.processor->readGlobalSettings();                                       // a request waiting for answers
     harness.processor->getGlobalSettings().midiSync = 0;
 
@@ -215,7 +215,7 @@ TEST(AudioCallbackSafety, ABurstOfRepliesAllocatesNothingInTheCallback)
         }
         ASSERT_TRUE(harness.processor->waitUntilDispatched(5000));
     }
-    // The burst reached the receivers all the same.
+    // The burst was dispatched all the same.
     EXPECT_EQ(harness.processor->getTempo(), 90);
 }
 

@@ -55,7 +55,7 @@ public:
     }
 
     /** Queues bytes from the device, runs a block that drains them and waits until their SysEx, if any, has
-        reached the receivers. */
+        been dispatched. */
     void deviceSends(const juce::MidiMessage& message)
     {
         fromDevice(message);
