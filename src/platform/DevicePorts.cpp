@@ -39,25 +39,18 @@ bool DevicePorts::shouldOpenOutput(int index, juce::uint32 nowMs)
                           static_cast<juce::uint32>(waits.stuckReopenMs)))
         stuckOutputClosedAt.reset();
     if (index < 0)
-    {
         outputBackoff.ended();
-        held = inputBackoff.isHeld() || outputBackoff.isHeld();
-        return false;
-    }
+    updateHeld();
     // A port another program holds is tried again on its back-off, not at every poll: opening it may block.
-    return !isOutputOpen() && !stuckOutputClosedAt.has_value() && outputBackoff.shouldTry(nowMs);
+    return index >= 0 && !isOutputOpen() && !stuckOutputClosedAt.has_value() && outputBackoff.shouldTry(nowMs);
 }
 
 bool DevicePorts::shouldOpenInput(int index, juce::uint32 nowMs)
 {
     if (index < 0)
-    {
         inputBackoff.ended();
-        held = inputBackoff.isHeld() || outputBackoff.isHeld();
-        return false;
-    }
-    held = inputBackoff.isHeld() || outputBackoff.isHeld();
-    return !isInputOpen() && inputBackoff.shouldTry(nowMs);
+    updateHeld();
+    return index >= 0 && !isInputOpen() && inputBackoff.shouldTry(nowMs);
 }
 
 juce::String DevicePorts::openOutput(int index)
@@ -223,6 +216,11 @@ void DevicePorts::noteOpen(HeldPortBackoff& backoff, const juce::String& portNam
 {
     if (opened ? backoff.ended() : backoff.failed(juce::Time::getMillisecondCounter()))
         opened ? listener.portFreeAgain(portName) : listener.portUnavailable(portName);
+    updateHeld();
+}
+
+void DevicePorts::updateHeld() noexcept
+{
     held = inputBackoff.isHeld() || outputBackoff.isHeld();
 }
 

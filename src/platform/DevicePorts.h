@@ -102,6 +102,7 @@ public:
 
 private:
     void noteOpen(HeldPortBackoff& backoff, const juce::String& portName, bool opened);
+    void updateHeld() noexcept;
 
     MidiPortBackend& backend;
     juce::MidiInputCallback& callback;
