@@ -22,7 +22,9 @@ public:
     RunningMark& operator=(const RunningMark&) = delete;
 
 private:
+#if defined(_WIN32)
     void* handle = nullptr;
+#endif
 };
 
 } // namespace Quorvel::Platform
