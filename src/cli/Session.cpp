@@ -121,8 +121,8 @@ void printIdentity(const ZEPHDrum& processor)
 {
     std::cout << "  Input port:      " << processor.midiInputDeviceName << "\n"
               << "  Output port:     " << processor.midiOutputDeviceName << "\n"
-              << "  Current kit:     " << processor.getCurrentKit() << "\n"
-              << "  Current pattern: " << processor.getCurrentPattern() << "\n"
+              << "  Current kit:     " << processor.getMirror().getCurrentKit() << "\n"
+              << "  Current pattern: " << processor.getMirror().getCurrentPattern() << "\n"
               << "  Sequencer:       " << (processor.isDeviceRunning() ? "running" : "stopped") << std::endl;
     std::cout << "Nothing was written to the device." << std::endl;
 }

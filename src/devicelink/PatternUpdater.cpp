@@ -1,13 +1,13 @@
 #include "PatternUpdater.h"
 
-#include "ZEPHDrum.h"
+#include "DeviceMirror.h"
 
 namespace Quorvel::Products::ZEPH
 {
 namespace Timeouts = Quorvel::ZEPH::Timeouts;
 
-PatternUpdater::PatternUpdater(ZEPHDrum& owner)
-    : processor(owner)
+PatternUpdater::PatternUpdater(DeviceMirror& owner)
+    : mirror(owner)
 {
     startTimer(Timeouts::patternUpdatePeriodMs);
 }
@@ -20,16 +20,15 @@ PatternUpdater::~PatternUpdater()
 
 void PatternUpdater::timerCallback()
 {
-    if (processor.isPatternUpdaterReady() && processor.getChangedTracks() != 0 && !isUpdatePending() &&
-        !processor.isUploading() && processor.isPrepared() && processor.isDeviceIdentified())
+    if (!isUpdatePending() && mirror.mayReadChangedTracks())
         triggerAsyncUpdate();
 }
 
 void PatternUpdater::handleAsyncUpdate()
 {
-    if (!processor.isPatternUpdaterReady())
+    if (!mirror.isPatternUpdaterReady())
         return; // the tracks stay noted; the timer looks again once the running read has ended
-    processor.retrievePatternState(processor.takeChangedTracks());
+    mirror.retrievePatternState(mirror.takeChangedTracks());
 }
 
 } // namespace Quorvel::Products::ZEPH

@@ -5,21 +5,23 @@
 namespace Quorvel::Products::ZEPH
 {
 
-class ZEPHDrum;
+class DeviceMirror;
 
 /** Keeps the pattern model in step with the device: reads back the tracks it reports changed, one read at a time. */
 class PatternUpdater final : public juce::AsyncUpdater, private juce::Timer
 {
 public:
-    explicit PatternUpdater(ZEPHDrum& processor);
+    /** Keeps mirror's pattern in step; the mirror owns the updater. */
+    explicit PatternUpdater(DeviceMirror& mirror);
     ~PatternUpdater() override;
 
+    /** Reads the tracks reported changed, unless a pattern read runs. */
     void handleAsyncUpdate() override;
 
 private:
     void timerCallback() override;
 
-    ZEPHDrum& processor;
+    DeviceMirror& mirror;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(PatternUpdater)
 };

@@ -1,5 +1,7 @@
 #include "ZEPHAudioProcessor.h"
 
+#include "../devicedata/ZEPHProcessorParameter.h"
+
 namespace Quorvel::ZEPH
 {
 
@@ -124,6 +126,18 @@ void ZEPHAudioProcessor::addDeviceParameter(ZEPHProcessorParameter* parameter)
 {
     addParameter(parameter);
     parameterIndex.add(*parameter);
+}
+
+void ZEPHAudioProcessor::applyDeviceValue(const juce::String& id, float normalised)
+{
+    if (auto* parameter = findParameter(id))
+    {
+        // The value came from the device: parameterChanged() must not send it back.
+        applyingDeviceState = true;
+        parameter->setValue(normalised);
+        parameter->sendValueChangedMessageToListeners(normalised);
+        applyingDeviceState = false;
+    }
 }
 
 } // namespace Quorvel::ZEPH

@@ -169,6 +169,8 @@ public:
     {
         return parameterIndex.findByController(number);
     }
+    /** Sets a parameter to a value the device holds, without sending it back to the device; any thread. */
+    void applyDeviceValue(const juce::String& id, float normalised);
 
     [[nodiscard]] PanelFlags& getPanelFlags() noexcept { return panelFlags; }
     /** The last SysEx messages in both directions. */

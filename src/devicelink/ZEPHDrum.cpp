@@ -1,21 +1,17 @@
 #include "ZEPHDrum.h"
 
 #include "../devicedata/KitParameterTable.h"
-#include "../devicedata/KitRecord.h"
 #include "../devicedata/ZEPHProcessorParameter.h"
 #include "../panel/ZEPHDrumEditor.h"
 #include "../platform/SettingsFolders.h"
+#include "../presets/ProgramLog.h"
 #include "../protocol/DeviceNotice.h"
 #include "../protocol/IdentityProbe.h"
-#include "../protocol/PatternReader.h"
-#include "../protocol/StateRead.h"
-#include "../protocol/SysExFrames.h"
-#include "PatternUpdater.h"
+#include "../toolkit/SafeTreeReader.h"
 
 namespace Quorvel::Products::ZEPH
 {
 using Quorvel::ZEPH::ZEPHProcessorParameter;
-namespace Command = Quorvel::ZEPH::Command;
 
 ZEPHDrum::ZEPHDrum(Platform::MidiPortBackend& portBackend)
     : ZEPHAudioProcessor(portBackend)
@@ -32,7 +28,6 @@ ZEPHDrum::ZEPHDrum(Platform::MidiPortBackend& portBackend)
             parameter->setTextFunction([kind = row.text](float x) { return Quorvel::ZEPH::parameterText(kind, x); });
         addDeviceParameter(parameter);
     }
-    patternUpdater = std::make_unique<PatternUpdater>(*this);
 }
 
 ZEPHDrum::~ZEPHDrum()
@@ -41,7 +36,7 @@ ZEPHDrum::~ZEPHDrum()
     closeSysExInbox();
     // No exchange may end, and run its report into what goes next, while the members go.
     getExchangeDriver().close();
-    patternUpdater.reset();
+    mirror.stop();
     shutdownDeviceLink();
 }
 
@@ -63,7 +58,7 @@ juce::File ZEPHDrum::defaultSettingsFolder()
 void ZEPHDrum::parameterChanged(const juce::String& parameterId, float normalisedValue)
 {
     if (parameterId == "Song Length" && !applyingDeviceState)
-        sendSongState();
+        mirror.sendSongState();
 
     auto* parameter = findParameter(parameterId);
     if (parameter == nullptr || parameter->getControllerNumber() < 0 || applyingDeviceState)
@@ -93,8 +88,7 @@ void ZEPHDrum::deviceIdentified(const juce::MemoryBlock& identity)
 {
     if (const auto state = Quorvel::ZEPH::IdentityProbe::stateOf(identity))
     {
-        currentKit = state->kit;
-        currentPattern = state->pattern;
+        mirror.identified(state->kit, state->pattern);
         deviceRunning = state->running;
         clockPacer.restart();
         getPanelFlags().parametersChanged = true;
@@ -107,40 +101,15 @@ void ZEPHDrum::deviceNotified(const juce::MemoryBlock& payload)
 {
     if (!hearingNotifications)
         return;
-    using Kind = Quorvel::ZEPH::DeviceNotice::Kind;
     const auto notice = Quorvel::ZEPH::DeviceNotice::decode(payload);
-    switch (notice.kind)
+    if (notice.kind == Quorvel::ZEPH::DeviceNotice::Kind::tempo)
     {
-    case Kind::kit:
-        currentKit = notice.value;
-        getPanelFlags().parametersChanged = true;
-        readOrDefer(deferredKit);
-        break;
-    case Kind::song:
-        readOrDefer(deferredSong);
-        break;
-    case Kind::pattern:
-        if (songModeFlag)
-            break;
-        currentPattern = notice.value;
-        getPanelFlags().parametersChanged = true;
-        readOrDefer(deferredPattern);
-        patternChangedOnDevice();
-        break;
-    case Kind::tracks:
-        changedTracks.fetch_or(notice.value);
-        patternTracksChanged();
-        patternChangedOnDevice();
-        break;
-    case Kind::songMode:
-        songModeFlag = notice.value != 0;
-        break;
-    case Kind::tempo:
         tempo = notice.value;
         getPanelFlags().tempoChanged = true;
-        break;
-    case Kind::none:
-        break;
+    }
+    else
+    {
+        mirror.noticed(notice);
     }
 }
 
@@ -150,111 +119,49 @@ void ZEPHDrum::announceDeviceFound()
         panel->showDeviceFound();
 }
 
-void ZEPHDrum::applyDeviceValue(const juce::String& parameterId, float normalised)
+//==============================================================================
+void ZEPHDrum::getStateInformation(juce::MemoryBlock& destination)
 {
-    if (auto* parameter = findParameter(parameterId))
-    {
-        parameter->setValue(normalised);
-        parameter->sendValueChangedMessageToListeners(normalised);
-    }
+    Quorvel::ZEPH::InstanceState state;
+    mirror.writeTo(state);
+    state.stutterType = findParameter("Stutter Type")->getValue();
+    state.stutterAmount = findParameter("Stutter Amount")->getValue();
+    state.rollType = findParameter("Roll Type")->getValue();
+    state.division = findParameter("Division")->getValue();
+
+    juce::ValueTree tree("InstanceState");
+    state.writeTo(tree);
+    writeCommonSettings(tree);
+
+    juce::MemoryOutputStream out(destination, false);
+    tree.writeToStream(out);
 }
 
-void ZEPHDrum::applyKitRecord(const void* record, size_t size)
+void ZEPHDrum::setStateInformation(const void* data, int size)
 {
-    applyingDeviceState = true;
-    if (record != nullptr && size == static_cast<size_t>(Quorvel::ZEPH::KitRecord::size))
-    {
-        {
-            const juce::SpinLock::ScopedLockType sl(kitLock);
-            heldKitRecord = juce::MemoryBlock(record, size);
-        }
-        Quorvel::ZEPH::KitRecord::forEachValue(static_cast<const juce::uint8*>(record),
-                                               [this](const char* id, float value) { applyDeviceValue(id, value); });
-    }
-    applyingDeviceState = false;
-    getPanelFlags().kitChanged = true;
+    // Bytes that are not a well-formed tree give an invalid tree, in which every property counts as absent. A
+    // host's state may carry values of other kinds; they are read past.
+    const auto tree = size > 0 ? Brisk::SafeTreeReader::read(data, static_cast<size_t>(size)) : juce::ValueTree();
+    if (tree.isValid())
+        readCommonSettings(tree);
+    mirror.restoreFrom(tree);
 }
 
-void ZEPHDrum::applyPatternBlocks(const juce::Array<juce::MemoryBlock>& blocks, int trackMask)
+//==============================================================================
+// What the window's texts do not say about the ports, in the program's log.
+void ZEPHDrum::outputStuck(const juce::String& portName)
 {
-    applyingDeviceState = true;
-    {
-        const juce::ScopedLock sl(patternLock);
-        // Kept as the held pattern and parsed from this copy: the caller's blocks stay as they are.
-        heldPatternBlocks = blocks;
-        const auto& held = heldPatternBlocks;
-
-        if (!held.isEmpty() && held.getReference(0).getSize() >= 2)
-        {
-            const auto& settings = held.getReference(0);
-            const auto* bytes = static_cast<const juce::uint8*>(settings.getData());
-            applyDeviceValue("Pattern Length", static_cast<float>(bytes[0] - 1) / 63.0f);
-            applyDeviceValue("Swing", static_cast<float>(bytes[1] - 50) / 20.0f);
-        }
-        patternModel.readTrackBlocks(held, trackMask);
-    }
-    applyingDeviceState = false;
+    ProgramLog::writeOutputStuck(settingsFolder().getChildFile(ProgramLog::fileName), portName);
 }
 
-Quorvel::ZEPH::PatternModel ZEPHDrum::getPatternModel() const
+void ZEPHDrum::portUnavailable(const juce::String& portName)
 {
-    const juce::ScopedLock sl(patternLock);
-    return patternModel;
+    ProgramLog::writePortUnavailable(settingsFolder().getChildFile(ProgramLog::fileName), portName);
 }
 
-void ZEPHDrum::retrieveKitState(std::function<void()> whenEnded)
+void ZEPHDrum::portFreeAgain(const juce::String& portName)
 {
-    using Quorvel::ZEPH::KitReader;
-    getExchangeDriver().submit<KitReader>(std::make_unique<KitReader>(),
-                                          [this, then = std::move(whenEnded)](KitReader& read)
-                                          {
-                                              if (read.hasSucceeded())
-                                                  applyKitRecord(read.getData().getData(), read.getData().getSize());
-                                              if (then)
-                                                  then();
-                                          });
-}
-
-void ZEPHDrum::retrievePatternState(int trackMask, std::function<void()> whenEnded)
-{
-    // One pattern read at a time: the block answers name their block but not their read. Tracks asked for while
-    // a read runs are read by the updater right after it.
-    if (!patternUpdaterReady.exchange(false))
-    {
-        changedTracks.fetch_or(trackMask & 0xFFF);
-        if (whenEnded)
-            whenEnded();
-        return;
-    }
-    using Quorvel::ZEPH::PatternReader;
-    getExchangeDriver().submit<PatternReader>(std::make_unique<PatternReader>(trackMask),
-                                              [this, then = std::move(whenEnded)](PatternReader& read)
-                                              {
-                                                  if (read.hasSucceeded())
-                                                      applyPatternBlocks(read.getBlocks(), read.getTrackMask());
-                                                  patternUpdaterReady = true;
-                                                  if (then)
-                                                      then();
-                                              });
-}
-
-void ZEPHDrum::selectKit(int kitNumber)
-{
-    {
-        const juce::ScopedLock sl(restoredLock);
-        restoredState.kitRecord.reset();
-        restoredState.kitName = {};
-    }
-    currentKit = kitNumber;
-    getPanelFlags().kitChanged = true;
-    sendMidiMessage(Quorvel::ZEPH::buildSysEx(Command::selectKit, {kitNumber & 0xFF}));
-}
-
-void ZEPHDrum::patternTracksChanged()
-{
-    // During an upload the changes only accumulate; the updater's timer reads them once it has ended.
-    if (isPatternUpdaterReady() && !uploadInProgress)
-        patternUpdater->triggerAsyncUpdate();
+    ProgramLog::writePortFree(settingsFolder().getChildFile(ProgramLog::fileName), portName);
 }
 
 } // namespace Quorvel::Products::ZEPH

@@ -1,19 +1,16 @@
 #pragma once
 
-#include "../devicedata/InstanceState.h"
-#include "../devicedata/PatternModel.h"
-#include "../devicedata/SongOrder.h"
 #include "../presets/UploadResult.h"
+#include "DeviceMirror.h"
 #include "ZEPHAudioProcessor.h"
 
 namespace Quorvel::Products::ZEPH
 {
 
-class PatternUpdater;
-
 /**
     The drum machine's processor: the device link of its base plus the 66 kit and sequencer parameters, the
-    reaction to the device's identity and notifications, and the mirror of the device's kit, pattern and song.
+    reaction to the device's identity and notifications, the factory upload, and the mirror of the device's kit,
+    pattern and song.
 */
 class ZEPHDrum : public Quorvel::ZEPH::ZEPHAudioProcessor
 {
@@ -53,100 +50,25 @@ public:
     void stopUploadForClosing(bool interrupted = false);
     /** Stops a running upload and blocks until it has ended; called at shutdown once audio has stopped. */
     void waitForTransfersToEnd();
-    /** Sends the kit selection (33 n); no answer is awaited. */
-    void selectKit(int kitNumber);
-
-    /** Reads the device's current kit and applies it; whenEnded runs once the read has ended, however it ended. */
-    void retrieveKitState(std::function<void()> whenEnded = {});
-    /** Reads the tracks in trackMask (bit k-1 = track block k) of the device's current pattern. While another
-        pattern read runs, the tracks are left to the updater instead and whenEnded runs at once. */
-    void retrievePatternState(int trackMask, std::function<void()> whenEnded = {});
-    /** Takes the accumulated track changes for the updater's read. */
-    int takeChangedTracks() noexcept { return changedTracks.exchange(0); }
-    /** Whether no pattern read is in flight. */
-    [[nodiscard]] bool isPatternUpdaterReady() const noexcept { return patternUpdaterReady.load(); }
-    /** Reads the device's song and applies it; whenEnded runs once the read has ended. */
-    void retrieveSongState(std::function<void()> whenEnded = {});
-    /** Writes the song (count, presence masks, pattern numbers) to the device's edit buffer. */
-    void sendSongState();
-    /** Applies a song record from the device: "Song Length" and the song order. */
-    void applySongState(const juce::MemoryBlock& record);
-    /** The song order: 64 positions, -1 where empty. */
-    [[nodiscard]] juce::Array<int> getSongOrder() const { return songOrder.get(); }
-    /** Replaces the song order (extra positions are dropped, missing ones empty). */
-    void setSongOrder(const juce::Array<int>& order) { songOrder.set(order); }
-
-    /** What a restored state held; -1 (or empty) where the state did not carry a value. */
-    using RestoredState = Quorvel::ZEPH::InstanceState;
-
-    void getStateInformation(juce::MemoryBlock& destination) override;
-    void setStateInformation(const void* data, int size) override;
-    /** A copy of what the last restore held. */
-    [[nodiscard]] RestoredState getRestoredState() const;
-
-    /** Writes a 74-byte kit record into the kit parameters; other lengths change no parameter. */
-    void applyKitRecord(const void* record, size_t size);
-    /** Writes pattern blocks read from the device into the pattern model and the two pattern parameters. */
-    void applyPatternBlocks(const juce::Array<juce::MemoryBlock>& blocks, int trackMask);
-    /** A copy of the pattern model, taken under the pattern lock. */
-    [[nodiscard]] Quorvel::ZEPH::PatternModel getPatternModel() const;
-
-    [[nodiscard]] int getCurrentKit() const noexcept { return currentKit.load(); }
-    [[nodiscard]] int getCurrentPattern() const noexcept { return currentPattern.load(); }
-    [[nodiscard]] bool isSongMode() const noexcept { return songModeFlag.load(); }
-    [[nodiscard]] int getChangedTracks() const noexcept { return changedTracks.load(); }
+    /** The device's kit, pattern and song as the program knows them. */
+    [[nodiscard]] DeviceMirror& getMirror() noexcept { return mirror; }
+    [[nodiscard]] const DeviceMirror& getMirror() const noexcept { return mirror; }
     /** True from the first identification on: the device's notifications are heard from then. */
     [[nodiscard]] bool isHearingNotifications() const noexcept { return hearingNotifications.load(); }
 
-protected:
-    /** Called after a pattern or track change notice was accepted: forget the restored pattern. */
-    void patternChangedOnDevice();
-    /** Track changes were reported: read them when the updater is free. */
-    virtual void patternTracksChanged();
-    /** Starts the reads that notifications asked for, one after another, each once (message thread). */
-    void readStateDeferredByUpload();
-    /** Notes a read a notification asked for, and starts it unless an upload runs. */
-    void readOrDefer(int read);
-
-    /** What the device reported changed while an upload ran; read once it has ended. */
-    enum DeferredRead
-    {
-        deferredKit = 1,
-        deferredPattern = 2,
-        deferredSong = 4
-    };
-    /** During an upload, notifications start no reads: a read's reply could reach the upload's exchanges. */
-    std::atomic<bool> uploadInProgress{false};
-    std::atomic<int> deferredReads{0};
-    /** One of the deferred reads is running (message thread). */
-    bool deferredChainRunning = false;
-
-    std::atomic<int> currentKit{-1};
-    std::atomic<int> currentPattern{-1};
-    std::atomic<bool> songModeFlag{false};
-    std::atomic<int> changedTracks{0};
-    /** No pattern read is in flight. */
-    std::atomic<bool> patternUpdaterReady{true};
-
-    mutable juce::CriticalSection patternLock;
-    Quorvel::ZEPH::PatternModel patternModel;
-    juce::Array<juce::MemoryBlock> heldPatternBlocks; // guarded by patternLock
-
-    mutable juce::SpinLock kitLock;
-    juce::MemoryBlock heldKitRecord; // guarded by kitLock
-
-    Quorvel::ZEPH::SongOrder songOrder;
-
-    mutable juce::CriticalSection restoredLock;
-    RestoredState restoredState; // guarded by restoredLock
+    void getStateInformation(juce::MemoryBlock& destination) override;
+    void setStateInformation(const void* data, int size) override;
 
 private:
-    void applyDeviceValue(const juce::String& parameterId, float normalised);
-
+    /** During an upload, notices start no reads: a read's reply could reach the upload's exchanges. */
+    std::atomic<bool> uploadInProgress{false};
     std::atomic<juce::uint64> uploadTicket{0}; // the running upload's exchange, 0 when none; for stops from any thread
-    std::unique_ptr<PatternUpdater> patternUpdater;
-
     std::atomic<bool> hearingNotifications{false};
+
+    DeviceMirror mirror{*this, [this]
+                        {
+                            return isUploading();
+                        }};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(ZEPHDrum)
 };

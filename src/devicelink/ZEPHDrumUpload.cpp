@@ -64,7 +64,7 @@ void ZEPHDrum::uploadEnded()
         {
             uploadTicket = 0;
             uploadInProgress = false;
-            readStateDeferredByUpload();
+            mirror.readStateDeferredByUpload();
         });
 }
 

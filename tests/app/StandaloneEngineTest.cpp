@@ -118,7 +118,7 @@ TEST(StandaloneEngine, ASoundCardThatWillNotOpenLeavesTheSilentClockRunning)
     ASSERT_TRUE(pumpUntil([&] { return playingType(harness) == FaultyAudioDeviceType::typeName; }, 20000));
     const int played = card->blocksPlayed.load();
     EXPECT_TRUE(pumpUntil([&] { return card->blocksPlayed.load() > played + 20; }, 10000));
-    harness.processor->selectKit(9);
+    harness.processor->getMirror().selectKit(9);
     EXPECT_TRUE(pumpUntil([&] { return harness.device->model().currentKit() == 9; }, 5000));
 }
 
@@ -189,6 +189,6 @@ TEST(StandaloneEngine, ACardThatOpensButNeverPlaysIsNeverSwitchedToAndTriedLessA
     EXPECT_LE(card->opens.load() - opensBefore, 2);
 
     // The link never starved meanwhile.
-    harness.processor->selectKit(9);
+    harness.processor->getMirror().selectKit(9);
     EXPECT_TRUE(pumpUntil([&] { return harness.device->model().currentKit() == 9; }, 5000));
 }

@@ -246,7 +246,7 @@ TEST(KitParameterTable, TheSimulatedDevicesKitLandsInTheParametersItMeans)
     // the group's other sounds at 64, every type 1, Comp 127 and Drive 64.
     DeviceHarness harness(false);
     const auto record = zephsim::ZephDrumModel::defaultKit(100);
-    harness.processor->applyKitRecord(record.data(), record.size());
+    harness.processor->getMirror().applyKitRecord(record.data(), record.size());
 
     std::vector<juce::String> inRecord;
     for (const auto& field : Quorvel::ZEPH::KitRecord::typeFields())

@@ -20,7 +20,7 @@ TEST(KitRecord, FactoryKitOneGivesItsParameterValuesWithoutSendingAnything)
     RoutingHarness harness;
     harness.takeSent();
     const auto kit = Quorvel::Products::ZEPH::FactoryCatalogue::kit(1);
-    harness.processor->applyKitRecord(kit.getData(), kit.getSize());
+    harness.processor->getMirror().applyKitRecord(kit.getData(), kit.getSize());
 
     const std::pair<const char*, int> expected[] = {
         {"Tom1Type", 1},    {"Tom2Type", 1},     {"RimType", 3},         {"CowbellType", 3}, {"RideType", 1},
@@ -41,7 +41,7 @@ TEST(KitRecord, TypeEncodingsAtBothEnds)
     RoutingHarness harness;
     juce::MemoryBlock record(74, true);
     record[6] = 4; // Kick 1 type stored minus one
-    harness.processor->applyKitRecord(record.getData(), record.getSize());
+    harness.processor->getMirror().applyKitRecord(record.getData(), record.getSize());
     EXPECT_EQ(harness.processor->findParameter("Tom1Type")->getValue(), 0.0f);
     EXPECT_EQ(deviceValue(harness, "Tom1Type"), 1);
     EXPECT_EQ(harness.processor->findParameter("Tom1Type")->getText(0.0f, 4), "1");
@@ -55,7 +55,7 @@ TEST(KitRecord, WrongLengthsChangeNoParameterButStillRaiseKitChanged)
     {
         RoutingHarness harness;
         juce::MemoryBlock record(size, true);
-        harness.processor->applyKitRecord(record.getData(), record.getSize());
+        harness.processor->getMirror().applyKitRecord(record.getData(), record.getSize());
         EXPECT_EQ(harness.processor->findParameter("Kick1Level")->getValue(), 1.0f);
         EXPECT_TRUE(harness.processor->getPanelFlags().kitChanged.load());
     }

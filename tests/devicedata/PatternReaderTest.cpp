@@ -34,9 +34,10 @@ juce::Array<juce::MemoryBlock> patternWith(int block, const juce::MemoryBlock& t
 TEST(PatternReader, FactoryPatternOneKickAndHats)
 {
     RoutingHarness harness;
-    harness.processor->applyPatternBlocks(Quorvel::Products::ZEPH::FactoryCatalogue::patternBlocks(1), 0xFFF);
+    harness.processor->getMirror().applyPatternBlocks(Quorvel::Products::ZEPH::FactoryCatalogue::patternBlocks(1),
+                                                      0xFFF);
 
-    const auto model = harness.processor->getPatternModel();
+    const auto model = harness.processor->getMirror().getPatternModel();
     const auto& kick = model.tracks[0]; // block 7 feeds track 0
     for (int step = 0; step < 16; ++step)
     {
@@ -55,8 +56,8 @@ TEST(PatternReader, ValuesVelocitiesAndLanes)
     // mask A and step 8 via mask B.
     const auto track =
         bytes({0x09, 0x01, 0x02, 0x00, 0x02, 0x05, 0x40, 0x7F, 0x00, 0x09, 0x08, 0x00, 0x00, 0x02, 0x20, 0x7F});
-    harness.processor->applyPatternBlocks(patternWith(9, track), 0xFFF);
-    const auto model = harness.processor->getPatternModel();
+    harness.processor->getMirror().applyPatternBlocks(patternWith(9, track), 0xFFF);
+    const auto model = harness.processor->getMirror().getPatternModel();
     const auto& snare = model.tracks[2];
     EXPECT_TRUE(snare[0].played);
     EXPECT_TRUE(snare[8].played);
@@ -72,22 +73,22 @@ TEST(PatternReader, ValuesVelocitiesAndLanes)
 TEST(PatternReader, MaskDecidesWhichTracksChange)
 {
     RoutingHarness harness;
-    harness.processor->applyPatternBlocks(patternWith(7, bytes({0x01, 0x01, 0x00, 0x7F})), 0xFFF);
-    ASSERT_TRUE(harness.processor->getPatternModel().tracks[0][0].played);
+    harness.processor->getMirror().applyPatternBlocks(patternWith(7, bytes({0x01, 0x01, 0x00, 0x7F})), 0xFFF);
+    ASSERT_TRUE(harness.processor->getMirror().getPatternModel().tracks[0][0].played);
 
     // The parameter holds the length less one (0..63 for 1..64 steps).
     EXPECT_EQ(harness.processor->findParameter("Pattern Length")->deviceValue(), 15);
     EXPECT_EQ(harness.processor->findParameter("Swing")->deviceValue(), 60);
 
     // Mask 0: only the two settings change.
-    harness.processor->applyPatternBlocks(patternWith(7, bytes({0x00}), bytes({0x20, 0x37})), 0);
-    EXPECT_TRUE(harness.processor->getPatternModel().tracks[0][0].played);
+    harness.processor->getMirror().applyPatternBlocks(patternWith(7, bytes({0x00}), bytes({0x20, 0x37})), 0);
+    EXPECT_TRUE(harness.processor->getMirror().getPatternModel().tracks[0][0].played);
     EXPECT_EQ(harness.processor->findParameter("Pattern Length")->deviceValue(), 31);
     EXPECT_EQ(harness.processor->findParameter("Swing")->deviceValue(), 55);
 
     // A single 00 byte resets the track and sets nothing.
-    harness.processor->applyPatternBlocks(patternWith(7, bytes({0x00})), 1 << 6);
-    EXPECT_FALSE(harness.processor->getPatternModel().tracks[0][0].played);
+    harness.processor->getMirror().applyPatternBlocks(patternWith(7, bytes({0x00})), 1 << 6);
+    EXPECT_FALSE(harness.processor->getMirror().getPatternModel().tracks[0][0].played);
 }
 
 TEST(PatternReader, EmptyLanesTakeOneByteEach)
@@ -101,8 +102,8 @@ TEST(PatternReader, EmptyLanesTakeOneByteEach)
 TEST(PatternReader, ShortSettingsBlockIsSkipped)
 {
     RoutingHarness harness;
-    harness.processor->applyPatternBlocks(patternWith(1, {}), 0xFFF);
-    harness.processor->applyPatternBlocks(patternWith(1, {}, bytes({0x05})), 0xFFF);
+    harness.processor->getMirror().applyPatternBlocks(patternWith(1, {}), 0xFFF);
+    harness.processor->getMirror().applyPatternBlocks(patternWith(1, {}, bytes({0x05})), 0xFFF);
     // One byte is no settings block: the length and swing of the pattern before stay.
     EXPECT_EQ(harness.processor->findParameter("Pattern Length")->deviceValue(), 15);
     EXPECT_EQ(harness.processor->findParameter("Swing")->deviceValue(), 60);

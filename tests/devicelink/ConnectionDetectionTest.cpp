@@ -56,8 +56,8 @@ TEST(ConnectionDetection, IdentifiesReadsSettingsAndAnnounces)
 
     auto& processor = *harness.processor;
     EXPECT_TRUE(processor.isDeviceRunning());
-    EXPECT_EQ(processor.getCurrentPattern(), 5);
-    EXPECT_EQ(processor.getCurrentKit(), 7);
+    EXPECT_EQ(processor.getMirror().getCurrentPattern(), 5);
+    EXPECT_EQ(processor.getMirror().getCurrentKit(), 7);
     EXPECT_TRUE(processor.isHearingNotifications());
     EXPECT_FALSE(processor.isBusy());
     EXPECT_TRUE(processor.getBusyText().isEmpty());
@@ -127,8 +127,8 @@ TEST(ConnectionDetection, FiveByteIdentityIdentifiesButKeepsTheMirror)
     ASSERT_TRUE(harness.connect(5000));
 
     EXPECT_TRUE(harness.processor->isHearingNotifications());
-    EXPECT_EQ(harness.processor->getCurrentKit(), -1);
-    EXPECT_EQ(harness.processor->getCurrentPattern(), -1);
+    EXPECT_EQ(harness.processor->getMirror().getCurrentKit(), -1);
+    EXPECT_EQ(harness.processor->getMirror().getCurrentPattern(), -1);
     EXPECT_FALSE(harness.processor->isDeviceRunning());
 }
 

@@ -58,7 +58,7 @@ bool mirrorsDevice(DeviceHarness& harness)
         if (!Quorvel::Brisk::sameBytes(block, zephsim::toMemoryBlock(pattern[static_cast<size_t>(i)])))
             return false;
     }
-    return harness.processor->getPatternModel().tracks == modelOf(pattern).tracks;
+    return harness.processor->getMirror().getPatternModel().tracks == modelOf(pattern).tracks;
 }
 
 } // namespace
@@ -88,11 +88,11 @@ TEST(MirrorAfterUpload, KnobsTurnedDuringAnUploadLeaveTheMirrorEqualToTheEditBuf
     juce::Array<int> order{1, -1, 7};
     while (order.size() < 64)
         order.add(-1);
-    EXPECT_TRUE(pumpUntil([&] { return harness.processor->getSongOrder() == order; }, 20000));
+    EXPECT_TRUE(pumpUntil([&] { return harness.processor->getMirror().getSongOrder() == order; }, 20000));
     EXPECT_FLOAT_EQ(harness.processor->findParameter("Song Length")->getValue(), 3.0f / 127.0f);
 
     // Once the reads are over nothing is left waiting: the mirror stays as it is.
     harness.device->waitUntilIdle();
-    EXPECT_TRUE(harness.processor->isPatternUpdaterReady());
+    EXPECT_TRUE(harness.processor->getMirror().isPatternUpdaterReady());
     EXPECT_TRUE(mirrorsDevice(harness));
 }

@@ -17,29 +17,29 @@ TEST(Notifications, KitChangeNeedsTwoEqualBytes)
 {
     RoutingHarness harness;
     identify(harness);
-    EXPECT_EQ(harness.processor->getCurrentKit(), 4);
+    EXPECT_EQ(harness.processor->getMirror().getCurrentKit(), 4);
 
     harness.processor->dispatchSysEx(deviceFrame({0x32, 0x05, 0x06}));
-    EXPECT_EQ(harness.processor->getCurrentKit(), 4);
+    EXPECT_EQ(harness.processor->getMirror().getCurrentKit(), 4);
     harness.processor->dispatchSysEx(deviceFrame({0x32, 0x05}));
-    EXPECT_EQ(harness.processor->getCurrentKit(), 4);
+    EXPECT_EQ(harness.processor->getMirror().getCurrentKit(), 4);
     harness.processor->dispatchSysEx(deviceFrame({0x32, 0x05, 0x05}));
-    EXPECT_EQ(harness.processor->getCurrentKit(), 5);
+    EXPECT_EQ(harness.processor->getMirror().getCurrentKit(), 5);
 }
 
 TEST(Notifications, HeardFromTheFirstIdentificationAndNeverInAReply)
 {
     RoutingHarness harness;
-    const auto kitAtStart = harness.processor->getCurrentKit();
+    const auto kitAtStart = harness.processor->getMirror().getCurrentKit();
     harness.processor->dispatchSysEx(deviceFrame({0x32, 0x05, 0x05})); // before the device is known
-    EXPECT_EQ(harness.processor->getCurrentKit(), kitAtStart);
+    EXPECT_EQ(harness.processor->getMirror().getCurrentKit(), kitAtStart);
     EXPECT_FALSE(harness.processor->isHearingNotifications());
     identify(harness);
-    EXPECT_EQ(harness.processor->getCurrentKit(), 4);
+    EXPECT_EQ(harness.processor->getMirror().getCurrentKit(), 4);
     harness.processor->dispatchSysEx(deviceFrame({0x00, 0x32, 0x05, 0x05})); // a reply, not a notification
-    EXPECT_EQ(harness.processor->getCurrentKit(), 4);
+    EXPECT_EQ(harness.processor->getMirror().getCurrentKit(), 4);
     harness.processor->dispatchSysEx(deviceFrame({0x32, 0x05, 0x05}));
-    EXPECT_EQ(harness.processor->getCurrentKit(), 5);
+    EXPECT_EQ(harness.processor->getMirror().getCurrentKit(), 5);
 }
 
 TEST(Notifications, PatternChangeUnlessInSongMode)
@@ -47,16 +47,16 @@ TEST(Notifications, PatternChangeUnlessInSongMode)
     RoutingHarness harness;
     identify(harness);
     harness.processor->dispatchSysEx(deviceFrame({0x34, 0x00, 0x07, 0x08}));
-    EXPECT_EQ(harness.processor->getCurrentPattern(), 3);
+    EXPECT_EQ(harness.processor->getMirror().getCurrentPattern(), 3);
     harness.processor->dispatchSysEx(deviceFrame({0x34, 0x00, 0x07, 0x07}));
-    EXPECT_EQ(harness.processor->getCurrentPattern(), 7);
+    EXPECT_EQ(harness.processor->getMirror().getCurrentPattern(), 7);
 
     harness.processor->dispatchSysEx(deviceFrame({0x27, 0x00, 0x15, 0x01}));
-    EXPECT_TRUE(harness.processor->isSongMode());
+    EXPECT_TRUE(harness.processor->getMirror().isSongMode());
     harness.processor->dispatchSysEx(deviceFrame({0x34, 0x00, 0x09, 0x09}));
-    EXPECT_EQ(harness.processor->getCurrentPattern(), 7);
+    EXPECT_EQ(harness.processor->getMirror().getCurrentPattern(), 7);
     harness.processor->dispatchSysEx(deviceFrame({0x27, 0x00, 0x15, 0x00}));
-    EXPECT_FALSE(harness.processor->isSongMode());
+    EXPECT_FALSE(harness.processor->getMirror().isSongMode());
 }
 
 TEST(Notifications, TrackChangesAccumulateIntoTheTwelveBitMask)
@@ -65,9 +65,9 @@ TEST(Notifications, TrackChangesAccumulateIntoTheTwelveBitMask)
     identify(harness);
     harness.processor->dispatchSysEx(deviceFrame({0x34, 0x00, 0x00, 0x00, 0x02})); // track 1
     harness.processor->dispatchSysEx(deviceFrame({0x34, 0x00, 0x00, 0x01, 0x00})); // track 7
-    EXPECT_EQ(harness.processor->getChangedTracks(), 0x041);
+    EXPECT_EQ(harness.processor->getMirror().getChangedTracks(), 0x041);
     harness.processor->dispatchSysEx(deviceFrame({0x34, 0x00, 0x00, 0x7F, 0x7F}));
-    EXPECT_EQ(harness.processor->getChangedTracks(), 0xFFF);
+    EXPECT_EQ(harness.processor->getMirror().getChangedTracks(), 0xFFF);
 }
 
 TEST(Notifications, TempoAndOtherGlobalNotices)
@@ -89,6 +89,6 @@ TEST(Notifications, ArriveFromTheSimulatedDeviceThroughTheAudioCallback)
     ASSERT_TRUE(harness.connect(5000));
     harness.device->sendUnsolicited(zephsim::ZephDrumModel::tempoNotice(97));
     harness.device->sendUnsolicited(zephsim::ZephDrumModel::kitChangedNotice(12));
-    EXPECT_TRUE(
-        pumpUntil([&] { return harness.processor->getTempo() == 97 && harness.processor->getCurrentKit() == 12; }));
+    EXPECT_TRUE(pumpUntil(
+        [&] { return harness.processor->getTempo() == 97 && harness.processor->getMirror().getCurrentKit() == 12; }));
 }

@@ -31,13 +31,13 @@ TEST(Song, ApplyingTheDeviceRecord)
 {
     RoutingHarness harness;
     harness.takeSentSysEx();
-    harness.processor->applySongState(bytes({0x03, 0x05, 0x01, 0x02, 0x07}));
-    EXPECT_EQ(harness.processor->getSongOrder(), orderOf({1, -1, 7}));
+    harness.processor->getMirror().applySongState(bytes({0x03, 0x05, 0x01, 0x02, 0x07}));
+    EXPECT_EQ(harness.processor->getMirror().getSongOrder(), orderOf({1, -1, 7}));
     EXPECT_FLOAT_EQ(harness.processor->findParameter("Song Length")->getValue(), 3.0f / 127.0f);
     EXPECT_TRUE(harness.takeSentSysEx().empty()); // device data never echoes a song write
 
-    harness.processor->applySongState(bytes({0x00}));
-    EXPECT_EQ(harness.processor->getSongOrder(), orderOf({}));
+    harness.processor->getMirror().applySongState(bytes({0x00}));
+    EXPECT_EQ(harness.processor->getMirror().getSongOrder(), orderOf({}));
     EXPECT_EQ(harness.processor->findParameter("Song Length")->getValue(), 0.0f);
 }
 
@@ -50,20 +50,20 @@ TEST(Song, OversizedOrShortRecordsStayInsideTheOrderAndTheRecord)
         record.append(bytes({0x7F}).getData(), 1);
     for (int i = 0; i < 70; ++i)
         record.append(bytes({i % 100}).getData(), 1);
-    harness.processor->applySongState(record);
-    const auto order = harness.processor->getSongOrder();
+    harness.processor->getMirror().applySongState(record);
+    const auto order = harness.processor->getMirror().getSongOrder();
     ASSERT_EQ(order.size(), 64);
     EXPECT_EQ(order[63], 63);
 
     // A record shorter than its count: the missing positions stay empty.
-    harness.processor->applySongState(bytes({0x05, 0x1F, 0x04, 0x05}));
-    EXPECT_EQ(harness.processor->getSongOrder(), orderOf({4, 5}));
+    harness.processor->getMirror().applySongState(bytes({0x05, 0x1F, 0x04, 0x05}));
+    EXPECT_EQ(harness.processor->getMirror().getSongOrder(), orderOf({4, 5}));
 }
 
 TEST(Song, WritingSendsCountMasksAndValues)
 {
     RoutingHarness harness;
-    harness.processor->setSongOrder({4, -1, 2});
+    harness.processor->getMirror().setSongOrder({4, -1, 2});
     harness.takeSentSysEx();
     harness.processor->findParameter("Song Length")->setValue(3.0f / 127.0f);
     const auto sent = harness.takeSentSysEx(1);
@@ -84,8 +84,8 @@ TEST(Song, NoticeReadsTheSongFromTheDevice)
     ASSERT_TRUE(harness.connect(5000));
     harness.device->model().setSong({{0x03, 0x05, 0x01, 0x02, 0x07}});
     harness.device->sendUnsolicited(zephsim::ZephDrumModel::songChangedNotice(1));
-    EXPECT_TRUE(pumpUntil([&] { return harness.processor->getSongOrder()[2] == 7; }, 5000));
-    EXPECT_EQ(harness.processor->getSongOrder(), orderOf({1, -1, 7}));
+    EXPECT_TRUE(pumpUntil([&] { return harness.processor->getMirror().getSongOrder()[2] == 7; }, 5000));
+    EXPECT_EQ(harness.processor->getMirror().getSongOrder(), orderOf({1, -1, 7}));
 
     // Changing the length by hand writes the song back.
     harness.processor->findParameter("Song Length")->setValue(2.0f / 127.0f);
@@ -119,13 +119,13 @@ TEST(ProcessorState, RoundTripAndPartialRestore)
 {
     RoutingHarness source;
     source.processor->deviceIdentified(bytes({0x00, 0x09, 0x00, 0x11}));
-    source.processor->applyKitRecord(juce::MemoryBlock(74, true).getData(), 74);
+    source.processor->getMirror().applyKitRecord(juce::MemoryBlock(74, true).getData(), 74);
     juce::MemoryBlock state;
     source.processor->getStateInformation(state);
 
     RoutingHarness target;
     target.processor->setStateInformation(state.getData(), static_cast<int>(state.getSize()));
-    auto restored = target.processor->getRestoredState();
+    auto restored = target.processor->getMirror().getRestoredState();
     EXPECT_EQ(restored.kitNumber, 0x11);
     EXPECT_EQ(restored.patternNumber, 9);
     EXPECT_EQ(restored.kitRecord.getSize(), 74u);
@@ -137,7 +137,7 @@ TEST(ProcessorState, RoundTripAndPartialRestore)
     juce::MemoryOutputStream out;
     partial.writeToStream(out);
     target.processor->setStateInformation(out.getData(), static_cast<int>(out.getDataSize()));
-    restored = target.processor->getRestoredState();
+    restored = target.processor->getMirror().getRestoredState();
     ASSERT_EQ(restored.patternBlocks.size(), 13);
     EXPECT_EQ(restored.patternBlocks[3], bytes({0x01, 0x02}));
     EXPECT_TRUE(restored.patternBlocks[2].isEmpty());
@@ -167,7 +167,7 @@ TEST(ProcessorState, RandomAndAbsurdStatesNeverCrash)
     juce::MemoryOutputStream out;
     absurd.writeToStream(out);
     harness.processor->setStateInformation(out.getData(), static_cast<int>(out.getDataSize()));
-    const auto restored = harness.processor->getRestoredState();
+    const auto restored = harness.processor->getMirror().getRestoredState();
     EXPECT_EQ(restored.patternNumber, -1);
     EXPECT_FLOAT_EQ(restored.division, -1.0f);
     EXPECT_EQ(harness.processor->midiOutputChannel.load(), 0);

@@ -53,11 +53,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // The first byte chooses which exchanges wait.
         const auto waiting = data[0];
         if (waiting & 1)
-            processor.retrieveKitState();
+            processor.getMirror().retrieveKitState();
         if (waiting & 2)
-            processor.retrievePatternState(0xFFF);
+            processor.getMirror().retrievePatternState(0xFFF);
         if (waiting & 4)
-            processor.retrieveSongState();
+            processor.getMirror().retrieveSongState();
         if (waiting & 8)
             processor.readGlobalSettings();
         if (waiting & 16)

@@ -21,7 +21,7 @@ TEST(KitExchange, KitChangeNoticeReadsAndAppliesTheKit)
     harness.device->sendUnsolicited(zephsim::ZephDrumModel::kitChangedNotice(9));
 
     EXPECT_TRUE(pumpUntil([&] { return harness.processor->findParameter("Comp")->deviceValue() == 40; }, 5000));
-    EXPECT_EQ(harness.processor->getCurrentKit(), 9);
+    EXPECT_EQ(harness.processor->getMirror().getCurrentKit(), 9);
     EXPECT_EQ(harness.processor->findParameter("Kick1Level")->deviceValue(), 101);
 }
 
@@ -29,8 +29,8 @@ TEST(KitExchange, SelectKitSendsTheNumberAndAwaitsNothing)
 {
     RoutingHarness harness;
     harness.takeSentSysEx();
-    harness.processor->selectKit(12);
+    harness.processor->getMirror().selectKit(12);
     EXPECT_EQ(sentPayload(harness.takeSentSysEx().at(0)), (std::vector<int>{0x33, 0x0C}));
-    EXPECT_EQ(harness.processor->getCurrentKit(), 12);
+    EXPECT_EQ(harness.processor->getMirror().getCurrentKit(), 12);
     EXPECT_TRUE(harness.processor->getExchangeDriver().isIdle());
 }

@@ -24,18 +24,18 @@ TEST(PatternExchange, UpdaterMergesTrackChangesIntoOneRead)
     // Track 3 changes: the updater starts a read at once.
     harness.device->sendUnsolicited(zephsim::ZephDrumModel::tracksChangedNotice(0, 0, 0, 0x08));
     ASSERT_TRUE(pumpUntil([&] { return settingsReads() == 1; }, 3000));
-    EXPECT_FALSE(harness.processor->isPatternUpdaterReady());
+    EXPECT_FALSE(harness.processor->getMirror().isPatternUpdaterReady());
 
     // Tracks 1 and 7 change while it is in flight: they wait, merged.
     harness.device->sendUnsolicited(zephsim::ZephDrumModel::tracksChangedNotice(0, 0, 0, 0x02));
     harness.device->sendUnsolicited(zephsim::ZephDrumModel::tracksChangedNotice(0, 0, 1, 0x00));
-    ASSERT_TRUE(pumpUntil([&] { return harness.processor->getChangedTracks() == 0x041; }, 3000));
+    ASSERT_TRUE(pumpUntil([&] { return harness.processor->getMirror().getChangedTracks() == 0x041; }, 3000));
     EXPECT_EQ(settingsReads(), 1);
 
     // The first read completes; a later tick reads the merged tracks, once.
     ASSERT_TRUE(pumpUntil([&] { return settingsReads() == 2; }, 5000));
-    EXPECT_EQ(harness.processor->getChangedTracks(), 0);
-    ASSERT_TRUE(pumpUntil([&] { return harness.processor->isPatternUpdaterReady(); }, 5000));
+    EXPECT_EQ(harness.processor->getMirror().getChangedTracks(), 0);
+    ASSERT_TRUE(pumpUntil([&] { return harness.processor->getMirror().isPatternUpdaterReady(); }, 5000));
     pumpFor(700);
     EXPECT_EQ(settingsReads(), 2);
 }

@@ -1,0 +1,215 @@
+// The mirror's notices, its kit and pattern reads, and the reads held back while an upload runs.
+
+#include "DeviceMirror.h"
+
+#include "../devicedata/KitRecord.h"
+#include "../protocol/PatternReader.h"
+#include "../protocol/StateRead.h"
+#include "../protocol/SysExFrames.h"
+#include "PatternUpdater.h"
+
+namespace Quorvel::Products::ZEPH
+{
+namespace Command = Quorvel::ZEPH::Command;
+
+DeviceMirror::DeviceMirror(Quorvel::ZEPH::ZEPHAudioProcessor& owner, std::function<bool()> uploading)
+    : hub(owner)
+    , isUploading(std::move(uploading))
+    , patternUpdater(std::make_unique<PatternUpdater>(*this))
+{
+}
+
+DeviceMirror::~DeviceMirror() = default;
+
+void DeviceMirror::stop()
+{
+    patternUpdater.reset();
+}
+
+void DeviceMirror::identified(int kit, int pattern)
+{
+    currentKit = kit;
+    currentPattern = pattern;
+}
+
+void DeviceMirror::noticed(const Quorvel::ZEPH::DeviceNotice& notice)
+{
+    using Kind = Quorvel::ZEPH::DeviceNotice::Kind;
+    auto& flags = hub.getPanelFlags();
+    switch (notice.kind)
+    {
+    case Kind::kit:
+        currentKit = notice.value;
+        flags.parametersChanged = true;
+        readOrDefer(deferredKit);
+        break;
+    case Kind::song:
+        readOrDefer(deferredSong);
+        break;
+    case Kind::pattern:
+        if (songMode)
+            break;
+        currentPattern = notice.value;
+        flags.parametersChanged = true;
+        readOrDefer(deferredPattern);
+        forgetRestoredPattern();
+        break;
+    case Kind::tracks:
+        changedTracks.fetch_or(notice.value);
+        tracksChanged();
+        forgetRestoredPattern();
+        break;
+    case Kind::songMode:
+        songMode = notice.value != 0;
+        break;
+    case Kind::tempo:
+    case Kind::none:
+        break;
+    }
+}
+
+void DeviceMirror::selectKit(int kitNumber)
+{
+    {
+        const juce::ScopedLock sl(restoredLock);
+        restoredState.kitRecord.reset();
+        restoredState.kitName = {};
+    }
+    currentKit = kitNumber;
+    hub.getPanelFlags().kitChanged = true;
+    hub.sendMidiMessage(Quorvel::ZEPH::buildSysEx(Command::selectKit, {kitNumber & 0xFF}));
+}
+
+//==============================================================================
+void DeviceMirror::retrieveKitState(std::function<void()> whenEnded)
+{
+    using Quorvel::ZEPH::KitReader;
+    hub.getExchangeDriver().submit<KitReader>(std::make_unique<KitReader>(),
+                                              [this, then = std::move(whenEnded)](KitReader& read)
+                                              {
+                                                  if (read.hasSucceeded())
+                                                      applyKitRecord(read.getData().getData(),
+                                                                     read.getData().getSize());
+                                                  if (then)
+                                                      then();
+                                              });
+}
+
+void DeviceMirror::retrievePatternState(int trackMask, std::function<void()> whenEnded)
+{
+    // One pattern read at a time: the block answers name their block but not their read. Tracks asked for while
+    // a read runs are read by the updater right after it.
+    if (!patternUpdaterReady.exchange(false))
+    {
+        changedTracks.fetch_or(trackMask & 0xFFF);
+        if (whenEnded)
+            whenEnded();
+        return;
+    }
+    using Quorvel::ZEPH::PatternReader;
+    hub.getExchangeDriver().submit<PatternReader>(std::make_unique<PatternReader>(trackMask),
+                                                  [this, then = std::move(whenEnded)](PatternReader& read)
+                                                  {
+                                                      if (read.hasSucceeded())
+                                                          applyPatternBlocks(read.getBlocks(), read.getTrackMask());
+                                                      patternUpdaterReady = true;
+                                                      if (then)
+                                                          then();
+                                                  });
+}
+
+void DeviceMirror::applyKitRecord(const void* record, size_t size)
+{
+    if (record != nullptr && size == static_cast<size_t>(Quorvel::ZEPH::KitRecord::size))
+    {
+        {
+            const juce::SpinLock::ScopedLockType sl(kitLock);
+            heldKitRecord = juce::MemoryBlock(record, size);
+        }
+        Quorvel::ZEPH::KitRecord::forEachValue(static_cast<const juce::uint8*>(record),
+                                               [this](const char* id, float value)
+                                               { hub.applyDeviceValue(id, value); });
+    }
+    hub.getPanelFlags().kitChanged = true;
+}
+
+void DeviceMirror::applyPatternBlocks(const juce::Array<juce::MemoryBlock>& blocks, int trackMask)
+{
+    const juce::ScopedLock sl(patternLock);
+    // Kept as the held pattern and parsed from this copy: the caller's blocks stay as they are.
+    heldPatternBlocks = blocks;
+    const auto& held = heldPatternBlocks;
+
+    if (!held.isEmpty() && held.getReference(0).getSize() >= 2)
+    {
+        const auto& settings = held.getReference(0);
+        const auto* bytes = static_cast<const juce::uint8*>(settings.getData());
+        hub.applyDeviceValue("Pattern Length", static_cast<float>(bytes[0] - 1) / 63.0f);
+        hub.applyDeviceValue("Swing", static_cast<float>(bytes[1] - 50) / 20.0f);
+    }
+    patternModel.readTrackBlocks(held, trackMask);
+}
+
+Quorvel::ZEPH::PatternModel DeviceMirror::getPatternModel() const
+{
+    const juce::ScopedLock sl(patternLock);
+    return patternModel;
+}
+
+bool DeviceMirror::mayReadChangedTracks() const
+{
+    return isPatternUpdaterReady() && getChangedTracks() != 0 && !isUploading() && hub.isPrepared() &&
+           hub.isDeviceIdentified();
+}
+
+void DeviceMirror::tracksChanged()
+{
+    // During an upload the changes only accumulate; the updater's timer reads them once it has ended.
+    if (isPatternUpdaterReady() && !isUploading())
+        patternUpdater->triggerAsyncUpdate();
+}
+
+//==============================================================================
+void DeviceMirror::readOrDefer(int read)
+{
+    // The bit goes in first and the upload flag is read after: an upload that ends meanwhile either finds the bit
+    // when it drains, or this notice finds it ended and drains itself. No read is left waiting for the next upload.
+    deferredReads.fetch_or(read);
+    if (!isUploading())
+        hub.post([this] { readStateDeferredByUpload(); });
+}
+
+void DeviceMirror::readStateDeferredByUpload()
+{
+    // One read at a time, each started when the one before has ended: their answers share the read command.
+    if (isUploading() || deferredChainRunning)
+        return;
+
+    const auto reads = deferredReads.load();
+    const auto next = (reads & deferredKit) != 0       ? deferredKit
+                      : (reads & deferredPattern) != 0 ? deferredPattern
+                      : (reads & deferredSong) != 0    ? deferredSong
+                                                       : 0;
+    if (next == 0)
+        return;
+
+    deferredReads.fetch_and(~next);
+    deferredChainRunning = true;
+    auto readNext = [this]
+    {
+        hub.post(
+            [this]
+            {
+                deferredChainRunning = false;
+                readStateDeferredByUpload();
+            });
+    };
+    if (next == deferredKit)
+        retrieveKitState(std::move(readNext));
+    else if (next == deferredPattern)
+        retrievePatternState(0xFFF, std::move(readNext));
+    else
+        retrieveSongState(std::move(readNext));
+}
+
+} // namespace Quorvel::Products::ZEPH
