@@ -1,12 +1,12 @@
-// The mirror's notices, its kit and pattern reads, and the reads held back while an upload runs.
-
 #include "DeviceMirror.h"
 
 #include "../devicedata/KitRecord.h"
+#include "../devicedata/SongRecord.h"
+#include "../devicedata/ZEPHProcessorParameter.h"
+#include "../protocol/AcknowledgedWrite.h"
 #include "../protocol/PatternReader.h"
 #include "../protocol/StateRead.h"
 #include "../protocol/SysExFrames.h"
-#include "PatternUpdater.h"
 
 namespace Quorvel::Products::ZEPH
 {
@@ -15,15 +15,19 @@ namespace Command = Quorvel::ZEPH::Command;
 DeviceMirror::DeviceMirror(Quorvel::ZEPH::ZEPHAudioProcessor& owner, std::function<bool()> uploading)
     : hub(owner)
     , isUploading(std::move(uploading))
-    , patternUpdater(std::make_unique<PatternUpdater>(*this))
 {
+    updateTimer.startTimer(Quorvel::ZEPH::Timeouts::patternUpdatePeriodMs);
 }
 
-DeviceMirror::~DeviceMirror() = default;
+DeviceMirror::~DeviceMirror()
+{
+    stop();
+}
 
 void DeviceMirror::stop()
 {
-    patternUpdater.reset();
+    updateTimer.stopTimer();
+    cancelPendingUpdate();
 }
 
 void DeviceMirror::identified(int kit, int pattern)
@@ -52,12 +56,12 @@ void DeviceMirror::noticed(const Quorvel::ZEPH::DeviceNotice& notice)
         currentPattern = notice.value;
         flags.parametersChanged = true;
         readOrDefer(deferredPattern);
-        forgetRestoredPattern();
+        content.forgetRestoredPattern();
         break;
     case Kind::tracks:
         changedTracks.fetch_or(notice.value);
         tracksChanged();
-        forgetRestoredPattern();
+        content.forgetRestoredPattern();
         break;
     case Kind::songMode:
         songMode = notice.value != 0;
@@ -70,11 +74,7 @@ void DeviceMirror::noticed(const Quorvel::ZEPH::DeviceNotice& notice)
 
 void DeviceMirror::selectKit(int kitNumber)
 {
-    {
-        const juce::ScopedLock sl(restoredLock);
-        restoredState.kitRecord.reset();
-        restoredState.kitName = {};
-    }
+    content.forgetRestoredKit();
     currentKit = kitNumber;
     hub.getPanelFlags().kitChanged = true;
     hub.sendMidiMessage(Quorvel::ZEPH::buildSysEx(Command::selectKit, {kitNumber & 0xFF}));
@@ -122,10 +122,7 @@ void DeviceMirror::applyKitRecord(const void* record, size_t size)
 {
     if (record != nullptr && size == static_cast<size_t>(Quorvel::ZEPH::KitRecord::size))
     {
-        {
-            const juce::SpinLock::ScopedLockType sl(kitLock);
-            heldKitRecord = juce::MemoryBlock(record, size);
-        }
+        content.keepKitRecord(juce::MemoryBlock(record, size));
         Quorvel::ZEPH::KitRecord::forEachValue(static_cast<const juce::uint8*>(record),
                                                [this](const char* id, float value)
                                                { hub.applyDeviceValue(id, value); });
@@ -135,25 +132,13 @@ void DeviceMirror::applyKitRecord(const void* record, size_t size)
 
 void DeviceMirror::applyPatternBlocks(const juce::Array<juce::MemoryBlock>& blocks, int trackMask)
 {
-    const juce::ScopedLock sl(patternLock);
-    // Kept as the held pattern and parsed from this copy: the caller's blocks stay as they are.
-    heldPatternBlocks = blocks;
-    const auto& held = heldPatternBlocks;
-
-    if (!held.isEmpty() && held.getReference(0).getSize() >= 2)
+    if (!blocks.isEmpty() && blocks.getReference(0).getSize() >= 2)
     {
-        const auto& settings = held.getReference(0);
-        const auto* bytes = static_cast<const juce::uint8*>(settings.getData());
-        hub.applyDeviceValue("Pattern Length", static_cast<float>(bytes[0] - 1) / 63.0f);
-        hub.applyDeviceValue("Swing", static_cast<float>(bytes[1] - 50) / 20.0f);
+        const auto* settings = static_cast<const juce::uint8*>(blocks.getReference(0).getData());
+        hub.applyDeviceValue("Pattern Length", static_cast<float>(settings[0] - 1) / 63.0f);
+        hub.applyDeviceValue("Swing", static_cast<float>(settings[1] - 50) / 20.0f);
     }
-    patternModel.readTrackBlocks(held, trackMask);
-}
-
-Quorvel::ZEPH::PatternModel DeviceMirror::getPatternModel() const
-{
-    const juce::ScopedLock sl(patternLock);
-    return patternModel;
+    content.keepPatternBlocks(blocks, trackMask);
 }
 
 bool DeviceMirror::mayReadChangedTracks() const
@@ -164,9 +149,16 @@ bool DeviceMirror::mayReadChangedTracks() const
 
 void DeviceMirror::tracksChanged()
 {
-    // During an upload the changes only accumulate; the updater's timer reads them once it has ended.
+    // During an upload the changes only accumulate; the timer reads them once it has ended.
     if (isPatternUpdaterReady() && !isUploading())
-        patternUpdater->triggerAsyncUpdate();
+        triggerAsyncUpdate();
+}
+
+void DeviceMirror::handleAsyncUpdate()
+{
+    if (!isPatternUpdaterReady())
+        return; // the tracks stay noted; the timer looks again once the running read has ended
+    retrievePatternState(changedTracks.exchange(0));
 }
 
 //==============================================================================
@@ -210,6 +202,46 @@ void DeviceMirror::readStateDeferredByUpload()
         retrievePatternState(0xFFF, std::move(readNext));
     else
         retrieveSongState(std::move(readNext));
+}
+
+//==============================================================================
+void DeviceMirror::retrieveSongState(std::function<void()> whenEnded)
+{
+    using Quorvel::ZEPH::SongReader;
+    hub.getExchangeDriver().submit<SongReader>(std::make_unique<SongReader>(),
+                                               [this, then = std::move(whenEnded)](SongReader& read)
+                                               {
+                                                   if (read.hasSucceeded())
+                                                       applySongState(read.getData());
+                                                   if (then)
+                                                       then();
+                                               });
+}
+
+void DeviceMirror::applySongState(const juce::MemoryBlock& record)
+{
+    if (record.isEmpty())
+        return;
+
+    const int count = static_cast<juce::uint8>(record[0]);
+    hub.applyDeviceValue("Song Length", static_cast<float>(count) / 127.0f);
+    songOrder.set(Quorvel::ZEPH::SongRecord::orderFrom(record));
+}
+
+void DeviceMirror::sendSongState()
+{
+    const auto* length = hub.findParameter("Song Length");
+    const int count = length != nullptr ? static_cast<int>(127.0f * length->getValue()) : 0;
+    const auto record = Quorvel::ZEPH::SongRecord::build(count, getSongOrder());
+    hub.getExchangeDriver().submit(std::make_unique<Quorvel::ZEPH::SongWrite>(record));
+}
+
+//==============================================================================
+void DeviceMirror::writeTo(Quorvel::ZEPH::InstanceState& state) const
+{
+    state.kitNumber = currentKit.load();
+    state.patternNumber = currentPattern.load();
+    content.writeTo(state);
 }
 
 } // namespace Quorvel::Products::ZEPH

@@ -1,34 +1,32 @@
 #pragma once
 
-#include "../devicedata/InstanceState.h"
-#include "../devicedata/PatternModel.h"
+#include "../devicedata/DeviceContent.h"
 #include "../devicedata/SongOrder.h"
 #include "../protocol/DeviceNotice.h"
+#include "../toolkit/CallbackTimer.h"
 #include "ZEPHAudioProcessor.h"
 
 #include <atomic>
 #include <functional>
-#include <memory>
 
 namespace Quorvel::Products::ZEPH
 {
 
-class PatternUpdater;
-
 /**
     The program's copy of the device's kit, pattern and song: read from the device when its notices say one of
     them changed (held back while an upload runs, then read one after another), applied to the hub's parameters,
-    and what a restored state held of them. The kit and pattern records are kept as the device sent them.
+    and kept with what a restored state held of them. Changed tracks are read back one pattern read at a time, as
+    soon as none runs.
 */
-class DeviceMirror
+class DeviceMirror : private juce::AsyncUpdater
 {
 public:
     /** Mirrors the device behind hub; isUploading tells whether an upload runs, whose exchanges a read's answers
         could reach. Both must outlive the mirror. */
     DeviceMirror(Quorvel::ZEPH::ZEPHAudioProcessor& hub, std::function<bool()> isUploading);
-    ~DeviceMirror();
+    ~DeviceMirror() override;
 
-    /** Stops the pattern updater; the hub's driver must be closed first, so that no read ends into a mirror
+    /** Stops reading changed tracks; the hub's driver must be closed first, so that no read ends into a mirror
         that is going. */
     void stop();
 
@@ -60,8 +58,8 @@ public:
     /** Applies a song record from the device: "Song Length" and the song order. */
     void applySongState(const juce::MemoryBlock& record);
 
-    /** A copy of the pattern model, taken under the pattern lock. */
-    [[nodiscard]] Quorvel::ZEPH::PatternModel getPatternModel() const;
+    /** A copy of the pattern model. */
+    [[nodiscard]] Quorvel::ZEPH::PatternModel getPatternModel() const { return content.getPatternModel(); }
     /** The song order: 64 positions, -1 where empty. */
     [[nodiscard]] juce::Array<int> getSongOrder() const { return songOrder.get(); }
     /** Replaces the song order (extra positions are dropped, missing ones empty). */
@@ -71,19 +69,15 @@ public:
     [[nodiscard]] bool isSongMode() const noexcept { return songMode.load(); }
     /** The tracks reported changed and not yet read. */
     [[nodiscard]] int getChangedTracks() const noexcept { return changedTracks.load(); }
-    /** Takes the accumulated track changes for the updater's read. */
-    int takeChangedTracks() noexcept { return changedTracks.exchange(0); }
     /** Whether no pattern read is in flight. */
     [[nodiscard]] bool isPatternUpdaterReady() const noexcept { return patternUpdaterReady.load(); }
-    /** Whether changed tracks wait and may be read now: no pattern read or upload runs and the device is found. */
-    [[nodiscard]] bool mayReadChangedTracks() const;
 
     /** Adds the kit and pattern selected and held to state. */
     void writeTo(Quorvel::ZEPH::InstanceState& state) const;
     /** Takes what a restored state's tree held; an invalid tree holds nothing. */
-    void restoreFrom(const juce::ValueTree& tree);
+    void restoreFrom(const juce::ValueTree& tree) { content.restoreFrom(tree); }
     /** A copy of what the last restore held, less what the device has changed since. */
-    [[nodiscard]] Quorvel::ZEPH::InstanceState getRestoredState() const;
+    [[nodiscard]] Quorvel::ZEPH::InstanceState getRestoredState() const { return content.getRestoredState(); }
 
 private:
     /** What the device reported changed while an upload ran; read once it has ended. */
@@ -95,10 +89,12 @@ private:
     };
     /** Notes a read a notice asked for, and starts it unless an upload runs. */
     void readOrDefer(int read);
-    /** A pattern or track change notice was taken: the restored pattern no longer holds. */
-    void forgetRestoredPattern();
-    /** Track changes were reported: read them when the updater is free. */
+    /** Track changes were reported: read them unless a read or an upload runs. */
     void tracksChanged();
+    /** Whether changed tracks wait and may be read now: no pattern read or upload runs and the device is found. */
+    [[nodiscard]] bool mayReadChangedTracks() const;
+    /** Reads the tracks reported changed, unless a pattern read runs (message thread). */
+    void handleAsyncUpdate() override;
 
     Quorvel::ZEPH::ZEPHAudioProcessor& hub;
     std::function<bool()> isUploading;
@@ -112,19 +108,15 @@ private:
     std::atomic<int> changedTracks{0};
     std::atomic<bool> patternUpdaterReady{true}; // no pattern read is in flight
 
-    mutable juce::CriticalSection patternLock;
-    Quorvel::ZEPH::PatternModel patternModel;
-    juce::Array<juce::MemoryBlock> heldPatternBlocks; // guarded by patternLock
-
-    mutable juce::SpinLock kitLock;
-    juce::MemoryBlock heldKitRecord; // guarded by kitLock
-
+    Quorvel::ZEPH::DeviceContent content;
     Quorvel::ZEPH::SongOrder songOrder;
 
-    mutable juce::CriticalSection restoredLock;
-    Quorvel::ZEPH::InstanceState restoredState; // guarded by restoredLock
-
-    std::unique_ptr<PatternUpdater> patternUpdater;
+    // Tracks left unread (reported during an upload or a read) are looked for this often.
+    Brisk::CallbackTimer updateTimer{[this]
+                                     {
+                                         if (!isUpdatePending() && mayReadChangedTracks())
+                                             triggerAsyncUpdate();
+                                     }};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(DeviceMirror)
 };

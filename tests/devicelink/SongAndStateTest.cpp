@@ -172,3 +172,45 @@ TEST(ProcessorState, RandomAndAbsurdStatesNeverCrash)
     EXPECT_FLOAT_EQ(restored.division, -1.0f);
     EXPECT_EQ(harness.processor->midiOutputChannel.load(), 0);
 }
+
+TEST(ProcessorState, WhatTheDeviceChangesSinceARestoreIsNoLongerRestored)
+{
+    struct Case
+    {
+        const char* change;
+        std::vector<std::vector<int>> notices;
+        int kitSelectedHere;
+        bool kitKept, patternKept;
+    };
+    const std::vector<Case> cases{
+        {"a pattern change", {{0x34, 0x00, 0x07, 0x07}}, -1, true, false},
+        {"a track change", {{0x34, 0x00, 0x00, 0x00, 0x02}}, -1, true, false},
+        {"a pattern change in song mode", {{0x27, 0x00, 0x15, 0x01}, {0x34, 0x00, 0x07, 0x07}}, -1, true, true},
+        {"a kit change on the device", {{0x32, 0x05, 0x05}}, -1, true, true},
+        {"a song change", {{0x34, 0x02, 0x00}}, -1, true, true},
+        {"a kit selected here", {}, 3, false, true},
+    };
+
+    Quorvel::ZEPH::InstanceState saved;
+    saved.kitRecord = juce::MemoryBlock(74, true);
+    for (int block = 0; block < 13; ++block)
+        saved.patternBlocks.add(bytes({block + 1, 0x32}));
+    juce::ValueTree tree("InstanceState");
+    saved.writeTo(tree);
+    juce::MemoryOutputStream out;
+    tree.writeToStream(out);
+
+    for (const auto& row : cases)
+    {
+        RoutingHarness harness;
+        harness.processor->deviceIdentified(bytes({0x00, 0x03, 0x00, 0x04}));
+        harness.processor->setStateInformation(out.getData(), static_cast<int>(out.getDataSize()));
+        for (const auto& payload : row.notices)
+            harness.processor->dispatchSysEx(deviceFrame(payload));
+        if (row.kitSelectedHere >= 0)
+            harness.processor->getMirror().selectKit(row.kitSelectedHere);
+        const auto restored = harness.processor->getMirror().getRestoredState();
+        EXPECT_EQ(restored.kitRecord.getSize() == 74, row.kitKept) << row.change;
+        EXPECT_EQ(restored.patternBlocks.size() == 13, row.patternKept) << row.change;
+    }
+}
