@@ -98,8 +98,8 @@ void DeviceMirror::retrieveKitState(std::function<void()> whenEnded)
 void DeviceMirror::retrievePatternState(int trackMask, std::function<void()> whenEnded)
 {
     // One pattern read at a time: the block answers name their block but not their read. Tracks asked for while
-    // a read runs are read by the updater right after it.
-    if (!patternUpdaterReady.exchange(false))
+    // a read runs are read back right after it.
+    if (!patternReadIdle.exchange(false))
     {
         changedTracks.fetch_or(trackMask & 0xFFF);
         if (whenEnded)
@@ -112,7 +112,7 @@ void DeviceMirror::retrievePatternState(int trackMask, std::function<void()> whe
                                                   {
                                                       if (read.hasSucceeded())
                                                           applyPatternBlocks(read.getBlocks(), read.getTrackMask());
-                                                      patternUpdaterReady = true;
+                                                      patternReadIdle = true;
                                                       if (then)
                                                           then();
                                                   });
@@ -143,20 +143,20 @@ void DeviceMirror::applyPatternBlocks(const juce::Array<juce::MemoryBlock>& bloc
 
 bool DeviceMirror::mayReadChangedTracks() const
 {
-    return isPatternUpdaterReady() && getChangedTracks() != 0 && !isUploading() && hub.isPrepared() &&
+    return isPatternReadIdle() && getChangedTracks() != 0 && !isUploading() && hub.isPrepared() &&
            hub.isDeviceIdentified();
 }
 
 void DeviceMirror::tracksChanged()
 {
     // During an upload the changes only accumulate; the timer reads them once it has ended.
-    if (isPatternUpdaterReady() && !isUploading())
+    if (isPatternReadIdle() && !isUploading())
         triggerAsyncUpdate();
 }
 
 void DeviceMirror::handleAsyncUpdate()
 {
-    if (!isPatternUpdaterReady())
+    if (!isPatternReadIdle())
         return; // the tracks stay noted; the timer looks again once the running read has ended
     retrievePatternState(changedTracks.exchange(0));
 }

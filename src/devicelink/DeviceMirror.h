@@ -44,7 +44,7 @@ public:
     /** Reads the device's current kit and applies it; whenEnded runs once the read has ended, however it ended. */
     void retrieveKitState(std::function<void()> whenEnded = {});
     /** Reads the tracks in trackMask (bit k-1 = track block k) of the device's current pattern. While another
-        pattern read runs, the tracks are left to the updater instead and whenEnded runs at once. */
+        pattern read runs, the tracks are left for the next read of changed tracks and whenEnded runs at once. */
     void retrievePatternState(int trackMask, std::function<void()> whenEnded = {});
     /** Reads the device's song and applies it; whenEnded runs once the read has ended. */
     void retrieveSongState(std::function<void()> whenEnded = {});
@@ -70,7 +70,7 @@ public:
     /** The tracks reported changed and not yet read. */
     [[nodiscard]] int getChangedTracks() const noexcept { return changedTracks.load(); }
     /** Whether no pattern read is in flight. */
-    [[nodiscard]] bool isPatternUpdaterReady() const noexcept { return patternUpdaterReady.load(); }
+    [[nodiscard]] bool isPatternReadIdle() const noexcept { return patternReadIdle.load(); }
 
     /** Adds the kit and pattern selected and held to state. */
     void writeTo(Quorvel::ZEPH::InstanceState& state) const;
@@ -106,7 +106,7 @@ private:
     std::atomic<int> currentPattern{-1};
     std::atomic<bool> songMode{false};
     std::atomic<int> changedTracks{0};
-    std::atomic<bool> patternUpdaterReady{true}; // no pattern read is in flight
+    std::atomic<bool> patternReadIdle{true}; // no pattern read is in flight
 
     Quorvel::ZEPH::DeviceContent content;
     Quorvel::ZEPH::SongOrder songOrder;

@@ -93,6 +93,6 @@ TEST(MirrorAfterUpload, KnobsTurnedDuringAnUploadLeaveTheMirrorEqualToTheEditBuf
 
     // Once the reads are over nothing is left waiting: the mirror stays as it is.
     harness.device->waitUntilIdle();
-    EXPECT_TRUE(harness.processor->getMirror().isPatternUpdaterReady());
+    EXPECT_TRUE(harness.processor->getMirror().isPatternReadIdle());
     EXPECT_TRUE(mirrorsDevice(harness));
 }

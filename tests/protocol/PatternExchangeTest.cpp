@@ -24,7 +24,7 @@ TEST(PatternExchange, UpdaterMergesTrackChangesIntoOneRead)
     // Track 3 changes: the updater starts a read at once.
     harness.device->sendUnsolicited(zephsim::ZephDrumModel::tracksChangedNotice(0, 0, 0, 0x08));
     ASSERT_TRUE(pumpUntil([&] { return settingsReads() == 1; }, 3000));
-    EXPECT_FALSE(harness.processor->getMirror().isPatternUpdaterReady());
+    EXPECT_FALSE(harness.processor->getMirror().isPatternReadIdle());
 
     // Tracks 1 and 7 change while it is in flight: they wait, merged.
     harness.device->sendUnsolicited(zephsim::ZephDrumModel::tracksChangedNotice(0, 0, 0, 0x02));
@@ -35,7 +35,7 @@ TEST(PatternExchange, UpdaterMergesTrackChangesIntoOneRead)
     // The first read completes; a later tick reads the merged tracks, once.
     ASSERT_TRUE(pumpUntil([&] { return settingsReads() == 2; }, 5000));
     EXPECT_EQ(harness.processor->getMirror().getChangedTracks(), 0);
-    ASSERT_TRUE(pumpUntil([&] { return harness.processor->getMirror().isPatternUpdaterReady(); }, 5000));
+    ASSERT_TRUE(pumpUntil([&] { return harness.processor->getMirror().isPatternReadIdle(); }, 5000));
     pumpFor(700);
     EXPECT_EQ(settingsReads(), 2);
 }
