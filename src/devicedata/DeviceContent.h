@@ -14,6 +14,8 @@ namespace Quorvel::ZEPH
 class DeviceContent
 {
 public:
+    DeviceContent() = default;
+
     /** Keeps a kit record as the device sent it. */
     void keepKitRecord(const juce::MemoryBlock& record);
     /** Keeps pattern blocks as the device sent them and reads the tracks in trackMask from them into the model. */
@@ -42,6 +44,8 @@ private:
 
     mutable juce::CriticalSection restoredLock;
     InstanceState restored; // guarded by restoredLock
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(DeviceContent)
 };
 
 } // namespace Quorvel::ZEPH

@@ -7,14 +7,15 @@
 #include "../protocol/PatternReader.h"
 #include "../protocol/StateRead.h"
 #include "../protocol/SysExFrames.h"
+#include "ZEPHAudioProcessor.h"
 
 namespace Quorvel::Products::ZEPH
 {
 namespace Command = Quorvel::ZEPH::Command;
 
-DeviceMirror::DeviceMirror(Quorvel::ZEPH::ZEPHAudioProcessor& owner, std::function<bool()> uploading)
+DeviceMirror::DeviceMirror(Quorvel::ZEPH::ZEPHAudioProcessor& owner, std::function<bool()> isUploadRunning)
     : hub(owner)
-    , isUploading(std::move(uploading))
+    , uploadRunning(std::move(isUploadRunning))
 {
     updateTimer.startTimer(Quorvel::ZEPH::Timeouts::patternUpdatePeriodMs);
 }
@@ -143,14 +144,20 @@ void DeviceMirror::applyPatternBlocks(const juce::Array<juce::MemoryBlock>& bloc
 
 bool DeviceMirror::mayReadChangedTracks() const
 {
-    return isPatternReadIdle() && getChangedTracks() != 0 && !isUploading() && hub.isPrepared() &&
+    return isPatternReadIdle() && getChangedTracks() != 0 && !uploadRunning() && hub.isPrepared() &&
            hub.isDeviceIdentified();
 }
 
 void DeviceMirror::tracksChanged()
 {
     // During an upload the changes only accumulate; the timer reads them once it has ended.
-    if (isPatternReadIdle() && !isUploading())
+    if (isPatternReadIdle() && !uploadRunning())
+        triggerAsyncUpdate();
+}
+
+void DeviceMirror::lookForChangedTracks()
+{
+    if (!isUpdatePending() && mayReadChangedTracks())
         triggerAsyncUpdate();
 }
 
@@ -167,14 +174,14 @@ void DeviceMirror::readOrDefer(int read)
     // The bit goes in first and the upload flag is read after: an upload that ends meanwhile either finds the bit
     // when it drains, or this notice finds it ended and drains itself. No read is left waiting for the next upload.
     deferredReads.fetch_or(read);
-    if (!isUploading())
+    if (!uploadRunning())
         hub.post([this] { readStateDeferredByUpload(); });
 }
 
 void DeviceMirror::readStateDeferredByUpload()
 {
     // One read at a time, each started when the one before has ended: their answers share the read command.
-    if (isUploading() || deferredChainRunning)
+    if (uploadRunning() || deferredChainRunning)
         return;
 
     const auto reads = deferredReads.load();

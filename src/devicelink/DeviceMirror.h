@@ -4,10 +4,14 @@
 #include "../devicedata/SongOrder.h"
 #include "../protocol/DeviceNotice.h"
 #include "../toolkit/CallbackTimer.h"
-#include "ZEPHAudioProcessor.h"
 
 #include <atomic>
 #include <functional>
+
+namespace Quorvel::ZEPH
+{
+class ZEPHAudioProcessor;
+} // namespace Quorvel::ZEPH
 
 namespace Quorvel::Products::ZEPH
 {
@@ -21,9 +25,9 @@ namespace Quorvel::Products::ZEPH
 class DeviceMirror : private juce::AsyncUpdater
 {
 public:
-    /** Mirrors the device behind hub; isUploading tells whether an upload runs, whose exchanges a read's answers
-        could reach. Both must outlive the mirror. */
-    DeviceMirror(Quorvel::ZEPH::ZEPHAudioProcessor& hub, std::function<bool()> isUploading);
+    /** Mirrors the device behind owner; isUploadRunning tells whether an upload runs, whose exchanges a read's
+        answers could reach. Both must outlive the mirror. */
+    DeviceMirror(Quorvel::ZEPH::ZEPHAudioProcessor& owner, std::function<bool()> isUploadRunning);
     ~DeviceMirror() override;
 
     /** Stops reading changed tracks; the hub's driver must be closed first, so that no read ends into a mirror
@@ -64,8 +68,11 @@ public:
     [[nodiscard]] juce::Array<int> getSongOrder() const { return songOrder.get(); }
     /** Replaces the song order (extra positions are dropped, missing ones empty). */
     void setSongOrder(const juce::Array<int>& order) { songOrder.set(order); }
+    /** The device's current kit, -1 until the identity or a notice names it. */
     [[nodiscard]] int getCurrentKit() const noexcept { return currentKit.load(); }
+    /** The device's current pattern, -1 until the identity or a notice names it. */
     [[nodiscard]] int getCurrentPattern() const noexcept { return currentPattern.load(); }
+    /** Whether the device plays its song: its pattern changes are then the song's, not the user's. */
     [[nodiscard]] bool isSongMode() const noexcept { return songMode.load(); }
     /** The tracks reported changed and not yet read. */
     [[nodiscard]] int getChangedTracks() const noexcept { return changedTracks.load(); }
@@ -95,9 +102,11 @@ private:
     [[nodiscard]] bool mayReadChangedTracks() const;
     /** Reads the tracks reported changed, unless a pattern read runs (message thread). */
     void handleAsyncUpdate() override;
+    /** The timer's look for tracks left unread: reported during an upload or while a pattern read ran. */
+    void lookForChangedTracks();
 
     Quorvel::ZEPH::ZEPHAudioProcessor& hub;
-    std::function<bool()> isUploading;
+    std::function<bool()> uploadRunning;
 
     std::atomic<int> deferredReads{0};
     bool deferredChainRunning = false; // message thread: one of the deferred reads is running
@@ -111,11 +120,9 @@ private:
     Quorvel::ZEPH::DeviceContent content;
     Quorvel::ZEPH::SongOrder songOrder;
 
-    // Tracks left unread (reported during an upload or a read) are looked for this often.
     Brisk::CallbackTimer updateTimer{[this]
                                      {
-                                         if (!isUpdatePending() && mayReadChangedTracks())
-                                             triggerAsyncUpdate();
+                                         lookForChangedTracks();
                                      }};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(DeviceMirror)

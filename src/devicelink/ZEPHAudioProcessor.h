@@ -225,11 +225,12 @@ protected:
         filter dropped it. */
     bool routeMidiMessage(const juce::MidiMessage& message, bool fromDevice);
 
-    // Set by whichever thread applies device state (mostly the audio thread), read by all.
+    // Raised by applyDeviceValue() while it sets a value read from the device (an exchange's completion, on the
+    // driver's thread), so that parameterChanged() does not send the value back.
     std::atomic<bool> applyingDeviceState{false};
     std::atomic<bool> uiRefreshPending{false};
-    // The device's mirror: written by the notification hook (the SysEx inbox's thread) and the routing (the audio
-    // thread), read by all.
+    // The device's transport: written by the notification hook (the SysEx inbox's thread) and the routing (the
+    // audio thread), read by all.
     std::atomic<bool> deviceRunning{false};
     std::atomic<int> tempo{120};
     // Message thread (the poll) and the probe's completion.

@@ -65,6 +65,7 @@ private:
     std::atomic<juce::uint64> uploadTicket{0}; // the running upload's exchange, 0 when none; for stops from any thread
     std::atomic<bool> hearingNotifications{false};
 
+    // After the upload flag it reads; built with its timer running, stopped in the destructor's body.
     DeviceMirror mirror{*this, [this]
                         {
                             return isUploading();
