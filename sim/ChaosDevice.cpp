@@ -34,6 +34,12 @@ ChaosDevice::ChaosDevice(SimulatedZephDrum& target, std::uint32_t seed)
     device.model().setFaults(faults);
     if (slowLink)
         device.setWireRate(dinBytesPerSecond);
+    if (work.perMessageMs > 0)
+    {
+        device.setWorkMs(work.perMessageMs);
+        device.setModalityAhead(work.modalityAhead);
+        device.setSlowWrites(work.slowWriteFraction, work.slowWriteMs, seed ^ 0x27D4EB2Fu);
+    }
 
     const std::array<std::pair<Event, const char*>, 5> kinds{{{Event::lateReplies, "late replies"},
                                                               {Event::garbage, "garbage between replies"},
@@ -64,6 +70,12 @@ ChaosDevice::~ChaosDevice()
     wake.notify_all();
     if (worker.joinable())
         worker.join();
+    if (work.perMessageMs > 0)
+    {
+        device.setWorkMs(0);
+        device.setModalityAhead(false);
+        device.setSlowWrites(0.0, 0, 1);
+    }
 }
 
 void ChaosDevice::chooseModelFaults(Faults& faults)
@@ -158,6 +170,25 @@ void ChaosDevice::chooseModelFaults(Faults& faults)
         faults.outOfOrderFraction = std::uniform_real_distribution<double>(0.005, 0.05)(link);
         chosen.push_back("answers a modality request ahead of a pending write, " +
                          percentOf(faults.outOfOrderFraction) + " % of writes");
+    }
+    // Drawn after every fault above, so that the seeds that had those keep them as they were.
+    if (linkChance(0.1))
+    {
+        work.perMessageMs = std::uniform_int_distribution<int>(1, 60)(link);
+        chosen.push_back("works through one message at a time, " + std::to_string(work.perMessageMs) + " ms each");
+        if (linkChance(0.6))
+        {
+            work.modalityAhead = true;
+            chosen.emplace_back("answers modality requests ahead of the writes it works on");
+        }
+        if (linkChance(0.6))
+        {
+            // Longer than the first bound on an answer, so that the upload retries while the write is still owed.
+            work.slowWriteFraction = std::uniform_real_distribution<double>(0.001, 0.01)(link);
+            work.slowWriteMs = std::uniform_int_distribution<int>(1200, 3000)(link);
+            chosen.push_back("now and then a write takes " + std::to_string(work.slowWriteMs) + " ms, " +
+                             percentOf(work.slowWriteFraction) + " % of writes");
+        }
     }
 }
 

@@ -56,9 +56,19 @@ private:
     /** A DIN MIDI cable's bytes a second. */
     static constexpr int dinBytesPerSecond = 3125;
 
+    /** How the device works through messages, as the seed chose. */
+    struct Work
+    {
+        int perMessageMs = 0;
+        bool modalityAhead = false;
+        double slowWriteFraction = 0.0;
+        int slowWriteMs = 0;
+    };
+
     SimulatedZephDrum& device;
     std::mt19937 random;
     bool slowLink = false;
+    Work work;
     std::vector<Event> events;
     std::vector<std::string> chosen;
 

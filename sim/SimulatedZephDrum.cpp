@@ -181,6 +181,34 @@ void SimulatedZephDrum::setActiveSensing(int periodMs)
         });
 }
 
+void SimulatedZephDrum::setWorkMs(int ms)
+{
+    std::lock_guard<std::mutex> guard(queueLock);
+    workMs = ms;
+}
+
+void SimulatedZephDrum::setSlowWrite(int n, int ms)
+{
+    std::lock_guard<std::mutex> guard(queueLock);
+    slowWriteAt = n;
+    slowWriteMs = ms;
+    writesSeen = 0;
+}
+
+void SimulatedZephDrum::setSlowWrites(double fraction, int ms, std::uint32_t seed)
+{
+    std::lock_guard<std::mutex> guard(queueLock);
+    slowWriteFraction = fraction;
+    slowWritesMs = ms;
+    slowWriteRandom.seed(seed);
+}
+
+void SimulatedZephDrum::setModalityAhead(bool ahead)
+{
+    std::lock_guard<std::mutex> guard(queueLock);
+    modalityAhead = ahead;
+}
+
 void SimulatedZephDrum::setSendDelayMs(int ms)
 {
     std::lock_guard<std::mutex> guard(queueLock);
@@ -269,32 +297,105 @@ void SimulatedZephDrum::run()
 
         guard.unlock();
         std::this_thread::sleep_until(due);
-        const auto replies = device.handle(next.bytes);
-        for (const auto& fault : device.takeFaultNotes())
-            wire.note(fault);
-        for (const auto& reply : replies)
-        {
-            std::chrono::steady_clock::time_point arrival;
-            {
-                const std::lock_guard<std::mutex> wireGuard(queueLock);
-                arrival = crossed(outboundFree, reply.size());
-            }
-            std::this_thread::sleep_until(arrival);
-            bool lost = false, connected = false;
-            {
-                const std::lock_guard<std::mutex> stateGuard(queueLock);
-                lost = silent;
-                connected = plugged;
-            }
-            if (lost)
-                wire.note("reply lost in a silent stretch");
-            else if (connected)
-                deliver(reply);
-        }
+        guard.lock();
+        if (const int work = workFor(next.bytes); work > 0)
+            workUntil(guard, std::chrono::steady_clock::now() + std::chrono::milliseconds(work));
+        guard.unlock();
+        answer(next.bytes);
         guard.lock();
 
         busy = false;
         queueChanged.notify_all();
+    }
+}
+
+namespace
+{
+bool isRequest(const Bytes& message, int command)
+{
+    return message.size() > 6 && message[0] == 0xF0 && message[6] == command;
+}
+} // namespace
+
+int SimulatedZephDrum::workFor(const Bytes& request)
+{
+    if (request.size() < 7 || request[0] != 0xF0)
+        return 0;
+    if (modalityAhead && isRequest(request, 0x11))
+        return 0;
+    if (isRequest(request, 0x28))
+    {
+        ++writesSeen;
+        int slowMs = 0;
+        if (slowWriteAt > 0 && writesSeen == slowWriteAt)
+            slowMs = slowWriteMs;
+        else if (slowWriteFraction > 0.0 &&
+                 std::uniform_real_distribution<double>(0.0, 1.0)(slowWriteRandom) < slowWriteFraction)
+            slowMs = slowWritesMs;
+        if (slowMs > 0)
+        {
+            wire.note("slot write worked on for " + std::to_string(slowMs) + " ms");
+            return slowMs;
+        }
+    }
+    return workMs;
+}
+
+void SimulatedZephDrum::workUntil(std::unique_lock<std::mutex>& guard, std::chrono::steady_clock::time_point done)
+{
+    while (!stopping)
+    {
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= done)
+            return;
+        auto wakeAt = done;
+        if (modalityAhead)
+        {
+            // The first modality request waiting, once it has arrived: they keep their order among themselves.
+            const auto ahead = std::find_if(queue.begin(), queue.end(),
+                                            [](const Incoming& waiting) { return isRequest(waiting.bytes, 0x11); });
+            if (ahead != queue.end())
+            {
+                const auto arrived = ahead->arrival + std::chrono::milliseconds(latencyFor(ahead->bytes));
+                if (arrived <= now)
+                {
+                    const auto request = std::move(ahead->bytes);
+                    queue.erase(ahead);
+                    guard.unlock();
+                    answer(request);
+                    guard.lock();
+                    continue;
+                }
+                wakeAt = std::min(wakeAt, arrived);
+            }
+        }
+        queueChanged.wait_until(guard, wakeAt);
+    }
+}
+
+void SimulatedZephDrum::answer(const Bytes& request)
+{
+    const auto replies = device.handle(request);
+    for (const auto& fault : device.takeFaultNotes())
+        wire.note(fault);
+    for (const auto& reply : replies)
+    {
+        std::chrono::steady_clock::time_point arrival;
+        {
+            const std::lock_guard<std::mutex> wireGuard(queueLock);
+            arrival = crossed(outboundFree, reply.size());
+        }
+        std::this_thread::sleep_until(arrival);
+        bool lost = false, connected = false;
+        {
+            const std::lock_guard<std::mutex> stateGuard(queueLock);
+            lost = silent;
+            connected = plugged;
+        }
+        if (lost)
+            wire.note("reply lost in a silent stretch");
+        else if (connected)
+            deliver(reply);
     }
 }
 

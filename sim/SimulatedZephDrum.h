@@ -10,6 +10,7 @@
 
 #include <condition_variable>
 #include <deque>
+#include <random>
 #include <thread>
 
 namespace zephsim
@@ -53,6 +54,17 @@ public:
     void setActiveSensing(int periodMs);
     /** While silent the device still takes requests and acts on them, but its replies are lost. */
     void setSilent(bool silent);
+    /** Work on each request: the device works through one request at a time, each taking ms once it has arrived
+        (after the latency), so requests sent together are answered one after another; 0 = at once. */
+    void setWorkMs(int ms);
+    /** The n-th slot write (28) from now on (1-based) takes ms of work instead; 0 = none. */
+    void setSlowWrite(int n, int ms);
+    /** Now and then a slot write takes ms of work instead: a fraction of them, drawn from a generator started at
+        seed. */
+    void setSlowWrites(double fraction, int ms, std::uint32_t seed);
+    /** While on, a modality request (11) is answered as soon as it has arrived, ahead of requests still being
+        worked through, as a device with a separate lane for mode changes does. */
+    void setModalityAhead(bool ahead);
 
     /** Sends a message unasked (notification, start/stop, control change, garbage). */
     void sendUnsolicited(const Bytes& message);
@@ -74,6 +86,13 @@ private:
     void received(const Bytes& bytes);
     void take(const Bytes& bytes);
     void run();
+    /** Lets the model handle a request and sends its replies; called without the queue lock. */
+    void answer(const Bytes& request);
+    /** How long the request takes to work through; under the queue lock. */
+    [[nodiscard]] int workFor(const Bytes& request);
+    /** Answers modality requests that have arrived, until the time given passes; under the queue lock, which it
+        lets go of while it waits and answers. */
+    void workUntil(std::unique_lock<std::mutex>& guard, std::chrono::steady_clock::time_point done);
     void deliver(const Bytes& bytes);
     /** When a message of size bytes entering a direction that is free from free has crossed it; moves free on. */
     [[nodiscard]] std::chrono::steady_clock::time_point crossed(std::chrono::steady_clock::time_point& free,
@@ -99,6 +118,10 @@ private:
     int sendDelayMs = 0, stuckSend = 0, sendsSeen = 0, sendersInside = 0;
     std::vector<std::thread::id> senders;
     int sensingPeriodMs = 0;
+    int workMs = 0, slowWriteAt = 0, slowWriteMs = 0, writesSeen = 0, slowWritesMs = 0;
+    double slowWriteFraction = 0.0;
+    std::mt19937 slowWriteRandom{1};
+    bool modalityAhead = false;
     std::thread worker;
     std::thread portHolder;
     std::thread sensing;

@@ -49,6 +49,10 @@ struct CommandLine
     bool simulatorActiveSensing = false;
     /** The simulated ports are held by another program for this many seconds, then free; 0 = never held. */
     int simulatorPortsHeldSeconds = 0;
+    /** The simulated device works through one message at a time, each taking this long; 0 = at once. */
+    int simulatorWorkMs = 0;
+    /** The simulated device answers modality requests ahead of writes it is still working through. */
+    bool simulatorModalityAhead = false;
     /** The presets to restore, each into its own slot, in increasing order; empty for all 100. */
     juce::Array<int> presets;
     /** One sentence saying what is wrong with the arguments; empty when they are fine. */

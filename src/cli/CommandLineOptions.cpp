@@ -122,6 +122,13 @@ const std::vector<Option>& allOptions()
          "the simulated link carries B bytes a second each way (3125 for DIN MIDI)",
          setNumber(&CommandLine::simulatorWireRate, 1, 10000000,
                    "--sim-wire-rate takes bytes a second, such as 3125 for a DIN MIDI cable.")},
+        {"--sim-work", nullptr, "MS", Group::trying,
+         "the simulated device works through one message at a time, MS milliseconds each",
+         setNumber(&CommandLine::simulatorWorkMs, 0, 10000,
+                   "--sim-work takes a number of milliseconds from 0 to 10000.")},
+        {"--sim-modality-ahead", nullptr, nullptr, Group::trying,
+         "the simulated device answers a modality request ahead of writes still being worked on",
+         setFlag(&CommandLine::simulatorModalityAhead)},
         {"--sim-fail-at", nullptr, "N", Group::trying, "the simulated device goes silent from preset slot N on",
          setNumber(&CommandLine::simulatorFailAt, 1, lastPreset, "--sim-fail-at takes a preset number from 1 to 100.")},
         {"--sim-refuse", nullptr, "CMD", Group::trying,
@@ -161,6 +168,7 @@ const std::vector<Option>& allOptions()
          "the simulated device misbehaves at random, the same way for the same SEED;\n"
          "every fault it can show may occur: late, dropped, refused and lost replies,\n"
          "answers sent twice, the program's messages echoed back (a MIDI thru loop),\n"
+         "slow writes with modality requests answered ahead of them,\n"
          "garbage and cut-off SysEx, knobs turned (notices, start/stop, control\n"
          "changes), refused pattern blocks, wrong identity answers, unplugged ports\n"
          "and silent stretches; --trace records each fault as a \"#\" line",

@@ -170,6 +170,8 @@ int restore(CommandLine options)
         device->setLatencyMs(options.simulatorLatencyMs);
         device->setWireRate(options.simulatorWireRate);
         device->setSendDelayMs(options.simulatorSendDelayMs);
+        device->setWorkMs(options.simulatorWorkMs);
+        device->setModalityAhead(options.simulatorModalityAhead);
         device->setStuckSend(options.simulatorStuckSend);
         if (options.simulatorActiveSensing)
             device->setActiveSensing(activeSensingPeriodMs);

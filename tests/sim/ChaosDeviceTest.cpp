@@ -51,7 +51,10 @@ TEST(ChaosDevice, EveryKindOfFaultIsReachableFromSomeSeed)
                                          "silent from request",
                                          "silent from slot",
                                          "answers twice",
-                                         "messages back"};
+                                         "messages back",
+                                         "one message at a time",
+                                         "modality requests ahead of the writes",
+                                         "now and then a write takes"};
     std::set<std::string> seen;
     bool calmSeed = false;
     for (std::uint32_t seed = 0; seed < 1000 && (seen.size() < kinds.size() || !calmSeed); ++seed)
@@ -83,4 +86,22 @@ TEST(ChaosDevice, WritesItsSeedAndPlanIntoTheTraceAndLeavesTheDeviceAsItFoundIt)
     }
     EXPECT_TRUE(device.isPluggedIn());
     EXPECT_EQ(device.getLatencyMs(), 3);
+}
+
+// A seed's plan is a soak's row: faults added later are drawn after the earlier ones, which keep their values.
+TEST(ChaosDevice, FaultsAddedLaterLeaveEachSeedsEarlierFaultsAsTheyWere)
+{
+    EXPECT_EQ(planFor(2), (std::vector<std::string>{
+                              "drops 0.93 % of replies",
+                              "answers a modality request ahead of a pending write, 4.2 % of writes",
+                          }));
+    EXPECT_EQ(planFor(63), (std::vector<std::string>{
+                               "refuses one block of pattern slot 5",
+                               "sends 2.1 % of answers twice",
+                               "works through one message at a time, 50 ms each",
+                               "answers modality requests ahead of the writes it works on",
+                               "now and then a write takes 2961 ms, 0.4 % of writes",
+                               "late replies",
+                               "garbage between replies",
+                           }));
 }

@@ -147,3 +147,79 @@ TEST(SimulatedZephDrum, FaultsShownAreCommentLinesInTheTrace)
     EXPECT_EQ(device.trace().messages(Direction::fromDevice).size(), 1u);
     EXPECT_TRUE(device.model().takeFaultNotes().empty());
 }
+
+namespace
+{
+const Bytes uploadModality{0xF0, 0x00, 0x21, 0x1A, 0x02, 0x02, 0x11, 0x01, 0x0A, 0xF7};
+
+/** A pattern block write into slot 1 (block 12, the first of a store). */
+const Bytes blockWrite{0xF0, 0x00, 0x21, 0x1A, 0x02, 0x02, 0x28, 0x03, 0x01, 0x6C, 0x00, 0xF7};
+
+/** The replies in the trace as "<command> at <ms>", the command echoed in each. */
+std::vector<std::pair<int, double>> replyTimes(SimulatedZephDrum& device)
+{
+    std::vector<std::pair<int, double>> times;
+    for (const auto& entry : device.trace().entries())
+        if (entry.direction == Direction::fromDevice && entry.bytes.size() > 7)
+            times.emplace_back(entry.bytes[7], entry.milliseconds);
+    return times;
+}
+} // namespace
+
+TEST(SimulatedZephDrum, WorksThroughRequestsOneAtATime)
+{
+    Quorvel::Platform::VirtualMidiPortBackend backend;
+    SimulatedZephDrum device(backend);
+    device.setWorkMs(100);
+    Host host(backend);
+
+    // Sent together, answered one after another: each waits for the work on the one before.
+    for (int i = 0; i < 3; ++i)
+        host.send(probe);
+    ASSERT_TRUE(Kitrestore::Testing::pumpUntil([&] { return host.count() == 3; }));
+    const auto times = replyTimes(device);
+    ASSERT_EQ(times.size(), 3u);
+    EXPECT_GE(times[0].second, 99.0);
+    EXPECT_GE(times[1].second - times[0].second, 99.0);
+    EXPECT_GE(times[2].second - times[1].second, 99.0);
+}
+
+TEST(SimulatedZephDrum, AnswersAModalityRequestAheadOfAWriteStillWorkedOn)
+{
+    Quorvel::Platform::VirtualMidiPortBackend backend;
+    SimulatedZephDrum device(backend);
+    device.setWorkMs(300);
+    device.setModalityAhead(true);
+    Host host(backend);
+
+    host.send(uploadModality);
+    ASSERT_TRUE(Kitrestore::Testing::pumpUntil([&] { return host.count() == 1; }));
+    device.trace().clear();
+    host.send(blockWrite);
+    host.send(uploadModality);
+    ASSERT_TRUE(Kitrestore::Testing::pumpUntil([&] { return host.count() == 3; }));
+    const auto times = replyTimes(device);
+    ASSERT_EQ(times.size(), 2u);
+    EXPECT_EQ(times[0].first, 0x11) << "the modality request sent after the write is answered first";
+    EXPECT_EQ(times[1].first, 0x28);
+    EXPECT_GE(times[1].second, 299.0);
+}
+
+TEST(SimulatedZephDrum, OneSlowWriteHoldsUpTheAnswersBehindIt)
+{
+    Quorvel::Platform::VirtualMidiPortBackend backend;
+    SimulatedZephDrum device(backend);
+    device.setSlowWrite(2, 400);
+    Host host(backend);
+
+    host.send(uploadModality);
+    for (int i = 0; i < 3; ++i)
+        host.send(blockWrite);
+    ASSERT_TRUE(Kitrestore::Testing::pumpUntil([&] { return host.count() == 4; }));
+    const auto times = replyTimes(device);
+    ASSERT_EQ(times.size(), 4u);
+    EXPECT_LT(times[1].second, 300.0) << "the first write takes no time";
+    EXPECT_GE(times[2].second - times[1].second, 399.0) << "the second takes 400 ms";
+    EXPECT_LT(times[3].second - times[2].second, 300.0) << "the third none again";
+    EXPECT_NE(device.trace().dump().find("slot write worked on for 400 ms"), std::string::npos);
+}
