@@ -357,6 +357,11 @@ std::vector<Bytes> ZephDrumModel::answer(const Bytes& p)
                 return {reply(refusedWrongMode, command)};
             if (p[3] != 0x00 || size != 4 + kitRecordSize)
                 return {reply(refusedMalformed, command)};
+            if (slot == faults.refusedKitSlot)
+            {
+                noteFault("kit write refused by fault, command", command);
+                return {reply(refusedByFault, command)};
+            }
             kits[static_cast<size_t>(slot - 1)] = slice(p, 4);
             return {reply(0x00, command)};
         }

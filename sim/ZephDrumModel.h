@@ -49,6 +49,8 @@ struct Faults
     std::map<int, int> refusedCommands;
     /** One pattern block write refused: {slot, block}; slot 0 = none. */
     std::pair<int, int> refusedPatternBlock{0, 0};
+    /** Every kit write into this slot refused; 0 = none. */
+    int refusedKitSlot = 0;
     /** The first write into this slot (a pattern block or the kit) is ignored, as if it never arrived; later
         ones are answered as usual. 0 = none. */
     int ignoreOnceAtSlot = 0;

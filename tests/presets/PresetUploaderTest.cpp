@@ -1,5 +1,8 @@
 #include "support/UploadRun.h"
 
+#include <presets/UploadPlan.h>
+#include <presets/UploadRecord.h>
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -491,4 +494,65 @@ TEST(PresetUploader, ASlowDeviceIsWaitedForAnswerByAnswer)
     EXPECT_TRUE(run.outcome().succeeded) << run.outcome().describeExchange();
     EXPECT_EQ(run.retried.load(), 0);
     EXPECT_TRUE(slotHoldsFactoryPreset(harness.device->model(), 1));
+}
+
+namespace
+{
+/** Stores preset 1 with the default retries on a device that works through one message at a time, workMs each. */
+void storesOnASlowDevice(int workMs)
+{
+    DeviceHarness harness;
+    connect(harness);
+    harness.device->setWorkMs(workMs);
+    UploadRun run(harness);
+    ASSERT_TRUE(run.start({1}, Quorvel::Products::ZEPH::UploadPlan::defaultRetries));
+    ASSERT_TRUE(run.waitForEnd());
+    EXPECT_TRUE(run.outcome().succeeded) << run.outcome().describeExchange();
+    EXPECT_TRUE(slotHoldsFactoryPreset(harness.device->model(), 1));
+}
+} // namespace
+
+// A device that works through one message at a time, each taking longer than the first bound on an answer: the
+// first message times out, its late answer teaches the pace, and the default retries carry the upload.
+TEST(PresetUploader, ADeviceTaking1500MsAMessageIsStoredWithTheDefaultRetries)
+{
+    storesOnASlowDevice(1500);
+}
+
+TEST(PresetUploader, ADeviceTaking1600MsAMessageIsStoredWithTheDefaultRetries)
+{
+    storesOnASlowDevice(1600);
+}
+
+// A device that answers modality requests at once while its writes wait: one slow write makes the first attempt
+// fail, and its late answer comes after the retry has begun. Counted as the failed attempt's, the refusal of a
+// later kit is still seen, named, and never recorded as stored.
+TEST(PresetUploader, AnOvertakingDeviceWithARefusedKitFailsAtThatKitAndNeverCountsItStored)
+{
+    DeviceHarness harness;
+    connect(harness);
+    harness.device->setModalityAhead(true);
+    harness.device->setWorkMs(5);
+    harness.device->setSlowWrite(1, 2500); // block 12 of preset 1
+    zephsim::Faults faults;
+    faults.refusedKitSlot = 3;
+    harness.device->model().setFaults(faults);
+
+    UploadRun run(harness);
+    ASSERT_TRUE(run.start({1, 2, 3}, Quorvel::Products::ZEPH::UploadPlan::defaultRetries));
+    ASSERT_TRUE(run.waitForEnd());
+    const auto outcome = run.outcome();
+    EXPECT_FALSE(outcome.succeeded);
+    EXPECT_EQ(outcome.failedPreset, 3);
+    EXPECT_EQ(outcome.describeExchange(), "the kit write");
+    EXPECT_TRUE(outcome.refused);
+    EXPECT_EQ(outcome.storedPresets, (juce::Array<int>{1, 2}));
+    for (const int n : {1, 2})
+        EXPECT_TRUE(slotHoldsFactoryPreset(harness.device->model(), n)) << n;
+
+    const auto record = Quorvel::Products::ZEPH::UploadRecord::load(
+        harness.processor->settingsFolder().getChildFile(Quorvel::Products::ZEPH::UploadRecord::fileName));
+    ASSERT_TRUE(record.has_value());
+    EXPECT_EQ(record->remainingPresets, juce::Array<int>{3});
+    EXPECT_FALSE(record->storedPresets.contains(3));
 }

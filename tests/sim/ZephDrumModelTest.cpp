@@ -278,6 +278,16 @@ TEST(ZephDrumModel, FaultSwitches)
     {
         ZephDrumModel device;
         Faults faults;
+        faults.refusedKitSlot = 3;
+        device.setFaults(faults);
+        ask(device, {0x11, 0x01, 0x0A});
+        EXPECT_EQ(askOne(device, concat({0x28, 0x00, 0x02, 0x00}, ZephDrumModel::defaultKit(7))), (Bytes{0x00, 0x28}));
+        EXPECT_EQ(askOne(device, concat({0x28, 0x00, 0x03, 0x00}, ZephDrumModel::defaultKit(7))), (Bytes{0x7F, 0x28}));
+        EXPECT_NE(device.kitSlot(3), ZephDrumModel::defaultKit(7));
+    }
+    {
+        ZephDrumModel device;
+        Faults faults;
         faults.ignoreOnceAtSlot = 4;
         device.setFaults(faults);
         ask(device, {0x11, 0x01, 0x0A});
