@@ -276,6 +276,9 @@ SessionOutcome runSession(const CommandLine& options, Quorvel::Platform::MidiPor
     {
         if (outcome.uploaded && outcome.upload.surplusAnswers > 0)
             trace->note("answers that came twice, dropped: " + std::to_string(outcome.upload.surplusAnswers));
+        if (outcome.uploaded && outcome.upload.lateRefusals > 0)
+            trace->note("refusals that came late for a failed attempt, dropped: " +
+                        std::to_string(outcome.upload.lateRefusals));
         if (outcome.uploaded && outcome.upload.stoppedByClosing)
             trace->note("upload stopped at preset " + std::to_string(outcome.upload.failedPreset));
         else if (outcome.uploaded && !outcome.upload.succeeded)

@@ -89,6 +89,9 @@ bool writeUploadFailure(const juce::File& file, const UploadResult& result, cons
     text.add("Presets stored before it: " + (stored.isEmpty() ? juce::String("none") : stored.joinIntoString(" ")));
     if (result.surplusAnswers > 0)
         text.add("Answers that came twice, dropped: " + juce::String(result.surplusAnswers));
+    if (result.lateRefusals > 0)
+        text.add("Refusals that came late for an attempt already stored again, dropped: " +
+                 juce::String(result.lateRefusals));
     text.add({});
     text.add("The last " + juce::String(wireLines.size()) + " SysEx messages (-> to the ZEPH Drum, <- from it):");
     text.addArray(wireLines);

@@ -38,6 +38,11 @@ UploadPlan::Step& operator+=(UploadPlan::Step& earlier, UploadPlan::Step later)
         earlier.send.push_back(std::move(message));
     if (later.deadline.has_value())
         earlier.deadline = later.deadline;
+    if (later.stored.has_value())
+    {
+        earlier.stored = later.stored;
+        earlier.progress = later.progress;
+    }
     if (later.retrying.has_value())
     {
         earlier.retrying = later.retrying;
@@ -78,6 +83,8 @@ UploadPlan::Step UploadPlan::start(juce::int64 nowMs)
 UploadPlan::Step UploadPlan::startPreset(std::optional<juce::uint64> openedBy, juce::int64 nowMs)
 {
     phase = Phase::storing;
+    if (attempt == 0)
+        presetFirstId = nextId;
     const int preset = presets[index];
     auto what = content(preset);
     write = std::make_unique<PresetWrite>(preset, std::move(what.blocks), std::move(what.kit), nextId, openedBy,
@@ -86,9 +93,16 @@ UploadPlan::Step UploadPlan::startPreset(std::optional<juce::uint64> openedBy, j
     return fromPreset(write->start(nowMs), nowMs);
 }
 
+void UploadPlan::willBeHandedOver(int id, int command)
+{
+    notHandedOver[id] = command;
+}
+
 UploadPlan::Step UploadPlan::fromPreset(PresetWrite::Step presetStep, juce::int64 nowMs)
 {
     Step step;
+    for (const auto& message : presetStep.send)
+        willBeHandedOver(message.id, write->commandOf(message.id));
     step.send = std::move(presetStep.send);
     step.deadline = presetStep.deadline;
     step.surplus = presetStep.surplus;
@@ -101,10 +115,27 @@ UploadPlan::Step UploadPlan::fromPreset(PresetWrite::Step presetStep, juce::int6
     const auto& outcome = *presetStep.outcome;
     if (outcome.kind != PresetWrite::Outcome::Kind::stored)
         return step += presetFailed(outcome, nowMs);
+    return step += presetAnswered(outcome.closingArrival, nowMs);
+}
 
+UploadPlan::Step UploadPlan::presetAnswered(juce::uint64 closing, juce::int64 nowMs)
+{
+    closingArrival = closing;
+    if (!owed.owesFrom(presetFirstId))
+        return confirm(nowMs);
+    // An earlier attempt of the preset still owes answers: they come, or are given up, before the preset counts.
+    phase = Phase::settling;
+    Step step;
+    step.deadline = settledBy();
+    return step;
+}
+
+UploadPlan::Step UploadPlan::confirm(juce::int64 nowMs)
+{
     const auto preset = presets[index];
     stored.add(preset);
     progress += 1.0f / static_cast<float>(presets.size());
+    Step step;
     step.stored = preset;
     step.progress = progress;
     attempt = 0;
@@ -116,7 +147,7 @@ UploadPlan::Step UploadPlan::fromPreset(PresetWrite::Step presetStep, juce::int6
         return step += finish(done);
     }
     // The answer that closed this preset opens the next one's window: no modality request of its own.
-    return step += startPreset(outcome.closingArrival, nowMs);
+    return step += startPreset(closingArrival, nowMs);
 }
 
 UploadPlan::Step UploadPlan::presetFailed(const PresetWrite::Outcome& outcome, juce::int64 nowMs)
@@ -140,41 +171,60 @@ UploadPlan::Step UploadPlan::presetFailed(const PresetWrite::Outcome& outcome, j
     return step;
 }
 
+int UploadPlan::owedQuietMs() const
+{
+    return juce::jmax(Timeouts::owedQuietFloorMs, Timeouts::owedQuietBounds * pace.boundMs());
+}
+
 juce::int64 UploadPlan::quietUntil() const
 {
-    // Late answers to the failed attempt come first: the retry starts once the device has been quiet for as long
-    // as one answer may take, or when it has talked for too long to wait for.
-    return juce::jmin(lastHeardAt + pace.boundMs(), failedAt + Timeouts::quietWaitLimitMs);
+    // Late answers to the failed attempt come first: the retry starts once none is owed and the device has been
+    // quiet for as long as one answer may take, or when it has talked for too long to wait for.
+    const auto limit = failedAt + Timeouts::quietWaitLimitMs;
+    if (const auto forgiven = owed.nextForgiveness(lastAnswerAt, owedQuietMs()))
+        return juce::jmin(*forgiven, limit);
+    return juce::jmin(lastHeardAt + pace.boundMs(), limit);
+}
+
+juce::int64 UploadPlan::settledBy() const
+{
+    return owed.nextForgiveness(lastAnswerAt, owedQuietMs()).value_or(lastAnswerAt);
 }
 
 UploadPlan::Step UploadPlan::askToResynchronise(juce::int64 nowMs)
 {
+    // One modality request at a time: its answer, once it comes, shows the device listening again. An unanswered
+    // one stays owed, and the next is given twice as long, so a slow device is not asked faster than it answers.
     if (phase != Phase::resynchronising)
     {
         phase = Phase::resynchronising;
         resynchroniseFrom = nowMs;
+        firstBarrierId = nextId;
+        barrierBoundMs = pace.boundMs();
     }
-    // One modality request at a time: its answer, once it comes, follows every answer the device still owed. It
-    // is asked again at the device's usual pace, not the retry's longer one: a device in a deaf spell is caught as
-    // soon as it hears again, and a slow device's late answer still counts for the request that follows.
+    else
+        barrierBoundMs = juce::jmin(barrierBoundMs * 2, Timeouts::answerCapMs);
     barrierId = nextId++;
-    barrierHandedOver = false;
+    willBeHandedOver(barrierId, Quorvel::ZEPH::Command::setModality);
     Step step;
     step.send.push_back({barrierId, Quorvel::ZEPH::modalityMessage(Quorvel::ZEPH::Modality::upload)});
-    step.deadline = nowMs + pace.boundMs();
+    step.deadline = nowMs + barrierBoundMs;
     return step;
 }
 
 UploadPlan::Step UploadPlan::handedOver(int id, juce::uint64 mark, juce::int64 nowMs)
 {
-    if (phase == Phase::storing && write != nullptr && write->owns(id))
+    const auto sent = notHandedOver.find(id);
+    if (phase == Phase::ended || sent == notHandedOver.end())
+        return {};
+    owed.owe(id, sent->second, mark, nowMs);
+    notHandedOver.erase(sent);
+    if (phase == Phase::storing && write->owns(id))
         return fromPreset(write->handedOver(id, mark, nowMs), nowMs);
     if (phase == Phase::resynchronising && id == barrierId)
     {
-        barrierHandedOver = true;
-        barrierMark = mark;
         Step step;
-        step.deadline = nowMs + pace.boundMs();
+        step.deadline = nowMs + barrierBoundMs;
         return step;
     }
     return {};
@@ -182,34 +232,68 @@ UploadPlan::Step UploadPlan::handedOver(int id, juce::uint64 mark, juce::int64 n
 
 UploadPlan::Step UploadPlan::answer(const juce::uint8* payload, size_t size, juce::uint64 arrival, juce::int64 nowMs)
 {
-    switch (phase)
+    if (phase == Phase::ended)
+        return {};
+    lastHeardAt = nowMs;
+    heardSinceFailure = true;
+    const auto reply = Quorvel::ZEPH::WriteAnswer::read(payload, size);
+    const auto debt = reply.has_value() ? owed.credit(reply->command, arrival) : std::nullopt;
+    if (reply.has_value())
+        lastAnswerAt = nowMs;
+
+    if (phase == Phase::storing && (!debt.has_value() || write->owns(debt->id)))
     {
-    case Phase::storing:
+        // The preset's own answer, or one with nothing owed to credit it to: the preset tells which.
+        if (debt.has_value())
+            lastCreditAt = nowMs;
         return fromPreset(write->answer(payload, size, arrival, nowMs), nowMs);
-    case Phase::quiet:
-    {
-        lastHeardAt = nowMs;
-        heardSinceFailure = true;
-        Step step;
-        step.deadline = quietUntil();
-        return step;
     }
-    case Phase::resynchronising:
+    if (debt.has_value())
+        return owedAnswerPaid(*debt, reply->accepted, arrival, nowMs);
+
+    Step step;
+    if (reply.has_value())
     {
-        lastHeardAt = nowMs;
-        heardSinceFailure = true;
-        const auto reply = Quorvel::ZEPH::WriteAnswer::read(payload, size);
-        if (!reply.has_value() || reply->command != Quorvel::ZEPH::Command::setModality || !barrierHandedOver ||
-            arrival <= barrierMark)
-            return {};
-        if (!reply->accepted)
+        ++surplusAnswers;
+        step.surplus = true;
+    }
+    if (phase == Phase::quiet)
+        step.deadline = quietUntil();
+    return step;
+}
+
+UploadPlan::Step UploadPlan::owedAnswerPaid(const Quorvel::ZEPH::OwedAnswers::Debt& debt, bool accepted,
+                                            juce::uint64 arrival, juce::int64 nowMs)
+{
+    pace.note(static_cast<int>(nowMs - juce::jmax(debt.handedAt, lastCreditAt)));
+    lastCreditAt = nowMs;
+    if (phase == Phase::resynchronising && debt.id >= firstBarrierId)
+    {
+        if (!accepted)
             return finish(failure);
         return startPreset(arrival, nowMs);
     }
+    // The answer of an attempt that has already failed: dropped, whatever it says.
+    if (!accepted)
+        ++lateRefusals;
+    Step step;
+    switch (phase)
+    {
+    case Phase::storing:
+        return fromPreset(write->answeredElsewhere(nowMs), nowMs);
+    case Phase::settling:
+        if (!owed.owesFrom(presetFirstId))
+            return confirm(nowMs);
+        step.deadline = settledBy();
+        break;
+    case Phase::quiet:
+        step.deadline = quietUntil();
+        break;
+    case Phase::resynchronising:
     case Phase::ended:
         break;
     }
-    return {};
+    return step;
 }
 
 UploadPlan::Step UploadPlan::timeUp(juce::int64 nowMs)
@@ -218,8 +302,18 @@ UploadPlan::Step UploadPlan::timeUp(juce::int64 nowMs)
     {
     case Phase::storing:
         return fromPreset(write->timeUp(nowMs), nowMs);
+    case Phase::settling:
+    {
+        owed.forgive(nowMs, lastAnswerAt, owedQuietMs());
+        if (!owed.owesFrom(presetFirstId))
+            return confirm(nowMs);
+        Step step;
+        step.deadline = settledBy();
+        return step;
+    }
     case Phase::quiet:
     {
+        owed.forgive(nowMs, lastAnswerAt, owedQuietMs());
         if (nowMs >= quietUntil())
             return askToResynchronise(nowMs);
         Step step;
@@ -257,7 +351,7 @@ UploadPlan::Step UploadPlan::stop(juce::int64, bool interrupted)
 
 UploadPlan::Step UploadPlan::outputStalled(juce::int64)
 {
-    if (phase == Phase::ended || phase == Phase::storing)
+    if (phase != Phase::quiet && phase != Phase::resynchronising)
         return {};
     // The attempt the driver stalled in is the one to name.
     auto stalled = latestFailure;
@@ -271,6 +365,7 @@ UploadPlan::Step UploadPlan::finish(UploadResult result)
     write.reset();
     result.storedPresets = stored;
     result.surplusAnswers = surplusAnswers;
+    result.lateRefusals = lateRefusals;
     Step step;
     step.finished = std::move(result);
     return step;

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "../protocol/OwedAnswers.h"
 #include "../protocol/PresetWrite.h"
 #include "UploadPace.h"
 #include "UploadResult.h"
 
 #include <functional>
+#include <map>
 #include <memory>
 
 namespace Quorvel::Products::ZEPH
@@ -12,9 +14,11 @@ namespace Quorvel::Products::ZEPH
 
 /**
     The whole upload as a sequence of events, with no MIDI, clock or thread of its own: the chosen presets one
-    after the other, each a PresetWrite whose closing modality answer opens the next one's window; a preset that
-    fails is tried again after the link has gone quiet and the device has answered a modality request (one at a
-    time) again; the learned pace; progress; and the result.
+    after the other, each a PresetWrite whose closing modality answer opens the next one's window; the answers the
+    device owes across attempts (OwedAnswers), so that a failed attempt's late answer is never taken for a later
+    message's; a preset that fails is tried again once the failed attempt owes nothing more and the link has gone
+    quiet, and the device has answered a modality request (one at a time) again; the learned pace; progress; and
+    the result. A preset counts as stored only when nothing of it is owed any more.
 */
 class UploadPlan
 {
@@ -75,6 +79,8 @@ private:
     enum class Phase
     {
         storing,
+        /** The preset's own answers are in; answers its failed attempts owe are still to come or be given up. */
+        settling,
         quiet,
         resynchronising,
         ended
@@ -82,10 +88,18 @@ private:
 
     Step startPreset(std::optional<juce::uint64> openedBy, juce::int64 nowMs);
     Step fromPreset(Quorvel::ZEPH::PresetWrite::Step presetStep, juce::int64 nowMs);
+    Step presetAnswered(juce::uint64 closingArrival, juce::int64 nowMs);
+    Step confirm(juce::int64 nowMs);
     Step presetFailed(const Quorvel::ZEPH::PresetWrite::Outcome& outcome, juce::int64 nowMs);
+    Step owedAnswerPaid(const Quorvel::ZEPH::OwedAnswers::Debt& debt, bool accepted, juce::uint64 arrival,
+                        juce::int64 nowMs);
     Step askToResynchronise(juce::int64 nowMs);
     Step finish(UploadResult result);
+    void willBeHandedOver(int id, int command);
     [[nodiscard]] juce::int64 quietUntil() const;
+    [[nodiscard]] juce::int64 settledBy() const;
+    /** How long no answer at all must come before an owed one is given up. */
+    [[nodiscard]] int owedQuietMs() const;
 
     const juce::Array<int> presets;
     const int retries;
@@ -100,15 +114,24 @@ private:
     float progress = 0.0f;
     int surplusAnswers = 0;
 
+    int lateRefusals = 0;
+
+    // What the device owes: messages sent and not yet taken by the driver (id, command), and those taken.
+    std::map<int, int> notHandedOver;
+    Quorvel::ZEPH::OwedAnswers owed;
+    juce::int64 lastAnswerAt = 0, lastCreditAt = 0;
+    /** The first message of the preset under way, over all its attempts. */
+    int presetFirstId = 1;
+    /** The answer that closed the preset, while it settles: the next preset's window opens with it. */
+    juce::uint64 closingArrival = 0;
+
     // After a failure: the first failure of the preset (what is reported if the retries do not heal it), when
-    // it ended, when the device last sent anything, and the one modality request a retry has out.
+    // it ended, when the device last sent anything, and the modality request a retry has out, with its bound.
     UploadResult failure;
     UploadResult latestFailure; // the failure of the attempt that failed last
     juce::int64 failedAt = 0, lastHeardAt = 0, resynchroniseFrom = 0;
     bool heardSinceFailure = false;
-    int barrierId = 0;
-    bool barrierHandedOver = false;
-    juce::uint64 barrierMark = 0;
+    int firstBarrierId = 0, barrierId = 0, barrierBoundMs = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(UploadPlan)
 };

@@ -48,6 +48,8 @@ struct UploadResult
     bool recordNotSaved = false;
     /** Answers that came with no message left to credit them to (duplicates), dropped. */
     int surplusAnswers = 0;
+    /** Refusals that came for an attempt that had already failed and was stored again, dropped. */
+    int lateRefusals = 0;
     /** The presets confirmed before the failure, in upload order. */
     juce::Array<int> storedPresets;
 

@@ -117,6 +117,14 @@ PresetWrite::Step PresetWrite::timeUp(juce::int64 nowMs)
     return step;
 }
 
+PresetWrite::Step PresetWrite::answeredElsewhere(juce::int64 nowMs)
+{
+    if (ended)
+        return {};
+    lastCreditAt = nowMs;
+    return next(nowMs);
+}
+
 bool PresetWrite::maySend(size_t index) const
 {
     // Every earlier message answered; a pattern block may also go while blocks alone, fewer than two, await theirs.

@@ -20,10 +20,11 @@ namespace Quorvel::ZEPH
     already open), the pattern blocks from the highest down (two in flight at most), the modality request before
     the kit, the kit write, and the modality request that closes the preset. The answers name no block, so each
     answer is credited to the oldest message of its command that was handed to the driver before the answer
-    arrived and has no answer yet; an answer with no such message is a surplus (a duplicate), dropped. The device
-    takes one message at a time and answers in order, so when the closing modality request is answered every
-    answer to the preset has arrived: the preset is stored only then, with every message credited and no refusal
-    seen since its window opened.
+    arrived and has no answer yet; an answer with no such message is a surplus (a duplicate), dropped. A message
+    goes out only once every one before it is credited (but for the two blocks in flight), so when the closing
+    modality request is answered every message of this attempt has been: the preset is stored only then, with no
+    refusal seen since its window opened. Answers that an earlier, failed attempt still owes are credited to it
+    before they reach this one (UploadPlan and OwedAnswers).
 */
 class PresetWrite
 {
@@ -93,9 +94,14 @@ public:
     Step answer(const juce::uint8* payload, size_t size, juce::uint64 arrival, juce::int64 nowMs);
     /** The deadline of the last step has passed. */
     Step timeUp(juce::int64 nowMs);
+    /** An answer came and was credited to a message outside this preset (one of a failed attempt): the next
+        answer could come only after it, so the bound of the one awaited runs from now. */
+    Step answeredElsewhere(juce::int64 nowMs);
 
     /** Whether id is one of this preset's messages. */
     [[nodiscard]] bool owns(int id) const noexcept;
+    /** The command of message id, one of this preset's. */
+    [[nodiscard]] int commandOf(int id) const noexcept { return messages[static_cast<size_t>(id - firstId)].command; }
     /** The id after this preset's last message. */
     [[nodiscard]] int endId() const noexcept { return firstId + static_cast<int>(messages.size()); }
     [[nodiscard]] bool hasEnded() const noexcept { return ended; }

@@ -62,6 +62,11 @@ inline constexpr int quietWaitLimitMs = 15000;
 inline constexpr int resynchroniseLimitMs = 20000;
 /** ...and for at most this long when it has not said anything since (a pulled cable, a device switched off). */
 inline constexpr int silentDeviceLimitMs = 10000;
+/** A message's answer stays owed after its attempt failed, until no answer at all has come for this many bounds
+    on one answer... */
+inline constexpr int owedQuietBounds = 3;
+/** ...or for this long, whichever is longer: by then the device could no longer send it. */
+inline constexpr int owedQuietFloorMs = 5000;
 /** A send under way this long when an exchange fails means the driver, not the device, held it up. */
 inline constexpr int stalledSendMs = 500;
 

@@ -43,6 +43,10 @@ expect() { # expect NAME STATUS TEXT... -- ARGS...: every TEXT line appears in t
 expect "full upload, verified" 0 "Verified: slots 1 to 100 hold the factory kits and patterns." -- --simulate --verify --trace "$work/trace.txt"
 expect "prints the found state" 0 "ZEPH Drum found" -- --simulate
 expect "a slow MIDI driver stores exactly what was asked" 0 "Verified: slots 1 to 3 hold" -- --simulate --verify --slots 1-3 --sim-slow-send 30
+expect "a device that answers modality requests ahead of its writes is restored" 0 "Verified: slots 1 to 2 hold" \
+    -- --simulate --verify --slots 1-2 --sim-work 20 --sim-modality-ahead
+expect "--sim-work takes milliseconds" 2 "--sim-work takes a number of milliseconds from 0 to 10000." \
+    -- --simulate --sim-work slow
 stuck_remedy="the MIDI driver stopped taking messages. Unplug the ZEPH Drum, plug it in again, then resume."
 expect "a stuck MIDI driver fails honestly and names the remedy" 1 "Preset 2 failed at pattern block 12: $stuck_remedy" \
     "Stored: preset 1." -- --simulate --slots 1-3 --sim-stuck-send 26 --retries 0

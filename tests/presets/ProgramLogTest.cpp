@@ -55,6 +55,18 @@ TEST(ProgramLog, KeepsEveryEventNewestLast)
     EXPECT_TRUE(text.contains("Presets stored before it: 1 2 3")) << text;
 }
 
+TEST(ProgramLog, SaysWhatLateAnswersWereDropped)
+{
+    const ScratchSettings settings;
+    auto result = failedAt(4, 0);
+    result.surplusAnswers = 3;
+    result.lateRefusals = 2;
+    ASSERT_TRUE(ProgramLog::writeUploadFailure(settings.log(), result, wire(1)));
+    const auto text = settings.log().loadFileAsString();
+    EXPECT_TRUE(text.contains("Answers that came twice, dropped: 3")) << text;
+    EXPECT_TRUE(text.contains("Refusals that came late for an attempt already stored again, dropped: 2")) << text;
+}
+
 TEST(ProgramLog, RotatesIntoOnePreviousFileOnceItOutgrowsItsBound)
 {
     const ScratchSettings settings;

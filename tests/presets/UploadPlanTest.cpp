@@ -93,7 +93,8 @@ TEST(UploadPlan, RunsThatShowTheWindowsTheRetriesAndTheEnd)
          {1, 2},
          1,
          "00 11; 01 28; 00 28; +900; +1000; 00 11; " + answered + "; " + answered,
-         "M <00 11 B0 <01 28 [retry 1] <00 28 (time up) M <00 11 B0 <00 28 M <00 11 K <00 28 M <00 11 [stored 1] "
+         "M <00 11 B0 <01 28 [retry 1] <00 28 (surplus) (time up) M <00 11 B0 <00 28 M <00 11 K <00 28 M <00 11 "
+         "[stored 1] "
          "B0 <00 28 M <00 11 K <00 28 M <00 11 [stored 2] [done]"},
         {"a late refusal of one preset falls in its own window when its closing answer has not come",
          {1, 2},
@@ -110,11 +111,9 @@ TEST(UploadPlan, RunsThatShowTheWindowsTheRetriesAndTheEnd)
          {1},
          2,
          "t; +30000",
-         // Asked once a second, at the device's usual pace, from the quiet wait's end to ten seconds after the
-         // failure.
-         "M (time up) [retry 1] (time up) M (time up) M (time up) M (time up) M (time up) M (time up) M (time up) "
-         "M (time up) M (time up) M (time up) "
-         "[failed at 1, the modality request]"},
+         // The unanswered request is owed until five seconds without an answer; then asked again after one,
+         // two and four seconds, and given up ten seconds after the failure.
+         "M (time up) [retry 1] (time up) M (time up) M (time up) M (time up) [failed at 1, the modality request]"},
         {"a refused modality request while resynchronising ends the upload",
          {1},
          2,
@@ -160,9 +159,9 @@ TEST(UploadPlan, TheBoundLearnsTheDevicesPaceAndARetryDoublesIt)
     ASSERT_TRUE(slow.result.has_value());
     EXPECT_TRUE(slow.result->succeeded) << slow.wire;
 
-    // One that takes 1.5 s loses its first exchange, and the retry's doubled bound carries it.
-    auto slower =
-        run({1}, 1, "+1500; 00 11; +1000; +1000; +1500; 00 11; +1500; 00 28; +1500; 00 11; +1500; 00 28; +1500; 00 11");
+    // One that takes 1.5 s loses its first exchange; its late answer teaches the pace, and the retry's bound
+    // carries it.
+    auto slower = run({1}, 1, "+1500; 00 11; t; +1500; 00 11; +1500; 00 28; +1500; 00 11; +1500; 00 28; +1500; 00 11");
     ASSERT_TRUE(slower.result.has_value()) << slower.wire;
     EXPECT_TRUE(slower.result->succeeded) << slower.wire;
 
@@ -211,4 +210,33 @@ TEST(UploadPlan, AStalledDriverEndsTheUploadInsteadOfRetrying)
     EXPECT_TRUE(step.send.empty());
     EXPECT_TRUE(plan.hasEnded());
     EXPECT_FALSE(plan.outputStalled(player.script.now).finished.has_value()) << "ends once";
+}
+
+// A device that keeps answering (here with answers nothing asked for) holds the failed attempt's write owed past
+// the quiet wait's limit, so the retry goes ahead with it owed: its late answer after the retry's modality request
+// is credited to it, and not to the retry's own block.
+TEST(UploadPlan, AFailedAttemptsLateAnswerAfterTheRetrysBarrierIsCreditedToIt)
+{
+    std::string chatter;
+    for (int i = 0; i < 14; ++i)
+        chatter += "+1000; 00 11; ";
+    const auto late = run({1}, 1, "00 11; +1000; " + chatter + "t; 00 11; 00 28; 00 28; 00 11; 00 28; 00 11");
+    ASSERT_TRUE(late.result.has_value()) << late.wire;
+    EXPECT_TRUE(late.result->succeeded) << late.wire;
+    // After the retry's block: the late answer, which sends nothing, then the block's own, which lets the kit's
+    // modality request go.
+    EXPECT_NE(late.wire.find("M <00 11 B0 <00 28 <00 28 M <00 11 K <00 28 M <00 11 [stored 1] [done]"),
+              std::string::npos)
+        << late.wire;
+}
+
+// A refusal that comes for an attempt that has already failed is that attempt's: the retry stores the preset
+// again, and the refusal is counted for the log.
+TEST(UploadPlan, ALateRefusalOfAFailedAttemptIsCountedAndDoesNotFailTheRetry)
+{
+    const auto late = run({1}, 1, "00 11; t; 01 28; t; 00 11; 00 28; 00 11; 00 28; 00 11");
+    ASSERT_TRUE(late.result.has_value()) << late.wire;
+    EXPECT_TRUE(late.result->succeeded) << late.wire;
+    EXPECT_EQ(late.result->lateRefusals, 1);
+    EXPECT_EQ(late.result->surplusAnswers, 0);
 }

@@ -1,0 +1,46 @@
+#include "OwedAnswers.h"
+
+#include <algorithm>
+
+namespace Quorvel::ZEPH
+{
+
+void OwedAnswers::owe(int id, int command, juce::uint64 mark, juce::int64 nowMs)
+{
+    debts.push_back({id, command, mark, nowMs});
+}
+
+std::optional<OwedAnswers::Debt> OwedAnswers::credit(int command, juce::uint64 arrival)
+{
+    const auto found =
+        std::find_if(debts.begin(), debts.end(),
+                     [command, arrival](const Debt& debt) { return debt.command == command && debt.mark < arrival; });
+    if (found == debts.end())
+        return std::nullopt;
+    const auto paid = *found;
+    debts.erase(found);
+    return paid;
+}
+
+void OwedAnswers::forgive(juce::int64 nowMs, juce::int64 lastAnswerAt, int spellMs)
+{
+    debts.erase(std::remove_if(debts.begin(), debts.end(),
+                               [=](const Debt& debt)
+                               { return std::max(debt.handedAt, lastAnswerAt) + spellMs <= nowMs; }),
+                debts.end());
+}
+
+std::optional<juce::int64> OwedAnswers::nextForgiveness(juce::int64 lastAnswerAt, int spellMs) const
+{
+    if (debts.empty())
+        return std::nullopt;
+    // Debts are kept in hand-over order, so the first is forgiven first.
+    return std::max(debts.front().handedAt, lastAnswerAt) + spellMs;
+}
+
+bool OwedAnswers::owesFrom(int firstId) const noexcept
+{
+    return std::any_of(debts.begin(), debts.end(), [firstId](const Debt& debt) { return debt.id >= firstId; });
+}
+
+} // namespace Quorvel::ZEPH
