@@ -208,8 +208,15 @@ UploadPlan::Step UploadPlan::askToResynchronise(juce::int64 nowMs)
     willBeHandedOver(barrierId, Quorvel::ZEPH::Command::setModality);
     Step step;
     step.send.push_back({barrierId, Quorvel::ZEPH::modalityMessage(Quorvel::ZEPH::Modality::upload)});
-    step.deadline = nowMs + barrierBoundMs;
+    step.deadline = juce::jmin(nowMs + barrierBoundMs, resynchronisingUntil());
     return step;
+}
+
+juce::int64 UploadPlan::resynchronisingUntil() const
+{
+    // A device that has said nothing at all since the failure is not waited for long: a pulled cable, a device
+    // switched off. One that talks but does not answer gets longer.
+    return resynchroniseFrom + (heardSinceFailure ? Timeouts::resynchroniseLimitMs : Timeouts::silentDeviceLimitMs);
 }
 
 UploadPlan::Step UploadPlan::handedOver(int id, juce::uint64 mark, juce::int64 nowMs)
@@ -224,7 +231,7 @@ UploadPlan::Step UploadPlan::handedOver(int id, juce::uint64 mark, juce::int64 n
     if (phase == Phase::resynchronising && id == barrierId)
     {
         Step step;
-        step.deadline = nowMs + barrierBoundMs;
+        step.deadline = juce::jmin(nowMs + barrierBoundMs, resynchronisingUntil());
         return step;
     }
     return {};
@@ -271,6 +278,10 @@ UploadPlan::Step UploadPlan::owedAnswerPaid(const Quorvel::ZEPH::OwedAnswers::De
     {
         if (!accepted)
             return finish(failure);
+        // The device answers again. Its other modality requests of this wait are no longer owed: one that went
+        // unheard would otherwise take the retry's own modality answer, and one answered late can only be taken
+        // for a later modality request, which stores nothing.
+        owed.cancel(firstBarrierId, barrierId);
         return startPreset(arrival, nowMs);
     }
     // The answer of an attempt that has already failed: dropped, whatever it says.
@@ -322,10 +333,7 @@ UploadPlan::Step UploadPlan::timeUp(juce::int64 nowMs)
     }
     case Phase::resynchronising:
     {
-        // A device that has said nothing at all since the failure is not waited for long: a pulled cable, a device
-        // switched off. One that talks but does not answer gets longer.
-        const bool silentTooLong = !heardSinceFailure && nowMs - failedAt >= Timeouts::silentDeviceLimitMs;
-        if (silentTooLong || nowMs - resynchroniseFrom >= Timeouts::resynchroniseLimitMs)
+        if (nowMs >= resynchronisingUntil())
         {
             auto given = failure;
             given.retryGivenUp = true;

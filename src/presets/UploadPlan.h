@@ -98,6 +98,8 @@ private:
     void willBeHandedOver(int id, int command);
     [[nodiscard]] juce::int64 quietUntil() const;
     [[nodiscard]] juce::int64 settledBy() const;
+    /** When a retry stops asking the device to answer again. */
+    [[nodiscard]] juce::int64 resynchronisingUntil() const;
     /** How long no answer at all must come before an owed one is given up. */
     [[nodiscard]] int owedQuietMs() const;
 

@@ -38,6 +38,13 @@ std::optional<juce::int64> OwedAnswers::nextForgiveness(juce::int64 lastAnswerAt
     return std::max(debts.front().handedAt, lastAnswerAt) + spellMs;
 }
 
+void OwedAnswers::cancel(int firstId, int lastId)
+{
+    debts.erase(std::remove_if(debts.begin(), debts.end(),
+                               [=](const Debt& debt) { return debt.id >= firstId && debt.id <= lastId; }),
+                debts.end());
+}
+
 bool OwedAnswers::owesFrom(int firstId) const noexcept
 {
     return std::any_of(debts.begin(), debts.end(), [firstId](const Debt& debt) { return debt.id >= firstId; });

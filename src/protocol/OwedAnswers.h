@@ -42,6 +42,9 @@ public:
     /** When the first debt would be forgiven, if no answer comes first; nothing while none is owed. */
     [[nodiscard]] std::optional<juce::int64> nextForgiveness(juce::int64 lastAnswerAt, int spellMs) const;
 
+    /** Ends the debts of messages firstId to lastId, paid or not. */
+    void cancel(int firstId, int lastId);
+
     /** Whether any message from id firstId on still owes its answer. */
     [[nodiscard]] bool owesFrom(int firstId) const noexcept;
     [[nodiscard]] bool isEmpty() const noexcept { return debts.empty(); }

@@ -60,7 +60,8 @@ inline constexpr int answerCapMs = 8000;
 inline constexpr int quietWaitLimitMs = 15000;
 /** A retry asks the device to answer again for at most this long once it has been heard since the failure... */
 inline constexpr int resynchroniseLimitMs = 20000;
-/** ...and for at most this long when it has not said anything since (a pulled cable, a device switched off). */
+/** ...and for at most this long when it has said nothing since (a pulled cable, a device switched off); both from
+    the first time it is asked. */
 inline constexpr int silentDeviceLimitMs = 10000;
 /** A message's answer stays owed after its attempt failed, until no answer at all has come for this many bounds
     on one answer... */

@@ -107,13 +107,20 @@ TEST(UploadPlan, RunsThatShowTheWindowsTheRetriesAndTheEnd)
          "t; t; 00 11; t; t; 00 11; t",
          "M (time up) [retry 1] (time up) M <00 11 B0 (time up) [retry 1] (time up) M <00 11 B0 (time up) "
          "[failed at 1, the modality request]"},
-        {"a device that says nothing after the failure is given up after ten seconds",
+        {"a device that says nothing after the failure is given up ten seconds after it was first asked again",
          {1},
          2,
          "t; +30000",
-         // The unanswered request is owed until five seconds without an answer; then asked again after one,
-         // two and four seconds, and given up ten seconds after the failure.
-         "M (time up) [retry 1] (time up) M (time up) M (time up) M (time up) [failed at 1, the modality request]"},
+         // The unanswered request is owed until five seconds without an answer; then the device is asked again,
+         // waiting one, two, four and the three seconds left of ten.
+         "M (time up) [retry 1] (time up) M (time up) M (time up) M (time up) M (time up) "
+         "[failed at 1, the modality request]"},
+        {"modality requests that went unheard while the device was asked again owe nothing once it answers",
+         {1},
+         1,
+         "t; t; t; t; 00 11; 00 28; 00 11; 00 28; 00 11",
+         "M (time up) [retry 1] (time up) M (time up) M (time up) M <00 11 B0 <00 28 M <00 11 K <00 28 M <00 11 "
+         "[stored 1] [done]"},
         {"a refused modality request while resynchronising ends the upload",
          {1},
          2,
