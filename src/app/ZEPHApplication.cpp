@@ -2,6 +2,7 @@
 
 #include "../devicelink/ZEPHDrum.h"
 #include "../platform/JuceMidiPortBackend.h"
+#include "../platform/SettingsFolders.h"
 #include "../presets/FactoryCatalogue.h"
 #include "MainContentComponent.h"
 #include "SharedPluginData.h"
@@ -31,12 +32,17 @@ std::unique_ptr<Platform::MidiPortBackend> ZEPHApplication::createMidiPortBacken
     return std::make_unique<Platform::JuceMidiPortBackend>();
 }
 
+juce::File ZEPHApplication::settingsFolder()
+{
+    return Platform::SettingsFolders::deviceLink();
+}
+
 void ZEPHApplication::initialise(const juce::String&)
 {
     if (midiBackend == nullptr)
         midiBackend = createMidiPortBackend();
 
-    processor = std::make_unique<Products::ZEPH::ZEPHDrum>(*midiBackend);
+    processor = std::make_unique<Products::ZEPH::ZEPHDrum>(*midiBackend, settingsFolder());
     // The application outlives the processor (tearDown lets it go first), so the hooks may call it.
     auto hooks = controllerHooks();
     hooks.reportedWindowSize = [this]

@@ -52,6 +52,8 @@ public:
 protected:
     /** Where the program finds its MIDI ports; the system's by default. */
     virtual std::unique_ptr<Platform::MidiPortBackend> createMidiPortBackend();
+    /** Where the drum processor keeps Settings.xml, its log and the upload record; the device link's by default. */
+    virtual juce::File settingsFolder();
 
 private:
     void tearDown();

@@ -5,6 +5,7 @@
 
 #include <app/StandaloneEngine.h>
 #include <devicelink/ZEPHDrum.h>
+#include <platform/SettingsFolders.h>
 #include <toolkit/MessageLoop.h>
 
 #include <iostream>
@@ -194,8 +195,10 @@ UploadResult upload(ZEPHDrum& processor, const CommandLine& options, Quorvel::Pl
     return result;
 }
 
-void printResult(const UploadResult& result)
+void printResult(const UploadResult& result, const CommandLine& options)
 {
+    // A trial's record is the trial's own: only a simulated run goes on from it.
+    const std::string resume = options.simulate ? "kitrestore-cli --simulate --resume" : "kitrestore-cli --resume";
     if (result.succeeded)
     {
         std::cout << UploadResult::successText << std::endl;
@@ -223,18 +226,22 @@ void printResult(const UploadResult& result)
         return;
     }
     if (result.interrupted)
-        out << "Stopped at preset " << result.failedPreset << ". kitrestore-cli --resume goes on from there."
-            << std::endl;
+        out << "Stopped at preset " << result.failedPreset << ". " << resume << " goes on from there." << std::endl;
     else if (!result.stoppedByClosing)
-        out << "kitrestore-cli --resume goes on from preset " << result.failedPreset << "." << std::endl;
+        out << resume << " goes on from preset " << result.failedPreset << "." << std::endl;
 }
 
 } // namespace
 
+juce::File settingsFolderFor(const CommandLine& options)
+{
+    return options.simulate ? Quorvel::Platform::SettingsFolders::trial() : ZEPHDrum::defaultSettingsFolder();
+}
+
 SessionOutcome runSession(const CommandLine& options, Quorvel::Platform::MidiPortBackend& backend,
                           Quorvel::Platform::HostTrace* trace, const Confirmation& confirm)
 {
-    ZEPHDrum processor(backend);
+    ZEPHDrum processor(backend, settingsFolderFor(options));
     if (trace != nullptr)
         trace->attach(processor.getWireTap());
     processor.midiInputDeviceName = options.inputName;
@@ -266,7 +273,7 @@ SessionOutcome runSession(const CommandLine& options, Quorvel::Platform::MidiPor
             outcome.exitCode = outcome.upload.succeeded ? success : uploadFailed;
             if (outcome.upload.interrupted)
                 outcome.exitCode = Interruption::exitStatus();
-            printResult(outcome.upload);
+            printResult(outcome.upload, options);
         }
     }
 

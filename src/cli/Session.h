@@ -37,6 +37,10 @@ struct SessionOutcome
 /** Asks whether the slots may be overwritten, once the device has been found; true to go on. */
 using Confirmation = std::function<bool()>;
 
+/** Where the run keeps Settings.xml, its log and the upload record: a simulated run has a folder of its own, so a
+    trial never touches the record of a real restore. */
+[[nodiscard]] juce::File settingsFolderFor(const CommandLine& options);
+
 /**
     Finds the drum machine on the options' ports and identifies it, then either reports what it found (--check) or,
     if confirm (when given) agrees, restores the chosen presets, printing what happens; trace, when given, records

@@ -141,7 +141,7 @@ bool writeTrace(std::ofstream& file, const Quorvel::Platform::HostTrace& trace, 
 bool takeRecordedPresets(CommandLine& options)
 {
     using Quorvel::Products::ZEPH::UploadRecord;
-    const auto file = Quorvel::Products::ZEPH::ZEPHDrum::defaultSettingsFolder().getChildFile(UploadRecord::fileName);
+    const auto file = settingsFolderFor(options).getChildFile(UploadRecord::fileName);
     const auto record = UploadRecord::load(file);
     if (!record.has_value())
     {
@@ -156,6 +156,9 @@ bool takeRecordedPresets(CommandLine& options)
 
 int restore(CommandLine options)
 {
+    if (options.simulate && !options.listPorts)
+        std::cout << "A trial: its record, log and settings stay apart from a real restore's, in\n  "
+                  << settingsFolderFor(options).getFullPathName() << std::endl;
     if (options.resume && !takeRecordedPresets(options))
         return notDone;
 

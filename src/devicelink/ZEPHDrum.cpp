@@ -13,8 +13,9 @@ namespace Quorvel::Products::ZEPH
 {
 using Quorvel::ZEPH::ZEPHProcessorParameter;
 
-ZEPHDrum::ZEPHDrum(Platform::MidiPortBackend& portBackend)
+ZEPHDrum::ZEPHDrum(Platform::MidiPortBackend& portBackend, juce::File settings)
     : ZEPHAudioProcessor(portBackend)
+    , filesFolder(std::move(settings))
 {
     getGlobalSettings().knobBehaviour = -1;
     getScaleManager().setDesignSize(ZEPHDrumEditor::designWidth, ZEPHDrumEditor::designHeight);
@@ -47,7 +48,7 @@ juce::AudioProcessorEditor* ZEPHDrum::createEditorComponent()
 
 juce::File ZEPHDrum::settingsFolder()
 {
-    return defaultSettingsFolder();
+    return filesFolder;
 }
 
 juce::File ZEPHDrum::defaultSettingsFolder()

@@ -15,8 +15,9 @@ namespace Quorvel::Products::ZEPH
 class ZEPHDrum : public Quorvel::ZEPH::ZEPHAudioProcessor
 {
 public:
-    /** Builds the parameters; the device poll starts with startDevicePoll(). */
-    explicit ZEPHDrum(Platform::MidiPortBackend& portBackend);
+    /** Builds the parameters; the device poll starts with startDevicePoll(). settings: the folder of Settings.xml,
+        the log and the upload record. */
+    explicit ZEPHDrum(Platform::MidiPortBackend& portBackend, juce::File settings = defaultSettingsFolder());
     ~ZEPHDrum() override;
 
     juce::AudioProcessorEditor* createEditorComponent() override;
@@ -60,6 +61,8 @@ public:
     void setStateInformation(const void* data, int size) override;
 
 private:
+    /** Where Settings.xml, the log and the upload record are kept. */
+    const juce::File filesFolder;
     /** During an upload, notices start no reads: a read's reply could reach the upload's exchanges. */
     std::atomic<bool> uploadInProgress{false};
     std::atomic<juce::uint64> uploadTicket{0}; // the running upload's exchange, 0 when none; for stops from any thread

@@ -3,15 +3,27 @@
 namespace Quorvel::Platform::SettingsFolders
 {
 
-juce::File deviceLink()
+namespace
 {
-    // The folder keeps this name whatever the product is called, so that settings already on disk are found.
-    auto folder = juce::File::getSpecialLocation(juce::File::userApplicationDataDirectory)
-                      .getChildFile(maker)
-                      .getChildFile("ZEPHDrumMendkit");
+juce::File makerFolder(const char* name)
+{
+    auto folder =
+        juce::File::getSpecialLocation(juce::File::userApplicationDataDirectory).getChildFile(maker).getChildFile(name);
     if (!folder.isDirectory())
         folder.createDirectory();
     return folder;
+}
+} // namespace
+
+juce::File deviceLink()
+{
+    // The folder keeps this name whatever the product is called, so that settings already on disk are found.
+    return makerFolder("ZEPHDrumMendkit");
+}
+
+juce::File trial()
+{
+    return makerFolder("ZEPHDrumMendkit Trial");
 }
 
 juce::String userSettingsRelative()

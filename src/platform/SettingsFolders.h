@@ -13,6 +13,11 @@ inline constexpr const char* maker = "Quorvel";
     created if it is missing. */
 [[nodiscard]] juce::File deviceLink();
 
+/** The same files for whatever runs against the simulated drum machine (kitrestore-cli --simulate,
+    KitrestoreDemo), beside the device link's folder and created if it is missing: a trial never touches the record
+    of a real restore. */
+[[nodiscard]] juce::File trial();
+
 /** The user settings file's folder as JUCE's properties options take it: relative to where JUCE keeps them. */
 [[nodiscard]] juce::String userSettingsRelative();
 

@@ -14,7 +14,7 @@ namespace Quorvel::Platform
     from a real driver, never inside the sender's call. An output hands what the program sends to the receiver
     given when it was plugged in, on the sender's thread.
 */
-class VirtualMidiPortBackend final : public MidiPortBackend
+class VirtualMidiPortBackend : public MidiPortBackend
 {
 public:
     /** Receives what the program sends on a virtual output. */

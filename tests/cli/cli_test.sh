@@ -9,7 +9,9 @@ trap 'rm -rf "$work"' EXIT
 export HOME="$work/home"
 mkdir -p "$HOME"
 unset XDG_CONFIG_HOME
-record="$HOME/.config/Quorvel/ZEPHDrumMendkit/LastUpload.state"
+# A simulated run keeps its record apart from a real restore's.
+record="$HOME/.config/Quorvel/ZEPHDrumMendkit Trial/LastUpload.state"
+real_record="$HOME/.config/Quorvel/ZEPHDrumMendkit/LastUpload.state"
 failures=0 passed=0
 
 report() { # report NAME OK OUTPUT-FILE STATUS WANTED
@@ -61,10 +63,22 @@ if grep -qF "storing it again" "$work/out"; then
 fi
 # The device never answers again, so the first retry waits for it in vain and there is no second.
 expect "silent from slot 37: says where, after its retry" 1 "Upload process failed." "storing it again (1 of 2)." "Preset 37 failed at pattern block 12" \
-    "Stored: presets 1 to 36." "kitrestore-cli --resume goes on from preset 37." -- --simulate --sim-fail-at 37 --trace "$work/failed.txt"
+    "Stored: presets 1 to 36." "kitrestore-cli --simulate --resume goes on from preset 37." -- --simulate --sim-fail-at 37 --trace "$work/failed.txt"
 expect "resume goes on from the record" 0 "Verified: slots 37 to 100 hold" -- --simulate --verify --resume --trace "$work/resumed.txt"
 expect "nothing to resume once it succeeded" 2 "There is no failed upload to go on from" -- --simulate --resume
-expect "without retries one ignored request fails" 1 "Preset 5 failed at pattern block 12" "kitrestore-cli --resume goes on from preset 5." -- --simulate --sim-drop-once 5 --retries 0
+expect "without retries one ignored request fails" 1 "Preset 5 failed at pattern block 12" "kitrestore-cli --simulate --resume goes on from preset 5." -- --simulate --sim-drop-once 5 --retries 0
+# A trial never touches the record of a real restore: with one in the real folder (here a copy of the trial's),
+# a simulated upload and a simulated resume leave it as it was, and the resume goes on from the trial's own record.
+mkdir -p "$(dirname "$real_record")"
+cp "$record" "$work/real-record"
+cp "$record" "$real_record"
+expect "a trial says it keeps its record apart" 0 "stay apart from a real restore's, in" "Verified: slots 1 to 2 hold" \
+    -- --simulate --verify --slots 1-2
+expect "a trial resumes from its own record" 0 "Verified: slots 5 to 100 hold" -- --simulate --verify --resume
+ok=0
+cmp -s "$work/real-record" "$real_record" || ok=1
+report "a real restore's record is as it was after a trial's upload and resume" $ok "$work/out" $ok 0
+rm -f "$real_record"
 expect "a retry heals one ignored request" 0 "Preset 5 was not confirmed at pattern block 12; storing it again (1 of 2)." "Verified: slots 1 to 100" -- --simulate --verify --sim-drop-once 5 --trace "$work/retried.txt"
 expect "retries out of range" 2 "--retries takes a number from 0 to 10." -- --simulate --retries 11
 printf 'LastUpload\0garbage' >"$record"
@@ -177,7 +191,7 @@ fi
 # everything that is left.
 rm -f "$record"
 "$cli" --simulate --sim-fail-at 41 --retries 0 >/dev/null 2>&1 </dev/null
-expect "a failure elsewhere adds to the record" 1 "kitrestore-cli --resume goes on from preset 5." \
+expect "a failure elsewhere adds to the record" 1 "kitrestore-cli --simulate --resume goes on from preset 5." \
     -- --simulate --slots 5 --sim-fail-at 5 --retries 0
 expect "one resume stores what both left" 0 "Presets 1 to 4, 6 to 40 are stored; 5, 41 to 100 remain." \
     "Verified: slots 5, 41 to 100 hold" -- --simulate --resume --verify
@@ -204,7 +218,7 @@ for signal in INT TERM KILL; do
     ok=0
     [ $status -eq $wanted ] || ok=1
     if [ $signal != KILL ]; then
-        grep -qE '^Stopped at preset [0-9]+\. kitrestore-cli --resume goes on from there\.$' "$work/out" || ok=1
+        grep -qE '^Stopped at preset [0-9]+\. kitrestore-cli --simulate --resume goes on from there\.$' "$work/out" || ok=1
         grep -qE '^# +[0-9.]+ upload stopped at preset' "$work/stopped.txt" || ok=1
     fi
     report "SIG$signal mid-upload stops with $wanted and keeps the record" $ok "$work/out" $status $wanted

@@ -66,6 +66,7 @@ check "Settings.xml holds the port names and channels" settings_hold "$settings"
 demo_pid=$!
 window=$(find_window $demo_pid)
 check "demo window appears" test -n "$window"
+check "the demo's title says it is simulated" test "$(x xdotool getwindowname "$window")" = "Kitrestore (simulated)"
 sleep 3
 shot "$window" "$shots/demo-found.png"
 step "clicking Upload Presets"
@@ -84,7 +85,13 @@ check "the Close button quits" wait_for_exit $demo_pid 30
 # A failed upload offers the way back: preset 41's first block goes unanswered in each of its three attempts (the
 # window tries a preset twice more by itself), the upload stops there, the button comes back as "Resume from
 # preset 41" beside "Upload all", and the resume stores the rest.
-record="$home/.config/Quorvel/ZEPHDrumMendkit/LastUpload.state"
+# The demo keeps its record apart from a real restore's, which it never touches: one is there (a copy of a
+# trial's) through every demo session below.
+record="$home/.config/Quorvel/ZEPHDrumMendkit Trial/LastUpload.state"
+real_record="$home/.config/Quorvel/ZEPHDrumMendkit/LastUpload.state"
+"$CLI" --simulate --slots 1-9 --sim-fail-at 7 --retries 0 >"$home/cli-real.log" 2>&1
+cp "$record" "$real_record" && cp "$record" "$home/real-record" && rm -f "$record"
+check "a trial's record made the real one" test -s "$real_record"
 "$demo" --sim-drop-once 41 --sim-drop-times 3 >"$home/resume.log" 2>&1 &
 demo_pid=$!
 window=$(find_window $demo_pid)
@@ -150,5 +157,7 @@ window=$(find_window $demo_pid)
 check "demo window appears with a stuck driver" test -n "$window"
 sleep 1
 close_window "$closer" "$window" $demo_pid 3
+
+check "a real restore's record is as it was after the demo sessions" cmp -s "$home/real-record" "$real_record"
 
 report app second demo resume restarted interrupted held stuck

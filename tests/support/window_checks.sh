@@ -21,14 +21,14 @@ check() { # check NAME CONDITION...
     fi
 }
 
-# find_window [PID] -> id of the mapped window titled Kitrestore (of that process), waiting up to 60 s: sanitizer
-# builds and Wine start slowly.
+# find_window [PID] -> id of the mapped window titled Kitrestore, or "Kitrestore (simulated)" for the demo (of that
+# process), waiting up to 60 s: sanitizer builds and Wine start slowly.
 find_window() {
     local owner=()
     [ -n "${1:-}" ] && owner=(--pid "$1")
     for _ in $(seq 1 600); do
         local id
-        id=$(x xdotool search --onlyvisible "${owner[@]}" --name '^Kitrestore$' 2>/dev/null | head -1)
+        id=$(x xdotool search --onlyvisible "${owner[@]}" --name '^Kitrestore( \(simulated\))?$' 2>/dev/null | head -1)
         if [ -n "$id" ] && x xdotool getwindowgeometry "$id" >/dev/null 2>&1; then
             echo "$id"
             return 0

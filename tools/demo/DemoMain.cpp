@@ -1,13 +1,14 @@
-// KitrestoreDemo: the Kitrestore application with a simulated ZEPH Drum plugged into virtual ports beside the
-// system's real ones, so the whole flow can be tried without hardware. --sim-latency MS, --sim-fail-at N,
+// KitrestoreDemo: the Kitrestore application with a simulated ZEPH Drum plugged into virtual ports, so the whole
+// flow can be tried without hardware. It sees no real port, so a real drum machine is never written to, and it
+// keeps its settings, log and upload record in a folder of its own, so a trial never touches a real restore's
+// record; its title says "simulated". --sim-latency MS, --sim-fail-at N,
 // --sim-drop-once N (--sim-drop-times K: K attempts at it), --sim-slow-send MS, --sim-stuck-send N and
 // --sim-port-busy-for S make the simulated device
 // (its driver, its ports) slow or faulty, as they do for kitrestore-cli.
 
 #include <app/ZEPHApplication.h>
-#include <platform/CompositeMidiPortBackend.h>
 #include <platform/GraphicalDesktop.h>
-#include <platform/JuceMidiPortBackend.h>
+#include <platform/SettingsFolders.h>
 #include <platform/VirtualMidiPortBackend.h>
 
 #include <SimulatedZephDrum.h>
@@ -45,12 +46,12 @@ struct SimulatorOptions
     }
 };
 
-class DemoPorts final : public Quorvel::Platform::CompositeMidiPortBackend
+/** The simulated drum machine's ports, and nothing else. */
+class DemoPorts final : public Quorvel::Platform::VirtualMidiPortBackend
 {
 public:
     explicit DemoPorts(const SimulatorOptions& options)
-        : CompositeMidiPortBackend(real, simulated)
-        , device(simulated)
+        : device(*this)
     {
         device.setLatencyMs(options.latencyMs);
         device.setSendDelayMs(options.sendDelayMs);
@@ -65,18 +66,22 @@ public:
     }
 
 private:
-    Quorvel::Platform::JuceMidiPortBackend real;
-    Quorvel::Platform::VirtualMidiPortBackend simulated;
     zephsim::SimulatedZephDrum device;
 };
 
 class DemoApplication final : public Quorvel::ZEPH::Standalone::ZEPHApplication
 {
+public:
+    // The title, and the name a second start is told apart by: the demo and the real program run side by side.
+    const juce::String getApplicationName() override { return "Kitrestore (simulated)"; }
+
 protected:
     std::unique_ptr<Quorvel::Platform::MidiPortBackend> createMidiPortBackend() override
     {
         return std::make_unique<DemoPorts>(SimulatorOptions::fromCommandLine(getCommandLineParameterArray()));
     }
+
+    juce::File settingsFolder() override { return Quorvel::Platform::SettingsFolders::trial(); }
 };
 
 } // namespace
