@@ -193,22 +193,48 @@ bool DevicePorts::isInputOpen() const
     return input != nullptr;
 }
 
+namespace
+{
+/** A port's number as the systems append or prepend it: 1 and up. */
+bool isPortNumber(const juce::String& text)
+{
+    return text.length() >= 1 && text.length() <= 3 && text.containsOnly("0123456789") && text.getIntValue() >= 1;
+}
+
+/** "NAME MIDI n": ALSA names a USB MIDI device's ports after the card. */
+bool isAlsaPortOf(const juce::String& listed, const juce::String& name)
+{
+    const auto prefix = name + DevicePorts::alsaPortInfix;
+    return listed.startsWithIgnoreCase(prefix) && isPortNumber(listed.substring(prefix.length()));
+}
+} // namespace
+
+bool DevicePorts::namesDevice(const juce::String& listed, const juce::String& name)
+{
+    if (name.isEmpty())
+        return false;
+    if (listed.equalsIgnoreCase(name) || isAlsaPortOf(listed, name))
+        return true;
+    // Windows numbers a second device of the same name: "2- NAME".
+    const auto dash = listed.indexOf("- ");
+    if (dash > 0 && isPortNumber(listed.substring(0, dash)) && listed.substring(dash + 2).equalsIgnoreCase(name))
+        return true;
+    // Wine's MIDI driver over ALSA names a port after its client and the port: "NAME - NAME MIDI n".
+    const auto client = name + " - ";
+    return listed.startsWithIgnoreCase(client) && isAlsaPortOf(listed.substring(client.length()), name);
+}
+
 int DevicePorts::indexOf(const juce::StringArray& names, const juce::String& name)
 {
     if (name.isEmpty())
         return -1;
-
     for (int i = 0; i < names.size(); ++i)
         if (names[i].equalsIgnoreCase(name))
             return i;
-
-#if JUCE_LINUX
-    // ALSA names a USB MIDI device's first port after the card with " MIDI 1" appended, so "ZEPH Drum" is listed
-    // as "ZEPH Drum MIDI 1" there. That name, and no other near match, counts when no port has the exact name.
+    // No port has the name as it stands: the first that a system's way of naming it gives.
     for (int i = 0; i < names.size(); ++i)
-        if (names[i].equalsIgnoreCase(name + alsaFirstPortSuffix))
+        if (namesDevice(names[i], name))
             return i;
-#endif
     return -1;
 }
 

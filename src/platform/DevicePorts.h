@@ -94,10 +94,14 @@ public:
     /** How many times an output was closed because its driver stopped taking messages; any thread. */
     [[nodiscard]] int getStuckOutputCount() const noexcept { return stuckOutputs.load(); }
 
-    /** What ALSA appends to a USB MIDI device's name for its first port. */
-    static constexpr const char* alsaFirstPortSuffix = " MIDI 1";
-    /** Index of the first of names that is name, ignoring case (on Linux, failing that, of name plus
-        " MIDI 1"); -1 when name is empty or absent. */
+    /** What ALSA puts between a USB MIDI device's name and its port's number. */
+    static constexpr const char* alsaPortInfix = " MIDI ";
+    /** Whether a listed port is the device named name, ignoring case: as it stands, as ALSA lists it ("NAME MIDI
+        n"), as Windows numbers a second device of that name ("n- NAME") and as Wine's driver over ALSA lists it
+        ("NAME - NAME MIDI n"). */
+    [[nodiscard]] static bool namesDevice(const juce::String& listed, const juce::String& name);
+    /** Index of the first of names that is name, ignoring case, or failing that of the first that namesDevice;
+        -1 when name is empty or absent. */
     [[nodiscard]] static int indexOf(const juce::StringArray& names, const juce::String& name);
 
 private:

@@ -9,12 +9,6 @@ using namespace Kitrestore::Testing;
 namespace
 {
 
-#if JUCE_LINUX
-constexpr bool alsaSuffixCounts = true;
-#else
-constexpr bool alsaSuffixCounts = false;
-#endif
-
 int countProbes(DeviceHarness& harness)
 {
     return static_cast<int>(harness.sentToDevice(0x14).size());
@@ -187,24 +181,23 @@ TEST(ConnectionDetection, FoundWaitsWhileTheSettingsAreRead)
     EXPECT_TRUE(pumpUntil([&] { return processor.getPanelFlags().connected.load(); }, 5000));
 }
 
-TEST(ConnectionDetection, PortNamesMatchExactlyOrWithAlsasFirstPortSuffix)
+TEST(ConnectionDetection, PortsAreFoundByTheNamesEachSystemGivesThem)
 {
     DeviceHarness harness(false);
     const struct
     {
         const char* listed;
-        bool matchesOnLinux;
+        bool matches;
     } cases[] = {
-        {"zeph drum", true},         {"ZEPH Drum MIDI 1", true}, {"zeph drum midi 1", true},
-        {"ZEPH Drum MIDI 2", false}, {"ZEPH Drum 2", false},     {"My ZEPH Drum", false},
+        {"zeph drum", true},    {"ZEPH Drum MIDI 1", true},
+        {"2- ZEPH Drum", true}, {"ZEPH Drum - ZEPH Drum MIDI 1", true},
+        {"ZEPH Drum 2", false}, {"My ZEPH Drum", false},
     };
     for (const auto& c : cases)
     {
         zephsim::SimulatedZephDrum device(harness.backend, c.listed);
-        const bool expected =
-            alsaSuffixCounts ? c.matchesOnLinux : juce::String(c.listed).equalsIgnoreCase("ZEPH Drum");
-        EXPECT_EQ(harness.processor->findMidiDeviceIndex("ZEPH Drum", true) >= 0, expected) << c.listed;
-        EXPECT_EQ(harness.processor->findMidiDeviceIndex("ZEPH Drum", false) >= 0, expected) << c.listed;
+        EXPECT_EQ(harness.processor->findMidiDeviceIndex("ZEPH Drum", true) >= 0, c.matches) << c.listed;
+        EXPECT_EQ(harness.processor->findMidiDeviceIndex("ZEPH Drum", false) >= 0, c.matches) << c.listed;
     }
 }
 
@@ -220,8 +213,6 @@ TEST(ConnectionDetection, AnExactNameWinsOverTheAlsaSuffix)
 
 TEST(ConnectionDetection, FindsAndIdentifiesADeviceListedWithAlsasSuffix)
 {
-    if (!alsaSuffixCounts)
-        GTEST_SKIP() << "only ALSA appends the suffix";
     DeviceHarness harness(true, "ZEPH Drum MIDI 1");
     ASSERT_TRUE(harness.startEngine());
     EXPECT_TRUE(harness.connect(10000));
