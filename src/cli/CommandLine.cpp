@@ -180,7 +180,8 @@ juce::String CommandLine::helpText()
            "\n" +
            paragraph("Exit status: 0 when every chosen preset was stored (or --check found the device); 1 when the "
                      "upload failed; 2 when nothing was written: the device was not found (no ports of that name "
-                     "within 10 seconds, ports that could not be opened, or no answer to 36 probes), you answered "
+                     "within 10 seconds, ports that could not be opened, or no answer to its probes within 10 "
+                     "seconds), you answered "
                      "no, or the arguments are wrong; 3 when --verify found a slot without its preset after a "
                      "reported success; 130 or 143 when Ctrl-C or SIGTERM stopped the upload (what is still to "
                      "store is kept).");

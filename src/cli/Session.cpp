@@ -25,7 +25,6 @@ using Quorvel::Products::ZEPH::ZEPHDrum;
 
 namespace Timeouts = Quorvel::ZEPH::Timeouts;
 
-/** Waits for the ports and the identity reply; prints why not and returns false when the device is not there. */
 /** Which of the two ports is not listed, by name and direction. */
 juce::String describeMissingPorts(const ZEPHDrum& processor, const CommandLine& options)
 {
@@ -40,6 +39,7 @@ juce::String describeMissingPorts(const ZEPHDrum& processor, const CommandLine& 
     return "No " + (noInput ? in : out) + " was found.";
 }
 
+/** Waits for the ports and the identity reply; prints why not and returns false when the device is not there. */
 bool findDevice(ZEPHDrum& processor, const CommandLine& options)
 {
     std::cout << "Looking for ZEPH Drum..." << std::endl;
@@ -87,11 +87,20 @@ bool findDevice(ZEPHDrum& processor, const CommandLine& options)
         return false;
     }
 
-    // One full round of probes: the device counts as absent once a probe has given up unanswered.
-    bool probing = false, roundFailed = false;
+    // A device that is on answers its first probe at once. One that does not is said after a moment, and given up
+    // within the command line's bound (the window keeps probing), or once a round of probes has gone unanswered.
+    bool probing = false, roundFailed = false, waitSaid = false;
+    const Quorvel::Brisk::Stopwatch answerStopwatch;
     runMessageLoopUntil(
         [&]
         {
+            if (!waitSaid && answerStopwatch.elapsedMs() >= static_cast<juce::uint32>(Timeouts::commandLineQuietMs))
+            {
+                waitSaid = true;
+                std::cout << CommandLine::fitToWidth("The ZEPH Drum's ports are there, but it has not answered "
+                                                     "yet. Is it switched on?")
+                          << std::endl;
+            }
             const bool probeRunning = processor.isProbing();
             roundFailed = probing && !probeRunning && !processor.isDeviceIdentified();
             probing = probing || probeRunning;
@@ -109,7 +118,7 @@ bool findDevice(ZEPHDrum& processor, const CommandLine& options)
                   << std::endl;
         return false;
     }
-    if (roundFailed || processor.isAnnouncePending())
+    if (roundFailed || !processor.isDeviceIdentified() || processor.isAnnouncePending())
     {
         std::cerr << "The ZEPH Drum did not answer on its MIDI ports." << std::endl;
         return false;

@@ -79,9 +79,10 @@ inline constexpr int stalledSendMs = 500;
 inline constexpr int portsPanelDelayMs = 210 * 33;
 /** The command line waits this long for the device's ports to be listed and opened. */
 inline constexpr int commandLineSearchMs = 10000;
-/** The command line's bound on one full round of identity probes, which ends within it (36 probes a second
-    apart). */
-inline constexpr int commandLineAnswerMs = 60000;
+/** The command line says what it waits for when the device has not answered its probes for this long... */
+inline constexpr int commandLineQuietMs = 2000;
+/** ...and gives up on it after this long (the window goes on probing: a drum machine may be switched on later). */
+inline constexpr int commandLineAnswerMs = 10000;
 /** The command line's outer bound on one upload: a day, as the uploader's own waits end every upload long
     before. */
 inline constexpr int commandLineUploadMs = 24 * 60 * 60 * 1000;

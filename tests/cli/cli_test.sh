@@ -47,6 +47,14 @@ expect "prints the found state" 0 "ZEPH Drum found" -- --simulate
 expect "a slow MIDI driver stores exactly what was asked" 0 "Verified: slots 1 to 3 hold" -- --simulate --verify --slots 1-3 --sim-slow-send 30
 expect "a device that answers modality requests ahead of its writes is restored" 0 "Verified: slots 1 to 2 hold" \
     -- --simulate --verify --slots 1-2 --sim-work 20 --sim-modality-ahead
+# A device whose ports are there but which does not answer is said within a few seconds and given up within ten.
+started=$SECONDS
+expect "a device that does not answer is said, then given up" 2 "The ZEPH Drum's ports are there, but it has not" \
+    "The ZEPH Drum did not answer on its MIDI ports." -- --simulate --check --sim-refuse 14
+ok=0
+[ $((SECONDS - started)) -le 20 ] || ok=1
+report "a device that does not answer is given up within ten seconds, not a full round of probes" $ok "$work/out" \
+    $ok 0
 expect "--sim-work takes milliseconds" 2 "--sim-work takes a number of milliseconds from 0 to 10000." \
     -- --simulate --sim-work slow
 stuck_remedy="the MIDI driver stopped taking messages. Unplug the ZEPH Drum, plug it in again, then resume."
