@@ -40,20 +40,40 @@ public:
     }
 
     /** The 90th percentile of the answers remembered; 0 before the first. */
-    [[nodiscard]] int highAnswerMs() const noexcept
+    [[nodiscard]] int highAnswerMs() const noexcept { return percentile(recent, count, 9); }
+
+    /** Notes how long after the write answer before it a write's answer came. */
+    void noteWriteSpacing(int ms) noexcept
+    {
+        spacings[static_cast<size_t>(nextSpacing)] = std::max(0, ms);
+        nextSpacing = (nextSpacing + 1) % window;
+        spacingCount = std::min(spacingCount + 1, window);
+    }
+
+    /** A write's answer that comes sooner than this after the write answer before it is a copy of that one: half
+        the 10th percentile of the recent spacings, so that a device that works through one write at a time keeps
+        its copies from standing in for later writes' answers, and one that answers writes together is never
+        doubted. 0 until the device's pace is known. */
+    [[nodiscard]] int creditGapMs() const noexcept
+    {
+        return spacingCount < window / 8 ? 0 : percentile(spacings, spacingCount, 1) / 2;
+    }
+
+private:
+    /** The tenths-th tenth percentile of the first count values. */
+    [[nodiscard]] static int percentile(const std::array<int, window>& values, int count, int tenths) noexcept
     {
         if (count == 0)
             return 0;
         std::array<int, window> sorted{};
-        std::copy(recent.begin(), recent.begin() + count, sorted.begin());
-        const auto rank = static_cast<size_t>((count * 9 + 9) / 10 - 1);
+        std::copy(values.begin(), values.begin() + count, sorted.begin());
+        const auto rank = static_cast<size_t>(juce::jmax(1, (count * tenths + 9) / 10) - 1);
         std::nth_element(sorted.begin(), sorted.begin() + static_cast<std::ptrdiff_t>(rank), sorted.begin() + count);
         return sorted[rank];
     }
 
-private:
-    std::array<int, window> recent{};
-    int next = 0, count = 0;
+    std::array<int, window> recent{}, spacings{};
+    int next = 0, count = 0, nextSpacing = 0, spacingCount = 0;
 };
 
 } // namespace Quorvel::Products::ZEPH

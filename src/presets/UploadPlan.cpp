@@ -3,6 +3,8 @@
 #include "../protocol/SysExFrames.h"
 #include "FactoryCatalogue.h"
 
+#include <limits>
+
 namespace Quorvel::Products::ZEPH
 {
 namespace Timeouts = Quorvel::ZEPH::Timeouts;
@@ -244,16 +246,26 @@ UploadPlan::Step UploadPlan::answer(const juce::uint8* payload, size_t size, juc
     lastHeardAt = nowMs;
     heardSinceFailure = true;
     const auto reply = Quorvel::ZEPH::WriteAnswer::read(payload, size);
-    const auto debt = reply.has_value() ? owed.credit(reply->command, arrival) : std::nullopt;
+    // A write's answer that follows the one before it sooner than the device ever works through a write is a copy
+    // of it (a merge, a flaky interface): credited to nothing, it cannot stand in for a later write's answer.
+    const bool isWrite = reply.has_value() && reply->command == Quorvel::ZEPH::Command::writeSlot;
+    const bool copy = isWrite && nowMs - lastWriteCreditAt < pace.creditGapMs();
+    const auto handedBy = copy ? std::numeric_limits<juce::int64>::min() : nowMs;
+    const auto debt = reply.has_value() ? owed.credit(reply->command, arrival, handedBy) : std::nullopt;
     if (reply.has_value())
         lastAnswerAt = nowMs;
+    if (isWrite && debt.has_value())
+    {
+        pace.noteWriteSpacing(static_cast<int>(nowMs - lastWriteCreditAt));
+        lastWriteCreditAt = nowMs;
+    }
 
     if (phase == Phase::storing && (!debt.has_value() || write->owns(debt->id)))
     {
         // The preset's own answer, or one with nothing owed to credit it to: the preset tells which.
         if (debt.has_value())
             lastCreditAt = nowMs;
-        return fromPreset(write->answer(payload, size, arrival, nowMs), nowMs);
+        return fromPreset(write->answer(payload, size, arrival, nowMs, handedBy), nowMs);
     }
     if (debt.has_value())
         return owedAnswerPaid(*debt, reply->accepted, arrival, nowMs);

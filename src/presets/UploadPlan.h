@@ -6,6 +6,7 @@
 #include "UploadResult.h"
 
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 
@@ -121,7 +122,7 @@ private:
     // What the device owes: messages sent and not yet taken by the driver (id, command), and those taken.
     std::map<int, int> notHandedOver;
     Quorvel::ZEPH::OwedAnswers owed;
-    juce::int64 lastAnswerAt = 0, lastCreditAt = 0;
+    juce::int64 lastAnswerAt = 0, lastCreditAt = 0, lastWriteCreditAt = std::numeric_limits<juce::int64>::min() / 2;
     /** The first message of the preset under way, over all its attempts. */
     int presetFirstId = 1;
     /** The answer that closed the preset, while it settles: the next preset's window opens with it. */

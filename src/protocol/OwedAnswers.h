@@ -3,6 +3,7 @@
 #include <juce_core/juce_core.h>
 
 #include <deque>
+#include <limits>
 #include <optional>
 
 namespace Quorvel::ZEPH
@@ -33,9 +34,10 @@ public:
     /** Message id, of command, was taken by the driver when mark messages had arrived. */
     void owe(int id, int command, juce::uint64 mark, juce::int64 nowMs);
 
-    /** Credits an answer of command, arrived as number arrival, to the oldest debt it can pay, and ends that debt;
-        nothing when there is none (a surplus). */
-    std::optional<Debt> credit(int command, juce::uint64 arrival);
+    /** Credits an answer of command, arrived as number arrival, to the oldest debt it can pay (handed over by
+        handedBy, and before the answer arrived), and ends that debt; nothing when there is none (a surplus). */
+    std::optional<Debt> credit(int command, juce::uint64 arrival,
+                               juce::int64 handedBy = std::numeric_limits<juce::int64>::max());
 
     /** Ends the debts that a quiet spell of spellMs since the last answer (at lastAnswerAt) has left unpaid. */
     void forgive(juce::int64 nowMs, juce::int64 lastAnswerAt, int spellMs);

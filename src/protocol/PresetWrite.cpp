@@ -58,7 +58,8 @@ PresetWrite::Step PresetWrite::handedOver(int id, juce::uint64 mark, juce::int64
     return next(nowMs);
 }
 
-PresetWrite::Step PresetWrite::answer(const juce::uint8* payload, size_t size, juce::uint64 arrival, juce::int64 nowMs)
+PresetWrite::Step PresetWrite::answer(const juce::uint8* payload, size_t size, juce::uint64 arrival, juce::int64 nowMs,
+                                      juce::int64 handedBy)
 {
     const auto reply = WriteAnswer::read(payload, size);
     if (ended || !reply.has_value() || !windowOpen.has_value() || arrival <= *windowOpen)
@@ -67,7 +68,8 @@ PresetWrite::Step PresetWrite::answer(const juce::uint8* payload, size_t size, j
     // The oldest message of the command handed over before the answer arrived and not answered yet.
     Message* owner = nullptr;
     for (auto& message : messages)
-        if (message.command == reply->command && message.handedOver && !message.credited && message.mark < arrival)
+        if (message.command == reply->command && message.handedOver && !message.credited && message.mark < arrival &&
+            message.handedAt <= handedBy)
         {
             owner = &message;
             break;
@@ -94,15 +96,15 @@ PresetWrite::Step PresetWrite::answer(const juce::uint8* payload, size_t size, j
     owner->credited = true;
     const auto answerMs = static_cast<int>(nowMs - juce::jmax(owner->handedAt, lastCreditAt));
     lastCreditAt = nowMs;
+    Step step;
     if (owner->exchange == Exchange::closingModality)
     {
         Outcome stored;
         stored.closingArrival = arrival;
-        auto step = end(stored);
-        step.answerMs = answerMs;
-        return step;
+        step = end(stored);
     }
-    auto step = next(nowMs);
+    else
+        step = next(nowMs);
     step.answerMs = answerMs;
     return step;
 }

@@ -180,6 +180,14 @@ TEST(UploadPlan, TheBoundLearnsTheDevicesPaceAndARetryDoublesIt)
     pace.note(60000); // one outlier does not pin it
     EXPECT_EQ(pace.boundMs(), 3000);
     EXPECT_EQ(pace.boundMs(2), 8000); // the cap
+
+    // A write's answer sooner after the one before than half the device's usual spacing is a copy of it.
+    Quorvel::Products::ZEPH::UploadPace spaced;
+    EXPECT_EQ(spaced.creditGapMs(), 0) << "not doubted before the device's pace is known";
+    for (int i = 0; i < 10; ++i)
+        spaced.noteWriteSpacing(50);
+    spaced.noteWriteSpacing(3); // one copy that slipped through does not lower it
+    EXPECT_EQ(spaced.creditGapMs(), 25);
 }
 
 TEST(UploadPlan, StoppingEndsAtOnceWithWhatWasStored)

@@ -34,7 +34,21 @@ struct Pace
     bool modalityAhead = false;
     /** The kit write into this slot is refused (status 03); 0 = none. */
     int refusedKit = 0;
+    /** Block 6 of the pattern written into this slot is refused (status 7F); 0 = none. */
+    int refusedBlockSlot = 0;
+    /** Every n-th write's answer comes twice, the copy 3 ms after it, as through a flaky merge; 0 = none. */
+    int duplicateEvery = 0;
 };
+
+/** A factory-sized pattern of 13 small blocks (block i holds i + 1), and a one-byte kit. */
+UploadPlan::Content thirteenBlocks(int preset)
+{
+    juce::Array<juce::MemoryBlock> blocks;
+    for (char i = 1; i <= 13; ++i)
+        blocks.add(juce::MemoryBlock(&i, 1));
+    const auto byte = static_cast<char>(preset);
+    return {blocks, juce::MemoryBlock(&byte, 1)};
+}
 
 /** What the device holds and what the plan said, once the plan ended. */
 struct Ending
@@ -42,7 +56,7 @@ struct Ending
     UploadResult result;
     /** Slots whose block and kit the device accepted at least once. */
     std::set<int> held;
-    /** Answers still to come when the plan ended. */
+    /** Answers still to come when the plan ended (copies of answers aside). */
     int answersAfterTheEnd = 0;
     juce::int64 endedAt = 0;
 };
@@ -85,7 +99,8 @@ public:
             pending.erase(due);
             take(plan.answer(payload.data(), payload.size(), ++arrivals, now));
         }
-        ending.answersAfterTheEnd = static_cast<int>(pending.size());
+        for (const auto& [at, payload] : pending)
+            ending.answersAfterTheEnd += copies.count(at) == 0 ? 1 : 0;
         ending.endedAt = now;
         return ending;
     }
@@ -119,6 +134,8 @@ private:
             const bool kit = data[7] == 0x00;
             if (kit && slot == how.refusedKit)
                 status = 0x03;
+            else if (!kit && slot == how.refusedBlockSlot && (data[9] & 0x0F) == 6)
+                status = 0x7F;
             else
                 (kit ? kitsHeld : blocksHeld).insert(slot);
             if (kitsHeld.count(slot) != 0 && blocksHeld.count(slot) != 0)
@@ -132,10 +149,18 @@ private:
             busyUntil = std::max(busyUntil, now) + work;
             at = busyUntil;
         }
+        queue(at, {status, data[6]});
+        if (!modality && how.duplicateEvery > 0 && writes % how.duplicateEvery == 0)
+            copies.insert(queue(at + 3, {status, data[6]}));
+    }
+
+    juce::int64 queue(juce::int64 at, std::vector<juce::uint8> answer)
+    {
         // Answers due at the same moment keep the order they were given in.
         while (pending.count(at) != 0)
             ++at;
-        pending.emplace(at, std::vector<juce::uint8>{status, data[6]});
+        pending.emplace(at, std::move(answer));
+        return at;
     }
 
     UploadPlan& plan;
@@ -146,6 +171,7 @@ private:
     std::optional<juce::int64> deadline;
     std::map<juce::int64, std::vector<juce::uint8>> pending;
     std::set<int> kitsHeld, blocksHeld;
+    std::set<juce::int64> copies; // when the copies of answers are due
     Ending ending;
 };
 
@@ -174,6 +200,7 @@ TEST(UploadPlan, ADeviceThatOnlyShapesTimeIsCountedHonestly)
         juce::Array<int> presets;
         Pace pace;
         const char* ending;
+        UploadPlan::ContentSource content = smallPreset;
     };
     const Case cases[] = {
         {"in order, quick", {1, 2, 3}, {}, "stored 1,2,3"},
@@ -195,16 +222,34 @@ TEST(UploadPlan, ADeviceThatOnlyShapesTimeIsCountedHonestly)
         {"in order, 1.5 s a message", {1, 2}, {1500}, "stored 1,2"},
         {"in order, 1.6 s a message", {1, 2}, {1600}, "stored 1,2"},
         {"in order, 2.5 s a message", {1}, {2500}, "stored 1"},
+        // Each copy would stand in for the answer to the message after it, and the modality request closing a
+        // preset, answered at once, would no longer show that every write's answer has come.
+        {"overtaking, 50 ms a message, every seventh answer twice, a block of slot 2 refused",
+         {1, 2, 3},
+         {50, 0, 0, true, 0, 2, 7},
+         "failed at 2 pattern block 6 (refused), stored 1",
+         thirteenBlocks},
+        {"in order, 50 ms a message, every seventh answer twice, a block of slot 2 refused",
+         {1, 2, 3},
+         {50, 0, 0, false, 0, 2, 7},
+         "failed at 2 pattern block 6 (refused), stored 1",
+         thirteenBlocks},
+        {"overtaking, 50 ms a message, every seventh answer twice",
+         {1, 2, 3},
+         {50, 0, 0, true, 0, 0, 7},
+         "stored 1,2,3",
+         thirteenBlocks},
     };
     for (const auto& c : cases)
     {
-        UploadPlan plan(c.presets, UploadPlan::defaultRetries, smallPreset);
+        UploadPlan plan(c.presets, UploadPlan::defaultRetries, c.content);
         TimedDevice device(plan, c.pace);
         const auto ending = device.run();
         EXPECT_EQ(describe(ending), c.ending) << c.what;
         for (const int n : ending.result.storedPresets)
             EXPECT_EQ(ending.held.count(n), 1u) << c.what << ": preset " << n << " reported stored";
-        // Nothing of the upload is still to come once it has ended: no refusal after a success.
-        EXPECT_EQ(ending.answersAfterTheEnd, 0) << c.what;
+        // Nothing of the upload is still to come once it has ended well: no refusal after a success.
+        if (ending.result.succeeded)
+            EXPECT_EQ(ending.answersAfterTheEnd, 0) << c.what;
     }
 }
