@@ -1,6 +1,7 @@
 #include "ProgramLog.h"
 
 #include "../protocol/Timeouts.h"
+#include "../toolkit/BoundedFile.h"
 
 namespace Quorvel::Products::ZEPH::ProgramLog
 {
@@ -15,6 +16,9 @@ juce::String heading(const juce::String& what)
 
 bool append(const juce::File& file, const juce::String& entry, juce::int64 bound)
 {
+    // A device or a pipe in the log's place is never written to: a pipe would hold the program up.
+    if (Brisk::BoundedFile::holdsOtherThanAFile(file))
+        return false;
     const auto bytes = static_cast<juce::int64>(entry.getNumBytesAsUTF8());
     if (file.existsAsFile() && file.getSize() > 0 && file.getSize() + bytes > bound)
     {

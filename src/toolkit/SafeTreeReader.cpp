@@ -1,5 +1,7 @@
 #include "SafeTreeReader.h"
 
+#include "BoundedFile.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -170,12 +172,10 @@ juce::ValueTree SafeTreeReader::read(const void* data, size_t size, Values value
 
 juce::ValueTree SafeTreeReader::readFile(const juce::File& file, Values values, juce::int64 maximumSize)
 {
-    if (!file.existsAsFile() || file.getSize() > maximumSize)
+    const auto bytes = BoundedFile::read(file, maximumSize);
+    if (!bytes.has_value())
         return {};
-    juce::MemoryBlock bytes;
-    if (!file.loadFileAsData(bytes))
-        return {};
-    return read(bytes.getData(), bytes.getSize(), values);
+    return read(bytes->getData(), bytes->getSize(), values);
 }
 
 double SafeTreeReader::number(const juce::ValueTree& tree, const juce::Identifier& name, double low, double high,

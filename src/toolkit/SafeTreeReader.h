@@ -38,7 +38,8 @@ public:
     /** The tree in data, or an invalid tree when the bytes are not well-formed. */
     [[nodiscard]] static juce::ValueTree read(const void* data, size_t size, Values values = Values::any);
 
-    /** The tree in a file, or an invalid tree when it is missing, too large or not well-formed. */
+    /** The tree in a file, or an invalid tree when it is missing, too large, not a regular file (a device, a pipe)
+        or not well-formed. */
     [[nodiscard]] static juce::ValueTree readFile(const juce::File& file, Values values = Values::any,
                                                   juce::int64 maximumSize = 1 << 20);
 

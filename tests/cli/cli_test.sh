@@ -89,6 +89,12 @@ report "a real restore's record is as it was after a trial's upload and resume" 
 rm -f "$real_record"
 expect "a retry heals one ignored request" 0 "Preset 5 was not confirmed at pattern block 12; storing it again (1 of 2)." "Verified: slots 1 to 100" -- --simulate --verify --sim-drop-once 5 --trace "$work/retried.txt"
 expect "retries out of range" 2 "--retries takes a number from 0 to 10." -- --simulate --retries 11
+# What lies at a settings file's path is not trusted: a device or a pipe is refused at once, not read or waited on.
+expect "a device given as the settings file is refused" 2 "is not a readable settings file" -- --show-settings /dev/zero
+rm -f "$record"
+mkfifo "$record"
+expect "a pipe in the record's place is no record" 2 "There is no failed upload to go on from" -- --simulate --resume
+rm -f "$record"
 printf 'LastUpload\0garbage' >"$record"
 expect "a foreign record is ignored" 2 "There is no failed upload to go on from" -- --simulate --resume
 expect "modality refused" 1 "Check connection with ZEPH Drum and try again." \

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#if !JUCE_WINDOWS
+#include <sys/stat.h>
+#endif
+
 using namespace Kitrestore::Testing;
 using Quorvel::Products::ZEPH::UploadResult;
 namespace ProgramLog = Quorvel::Products::ZEPH::ProgramLog;
@@ -128,3 +132,13 @@ TEST(ProgramLog, NamesThePatternBlockLeftWithoutAConfirmation)
     EXPECT_TRUE(
         log.loadFileAsString().contains("Preset 2 failed at pattern block 0: the ZEPH Drum did not confirm it."));
 }
+
+#if !JUCE_WINDOWS
+// A pipe in the log's place would hold the program up at its first entry: it is not written to.
+TEST(ProgramLog, APipeInTheLogsPlaceIsNotWrittenTo)
+{
+    const ScratchSettings settings;
+    ASSERT_EQ(::mkfifo(settings.log().getFullPathName().toRawUTF8(), 0600), 0);
+    EXPECT_FALSE(ProgramLog::writePortUnavailable(settings.log(), "ZEPH Drum"));
+}
+#endif

@@ -1,0 +1,69 @@
+#include "BoundedFile.h"
+
+#include <cerrno>
+#include <filesystem>
+
+#if !JUCE_WINDOWS
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace Quorvel::Brisk::BoundedFile
+{
+
+bool holdsOtherThanAFile(const juce::File& file)
+{
+    std::error_code error;
+    const auto type = std::filesystem::status(file.getFullPathName().toStdString(), error).type();
+    return !error && type != std::filesystem::file_type::not_found && type != std::filesystem::file_type::regular;
+}
+
+std::optional<juce::MemoryBlock> read(const juce::File& file, juce::int64 maximumSize)
+{
+    juce::MemoryBlock bytes;
+#if JUCE_WINDOWS
+    if (!file.existsAsFile() || holdsOtherThanAFile(file))
+        return std::nullopt;
+    juce::FileInputStream in(file);
+    if (!in.openedOk())
+        return std::nullopt;
+    const auto size = static_cast<juce::int64>(in.readIntoMemoryBlock(bytes, static_cast<ssize_t>(maximumSize + 1)));
+#else
+    // Opened without waiting (a pipe put in the file's place would hold the open until someone writes to it), and
+    // judged by what was opened, not by what the path showed a moment before.
+    const int descriptor = ::open(file.getFullPathName().toRawUTF8(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0)
+        return std::nullopt;
+    struct stat status
+    {
+    };
+    juce::int64 size = -1;
+    if (::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode))
+    {
+        char chunk[8192];
+        size = 0;
+        for (;;)
+        {
+            const auto got = ::read(descriptor, chunk, sizeof(chunk));
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got <= 0)
+            {
+                size = got < 0 ? -1 : size;
+                break;
+            }
+            bytes.append(chunk, static_cast<size_t>(got));
+            size += got;
+            if (size > maximumSize)
+                break;
+        }
+    }
+    ::close(descriptor);
+#endif
+    if (size < 0 || size > maximumSize)
+        return std::nullopt;
+    return bytes;
+}
+
+} // namespace Quorvel::Brisk::BoundedFile
