@@ -86,7 +86,10 @@ UploadPlan::Step UploadPlan::startPreset(std::optional<juce::uint64> openedBy, j
 {
     phase = Phase::storing;
     if (attempt == 0)
+    {
         presetFirstId = nextId;
+        presetInDoubt = false;
+    }
     const int preset = presets[index];
     auto what = content(preset);
     write = std::make_unique<PresetWrite>(preset, std::move(what.blocks), std::move(what.kit), nextId, openedBy,
@@ -123,12 +126,26 @@ UploadPlan::Step UploadPlan::fromPreset(PresetWrite::Step presetStep, juce::int6
 UploadPlan::Step UploadPlan::presetAnswered(juce::uint64 closing, juce::int64 nowMs)
 {
     closingArrival = closing;
-    if (!owed.owesFrom(presetFirstId))
-        return confirm(nowMs);
-    // An earlier attempt of the preset still owes answers: they come, or are given up, before the preset counts.
     phase = Phase::settling;
+    settlingFrom = nowMs;
+    // A count that may have gone one message ahead (an answer given up on, or one that came with nothing to
+    // credit) is not trusted on the closing answer alone: for one bound, no write's answer may come.
+    doubtUntil = presetInDoubt ? nowMs + pace.boundMs() : nowMs;
+    return settle(nowMs);
+}
+
+UploadPlan::Step UploadPlan::settle(juce::int64 nowMs)
+{
+    // An earlier attempt of the preset still owes answers: they come, or are given up, before the preset counts.
+    if (owed.forgive(nowMs, lastAnswerAt, owedQuietMs(), presetFirstId))
+        presetInDoubt = true;
+    const bool owes = owed.owesFrom(presetFirstId);
+    if (!owes && nowMs >= doubtUntil)
+        return confirm(nowMs);
+    if (nowMs >= settlingFrom + Timeouts::quietWaitLimitMs)
+        return presetFailed({PresetWrite::Outcome::Kind::notConfirmed, PresetWrite::Exchange::kitWrite}, nowMs);
     Step step;
-    step.deadline = settledBy();
+    step.deadline = juce::jmin(owes ? settledBy() : doubtUntil, settlingFrom + Timeouts::quietWaitLimitMs);
     return step;
 }
 
@@ -180,11 +197,13 @@ int UploadPlan::owedQuietMs() const
 
 juce::int64 UploadPlan::quietUntil() const
 {
-    // Late answers to the failed attempt come first: the retry starts once none is owed and the device has been
-    // quiet for as long as one answer may take, or when it has talked for too long to wait for.
+    // Late answers to the failed attempt come first: the retry starts once none is owed (each answered, or given
+    // up once no answer has come for long enough) and the device has been quiet for as long as one answer may
+    // take; or when it has talked for too long to wait for. A device that keeps answering is not waited for
+    // past that limit, even with answers owed; a silent one is, until they are given up.
     const auto limit = failedAt + Timeouts::quietWaitLimitMs;
     if (const auto forgiven = owed.nextForgiveness(lastAnswerAt, owedQuietMs()))
-        return juce::jmin(*forgiven, limit);
+        return lastAnswerAt > failedAt ? juce::jmin(*forgiven, limit) : *forgiven;
     return juce::jmin(lastHeardAt + pace.boundMs(), limit);
 }
 
@@ -249,15 +268,32 @@ UploadPlan::Step UploadPlan::answer(const juce::uint8* payload, size_t size, juc
     // A write's answer that follows the one before it sooner than the device ever works through a write is a copy
     // of it (a merge, a flaky interface): credited to nothing, it cannot stand in for a later write's answer.
     const bool isWrite = reply.has_value() && reply->command == Quorvel::ZEPH::Command::writeSlot;
-    const bool copy = isWrite && nowMs - lastWriteCreditAt < pace.creditGapMs();
-    const auto handedBy = copy ? std::numeric_limits<juce::int64>::min() : nowMs;
+    const bool copy = isWrite && lastWriteCreditAt.has_value() && nowMs - *lastWriteCreditAt < pace.creditGapMs();
+    // Otherwise the arrival numbers alone tell what was handed over before: the two clocks' stamps come from
+    // different threads.
+    const auto handedBy = copy ? std::numeric_limits<juce::int64>::min() : std::numeric_limits<juce::int64>::max();
     const auto debt = reply.has_value() ? owed.credit(reply->command, arrival, handedBy) : std::nullopt;
     if (reply.has_value())
         lastAnswerAt = nowMs;
     if (isWrite && debt.has_value())
     {
-        pace.noteWriteSpacing(static_cast<int>(nowMs - lastWriteCreditAt));
+        if (lastWriteCreditAt.has_value())
+            pace.noteWriteSpacing(static_cast<int>(nowMs - *lastWriteCreditAt));
         lastWriteCreditAt = nowMs;
+    }
+    // A write's answer with nothing to credit it to, and no copy: the count may be a message ahead. While the
+    // preset settles, it fails the preset: its closing answer may have come before its kit write's.
+    if (isWrite && !copy && !debt.has_value() && (phase == Phase::storing || phase == Phase::settling))
+    {
+        presetInDoubt = true;
+        if (phase == Phase::settling)
+        {
+            surplusAnswers += reply->accepted ? 1 : 0;
+            return presetFailed(
+                {reply->accepted ? PresetWrite::Outcome::Kind::notConfirmed : PresetWrite::Outcome::Kind::refused,
+                 PresetWrite::Exchange::kitWrite},
+                nowMs);
+        }
     }
 
     if (phase == Phase::storing && (!debt.has_value() || write->owns(debt->id)))
@@ -305,10 +341,7 @@ UploadPlan::Step UploadPlan::owedAnswerPaid(const Quorvel::ZEPH::OwedAnswers::De
     case Phase::storing:
         return fromPreset(write->answeredElsewhere(nowMs), nowMs);
     case Phase::settling:
-        if (!owed.owesFrom(presetFirstId))
-            return confirm(nowMs);
-        step.deadline = settledBy();
-        break;
+        return settle(nowMs);
     case Phase::quiet:
         step.deadline = quietUntil();
         break;
@@ -326,17 +359,11 @@ UploadPlan::Step UploadPlan::timeUp(juce::int64 nowMs)
     case Phase::storing:
         return fromPreset(write->timeUp(nowMs), nowMs);
     case Phase::settling:
-    {
-        owed.forgive(nowMs, lastAnswerAt, owedQuietMs());
-        if (!owed.owesFrom(presetFirstId))
-            return confirm(nowMs);
-        Step step;
-        step.deadline = settledBy();
-        return step;
-    }
+        return settle(nowMs);
     case Phase::quiet:
     {
-        owed.forgive(nowMs, lastAnswerAt, owedQuietMs());
+        if (owed.forgive(nowMs, lastAnswerAt, owedQuietMs(), presetFirstId))
+            presetInDoubt = true;
         if (nowMs >= quietUntil())
             return askToResynchronise(nowMs);
         Step step;

@@ -6,7 +6,6 @@
 #include "UploadResult.h"
 
 #include <functional>
-#include <limits>
 #include <map>
 #include <memory>
 
@@ -90,6 +89,7 @@ private:
     Step startPreset(std::optional<juce::uint64> openedBy, juce::int64 nowMs);
     Step fromPreset(Quorvel::ZEPH::PresetWrite::Step presetStep, juce::int64 nowMs);
     Step presetAnswered(juce::uint64 closingArrival, juce::int64 nowMs);
+    Step settle(juce::int64 nowMs);
     Step confirm(juce::int64 nowMs);
     Step presetFailed(const Quorvel::ZEPH::PresetWrite::Outcome& outcome, juce::int64 nowMs);
     Step owedAnswerPaid(const Quorvel::ZEPH::OwedAnswers::Debt& debt, bool accepted, juce::uint64 arrival,
@@ -122,11 +122,16 @@ private:
     // What the device owes: messages sent and not yet taken by the driver (id, command), and those taken.
     std::map<int, int> notHandedOver;
     Quorvel::ZEPH::OwedAnswers owed;
-    juce::int64 lastAnswerAt = 0, lastCreditAt = 0, lastWriteCreditAt = std::numeric_limits<juce::int64>::min() / 2;
+    juce::int64 lastAnswerAt = 0, lastCreditAt = 0;
+    std::optional<juce::int64> lastWriteCreditAt;
     /** The first message of the preset under way, over all its attempts. */
     int presetFirstId = 1;
     /** The answer that closed the preset, while it settles: the next preset's window opens with it. */
     juce::uint64 closingArrival = 0;
+    /** Whether the preset's count may have gone a message ahead: an answer of it was given up on, or a write's
+        answer came with nothing to credit it to. Such a preset settles for one bound before it counts. */
+    bool presetInDoubt = false;
+    juce::int64 settlingFrom = 0, doubtUntil = 0;
 
     // After a failure: the first failure of the preset (what is reported if the retries do not heal it), when
     // it ended, when the device last sent anything, and the modality request a retry has out, with its bound.

@@ -22,12 +22,17 @@ std::optional<OwedAnswers::Debt> OwedAnswers::credit(int command, juce::uint64 a
     return paid;
 }
 
-void OwedAnswers::forgive(juce::int64 nowMs, juce::int64 lastAnswerAt, int spellMs)
+int OwedAnswers::forgive(juce::int64 nowMs, juce::int64 lastAnswerAt, int spellMs, int countFrom)
 {
-    debts.erase(std::remove_if(debts.begin(), debts.end(),
-                               [=](const Debt& debt)
-                               { return std::max(debt.handedAt, lastAnswerAt) + spellMs <= nowMs; }),
-                debts.end());
+    int counted = 0;
+    const auto unpaid = [&](const Debt& debt)
+    {
+        const bool given = std::max(debt.handedAt, lastAnswerAt) + spellMs <= nowMs;
+        counted += given && debt.id >= countFrom ? 1 : 0;
+        return given;
+    };
+    debts.erase(std::remove_if(debts.begin(), debts.end(), unpaid), debts.end());
+    return counted;
 }
 
 std::optional<juce::int64> OwedAnswers::nextForgiveness(juce::int64 lastAnswerAt, int spellMs) const

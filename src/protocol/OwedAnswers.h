@@ -39,8 +39,9 @@ public:
     std::optional<Debt> credit(int command, juce::uint64 arrival,
                                juce::int64 handedBy = std::numeric_limits<juce::int64>::max());
 
-    /** Ends the debts that a quiet spell of spellMs since the last answer (at lastAnswerAt) has left unpaid. */
-    void forgive(juce::int64 nowMs, juce::int64 lastAnswerAt, int spellMs);
+    /** Ends the debts that a quiet spell of spellMs since the last answer (at lastAnswerAt) has left unpaid;
+        returns how many of them were of messages from id countFrom on. */
+    int forgive(juce::int64 nowMs, juce::int64 lastAnswerAt, int spellMs, int countFrom = 0);
     /** When the first debt would be forgiven, if no answer comes first; nothing while none is owed. */
     [[nodiscard]] std::optional<juce::int64> nextForgiveness(juce::int64 lastAnswerAt, int spellMs) const;
 

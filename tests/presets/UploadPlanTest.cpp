@@ -118,9 +118,11 @@ TEST(UploadPlan, RunsThatShowTheWindowsTheRetriesAndTheEnd)
         {"modality requests that went unheard while the device was asked again owe nothing once it answers",
          {1},
          1,
-         "t; t; t; t; 00 11; 00 28; 00 11; 00 28; 00 11",
+         // The first request's answer was given up on, so the preset counts only after one bound in which no
+         // write's answer comes.
+         "t; t; t; t; 00 11; 00 28; 00 11; 00 28; 00 11; t",
          "M (time up) [retry 1] (time up) M (time up) M (time up) M <00 11 B0 <00 28 M <00 11 K <00 28 M <00 11 "
-         "[stored 1] [done]"},
+         "(time up) [stored 1] [done]"},
         {"a refused modality request while resynchronising ends the upload",
          {1},
          2,
@@ -254,4 +256,17 @@ TEST(UploadPlan, ALateRefusalOfAFailedAttemptIsCountedAndDoesNotFailTheRetry)
     EXPECT_TRUE(late.result->succeeded) << late.wire;
     EXPECT_EQ(late.result->lateRefusals, 1);
     EXPECT_EQ(late.result->surplusAnswers, 0);
+}
+
+// Once an answer of a preset has been given up on, its count may be a message ahead of the device, and a device
+// that answers modality requests at once would close the preset before its kit write's answer came. So it counts
+// only after one bound without a write's answer: here the kit write's refusal comes in that time.
+TEST(UploadPlan, APresetInDoubtCountsOnlyAfterABoundWithoutAWritesAnswer)
+{
+    // B0 times out and is given up on five seconds later; its answer then comes after all, during the retry, and
+    // is taken for the retry's block. The closing request is answered at once; the kit write's refusal follows.
+    const auto late = run({1}, 1, "00 11; t; t; 00 11; 00 28; 00 11; 00 28; 00 11; +10; 03 28");
+    ASSERT_TRUE(late.result.has_value()) << late.wire;
+    EXPECT_FALSE(late.result->succeeded) << late.wire;
+    EXPECT_TRUE(late.result->storedPresets.isEmpty()) << late.wire;
 }
