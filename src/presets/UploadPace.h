@@ -51,12 +51,14 @@ public:
     }
 
     /** A write's answer that comes sooner than this after the write answer before it is a copy of that one: half
-        the 10th percentile of the recent spacings, so that a device that works through one write at a time keeps
-        its copies from standing in for later writes' answers, and one that answers writes together is never
-        doubted. 0 until the device's pace is known. */
+        the shortest recent spacing, so that a device that works through one write at a time keeps its copies from
+        standing in for later writes' answers, and one whose answers come close together (a DIN link, writes
+        answered together) is never doubted. 0 until the device's pace is known. */
     [[nodiscard]] int creditGapMs() const noexcept
     {
-        return spacingCount < window / 8 ? 0 : percentile(spacings, spacingCount, 1) / 2;
+        if (spacingCount < window / 8)
+            return 0;
+        return *std::min_element(spacings.begin(), spacings.begin() + spacingCount) / 2;
     }
 
 private:

@@ -188,8 +188,9 @@ TEST(UploadPlan, TheBoundLearnsTheDevicesPaceAndARetryDoublesIt)
     EXPECT_EQ(spaced.creditGapMs(), 0) << "not doubted before the device's pace is known";
     for (int i = 0; i < 10; ++i)
         spaced.noteWriteSpacing(50);
-    spaced.noteWriteSpacing(3); // one copy that slipped through does not lower it
     EXPECT_EQ(spaced.creditGapMs(), 25);
+    spaced.noteWriteSpacing(4); // answers that can come close together are never doubted
+    EXPECT_EQ(spaced.creditGapMs(), 2);
 }
 
 TEST(UploadPlan, StoppingEndsAtOnceWithWhatWasStored)
