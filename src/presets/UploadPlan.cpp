@@ -265,25 +265,27 @@ UploadPlan::Step UploadPlan::answer(const juce::uint8* payload, size_t size, juc
     lastHeardAt = nowMs;
     heardSinceFailure = true;
     const auto reply = Quorvel::ZEPH::WriteAnswer::read(payload, size);
-    // A write's answer that follows the one before it sooner than the device ever works through a write is a copy
-    // of it (a merge, a flaky interface): credited to nothing, it cannot stand in for a later write's answer.
+    // A write's answer that follows the one before it sooner than the device ever works through a write may be a
+    // copy of it (a merge, a flaky interface), or two real answers that a driver handed on together: it is
+    // credited as any other, and the preset is in doubt, so that a copy cannot put a later write's answer in the
+    // place of its own unseen. The arrival numbers alone tell what was handed over before an answer: the stamps
+    // of the two come from different threads.
     const bool isWrite = reply.has_value() && reply->command == Quorvel::ZEPH::Command::writeSlot;
     const bool copy = isWrite && lastWriteCreditAt.has_value() && nowMs - *lastWriteCreditAt < pace.creditGapMs();
-    // Otherwise the arrival numbers alone tell what was handed over before: the two clocks' stamps come from
-    // different threads.
-    const auto handedBy = copy ? std::numeric_limits<juce::int64>::min() : std::numeric_limits<juce::int64>::max();
-    const auto debt = reply.has_value() ? owed.credit(reply->command, arrival, handedBy) : std::nullopt;
+    const auto debt = reply.has_value() ? owed.credit(reply->command, arrival) : std::nullopt;
     if (reply.has_value())
         lastAnswerAt = nowMs;
     if (isWrite && debt.has_value())
     {
-        if (lastWriteCreditAt.has_value())
+        if (copy)
+            presetInDoubt = true;
+        else if (lastWriteCreditAt.has_value())
             pace.noteWriteSpacing(static_cast<int>(nowMs - *lastWriteCreditAt));
         lastWriteCreditAt = nowMs;
     }
-    // A write's answer with nothing to credit it to, and no copy: the count may be a message ahead. While the
-    // preset settles, it fails the preset: its closing answer may have come before its kit write's.
-    if (isWrite && !copy && !debt.has_value() && (phase == Phase::storing || phase == Phase::settling))
+    // A write's answer with nothing to credit it to: the count may be a message ahead. While the preset settles,
+    // it fails the preset: its closing answer may have come before its kit write's.
+    if (isWrite && !debt.has_value() && (phase == Phase::storing || phase == Phase::settling))
     {
         presetInDoubt = true;
         if (phase == Phase::settling)
@@ -301,7 +303,7 @@ UploadPlan::Step UploadPlan::answer(const juce::uint8* payload, size_t size, juc
         // The preset's own answer, or one with nothing owed to credit it to: the preset tells which.
         if (debt.has_value())
             lastCreditAt = nowMs;
-        return fromPreset(write->answer(payload, size, arrival, nowMs, handedBy), nowMs);
+        return fromPreset(write->answer(payload, size, arrival, nowMs), nowMs);
     }
     if (debt.has_value())
         return owedAnswerPaid(*debt, reply->accepted, arrival, nowMs);

@@ -223,11 +223,12 @@ TEST(UploadPlan, ADeviceThatOnlyShapesTimeIsCountedHonestly)
         {"in order, 1.6 s a message", {1, 2}, {1600}, "stored 1,2"},
         {"in order, 2.5 s a message", {1}, {2500}, "stored 1"},
         // Each copy would stand in for the answer to the message after it, and the modality request closing a
-        // preset, answered at once, would no longer show that every write's answer has come.
+        // preset, answered at once, would no longer show that every write's answer has come. Copies this frequent
+        // leave every attempt in doubt, and the answers that come after its closing one fail it: honestly.
         {"overtaking, 50 ms a message, every seventh answer twice, a block of slot 2 refused",
          {1, 2, 3},
          {50, 0, 0, true, 0, 2, 7},
-         "failed at 2 pattern block 6 (refused), stored 1",
+         "failed at 1 the kit write, stored none",
          thirteenBlocks},
         {"in order, 50 ms a message, every seventh answer twice, a block of slot 2 refused",
          {1, 2, 3},
@@ -237,6 +238,16 @@ TEST(UploadPlan, ADeviceThatOnlyShapesTimeIsCountedHonestly)
         {"overtaking, 50 ms a message, every seventh answer twice",
          {1, 2, 3},
          {50, 0, 0, true, 0, 0, 7},
+         "failed at 1 the kit write, stored none",
+         thirteenBlocks},
+        {"overtaking, 50 ms a message, every fortieth answer twice, a block of slot 2 refused",
+         {1, 2, 3},
+         {50, 0, 0, true, 0, 2, 40},
+         "failed at 2 pattern block 6 (refused), stored 1",
+         thirteenBlocks},
+        {"overtaking, 50 ms a message, every fortieth answer twice",
+         {1, 2, 3},
+         {50, 0, 0, true, 0, 0, 40},
          "stored 1,2,3",
          thirteenBlocks},
     };
