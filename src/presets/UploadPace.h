@@ -62,7 +62,7 @@ public:
     }
 
 private:
-    /** The tenths-th tenth percentile of the first count values. */
+    /** The (10 × tenths)th percentile of the first count values. */
     [[nodiscard]] static int percentile(const std::array<int, window>& values, int count, int tenths) noexcept
     {
         if (count == 0)
