@@ -3,8 +3,6 @@
 #include "../protocol/SysExFrames.h"
 #include "FactoryCatalogue.h"
 
-#include <limits>
-
 namespace Quorvel::Products::ZEPH
 {
 namespace Timeouts = Quorvel::ZEPH::Timeouts;

@@ -10,11 +10,10 @@ void OwedAnswers::owe(int id, int command, juce::uint64 mark, juce::int64 nowMs)
     debts.push_back({id, command, mark, nowMs});
 }
 
-std::optional<OwedAnswers::Debt> OwedAnswers::credit(int command, juce::uint64 arrival, juce::int64 handedBy)
+std::optional<OwedAnswers::Debt> OwedAnswers::credit(int command, juce::uint64 arrival)
 {
-    const auto found = std::find_if(
-        debts.begin(), debts.end(),
-        [=](const Debt& debt) { return debt.command == command && debt.mark < arrival && debt.handedAt <= handedBy; });
+    const auto found = std::find_if(debts.begin(), debts.end(),
+                                    [=](const Debt& debt) { return debt.command == command && debt.mark < arrival; });
     if (found == debts.end())
         return std::nullopt;
     const auto paid = *found;

@@ -3,7 +3,6 @@
 #include <juce_core/juce_core.h>
 
 #include <deque>
-#include <limits>
 #include <optional>
 
 namespace Quorvel::ZEPH
@@ -34,10 +33,9 @@ public:
     /** Message id, of command, was taken by the driver when mark messages had arrived. */
     void owe(int id, int command, juce::uint64 mark, juce::int64 nowMs);
 
-    /** Credits an answer of command, arrived as number arrival, to the oldest debt it can pay (handed over by
-        handedBy, and before the answer arrived), and ends that debt; nothing when there is none (a surplus). */
-    std::optional<Debt> credit(int command, juce::uint64 arrival,
-                               juce::int64 handedBy = std::numeric_limits<juce::int64>::max());
+    /** Credits an answer of command, arrived as number arrival, to the oldest debt it can pay (handed over before
+        the answer arrived), and ends that debt; nothing when there is none (a surplus). */
+    std::optional<Debt> credit(int command, juce::uint64 arrival);
 
     /** Ends the debts that a quiet spell of spellMs since the last answer (at lastAnswerAt) has left unpaid;
         returns how many of them were of messages from id countFrom on. */

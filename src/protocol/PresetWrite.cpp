@@ -58,8 +58,7 @@ PresetWrite::Step PresetWrite::handedOver(int id, juce::uint64 mark, juce::int64
     return next(nowMs);
 }
 
-PresetWrite::Step PresetWrite::answer(const juce::uint8* payload, size_t size, juce::uint64 arrival, juce::int64 nowMs,
-                                      juce::int64 handedBy)
+PresetWrite::Step PresetWrite::answer(const juce::uint8* payload, size_t size, juce::uint64 arrival, juce::int64 nowMs)
 {
     const auto reply = WriteAnswer::read(payload, size);
     if (ended || !reply.has_value() || !windowOpen.has_value() || arrival <= *windowOpen)
@@ -68,8 +67,7 @@ PresetWrite::Step PresetWrite::answer(const juce::uint8* payload, size_t size, j
     // The oldest message of the command handed over before the answer arrived and not answered yet.
     Message* owner = nullptr;
     for (auto& message : messages)
-        if (message.command == reply->command && message.handedOver && !message.credited && message.mark < arrival &&
-            message.handedAt <= handedBy)
+        if (message.command == reply->command && message.handedOver && !message.credited && message.mark < arrival)
         {
             owner = &message;
             break;

@@ -5,7 +5,6 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
-#include <limits>
 #include <optional>
 #include <vector>
 
@@ -91,10 +90,8 @@ public:
     Step start(juce::int64 nowMs);
     /** The MIDI driver is about to take message id; mark: how many messages had arrived from the device then. */
     Step handedOver(int id, juce::uint64 mark, juce::int64 nowMs);
-    /** A payload from the device (after the header, without F7) arrived as number arrival; it is credited only to
-        a message handed over by handedBy (the driver's clock). */
-    Step answer(const juce::uint8* payload, size_t size, juce::uint64 arrival, juce::int64 nowMs,
-                juce::int64 handedBy = std::numeric_limits<juce::int64>::max());
+    /** A payload from the device (after the header, without F7) arrived as number arrival. */
+    Step answer(const juce::uint8* payload, size_t size, juce::uint64 arrival, juce::int64 nowMs);
     /** The deadline of the last step has passed. */
     Step timeUp(juce::int64 nowMs);
     /** An answer came and was credited to a message outside this preset (one of a failed attempt): the next
