@@ -1,24 +1,17 @@
 #include "support/SequenceScript.h"
+#include "support/SmallPresets.h"
 
 #include <presets/UploadPlan.h>
 
 #include <gtest/gtest.h>
 
 using Kitrestore::Testing::SequenceScript;
+using Kitrestore::Testing::smallPreset;
 using Quorvel::Products::ZEPH::UploadPlan;
 using Quorvel::Products::ZEPH::UploadResult;
 
 namespace
 {
-
-/** Each preset a single block and a one-byte kit: the plan's shape without the bulk. */
-UploadPlan::Content smallPreset(int preset)
-{
-    const auto byte = static_cast<char>(preset);
-    juce::Array<juce::MemoryBlock> blocks;
-    blocks.add(juce::MemoryBlock(&byte, 1));
-    return {blocks, juce::MemoryBlock(&byte, 1)};
-}
 
 /** Plays into a plan, writing its reports into the log as they come: "[stored 1]", "[retry 2]", "[failed ...]". */
 struct Player

@@ -1,3 +1,5 @@
+#include "support/SmallPresets.h"
+
 #include <presets/UploadPlan.h>
 
 #include <gtest/gtest.h>
@@ -7,20 +9,12 @@
 #include <set>
 #include <string>
 
+using Kitrestore::Testing::smallPreset;
 using Quorvel::Products::ZEPH::UploadPlan;
 using Quorvel::Products::ZEPH::UploadResult;
 
 namespace
 {
-
-/** Each preset a single block and a one-byte kit: the plan's shape without the bulk. */
-UploadPlan::Content smallPreset(int preset)
-{
-    const auto byte = static_cast<char>(preset);
-    juce::Array<juce::MemoryBlock> blocks;
-    blocks.add(juce::MemoryBlock(&byte, 1));
-    return {blocks, juce::MemoryBlock(&byte, 1)};
-}
 
 /** How a device paces its answers, in the plan's own time. */
 struct Pace
