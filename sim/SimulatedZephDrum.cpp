@@ -5,29 +5,18 @@
 namespace zephsim
 {
 
-juce::MemoryBlock toMemoryBlock(const Bytes& bytes)
+SimulatedZephDrum::SimulatedZephDrum(DeviceWire& portsWire, std::string portName, bool plugInNow)
+    : ports(portsWire)
+    , name(std::move(portName))
+    , worker([this] { run(); })
 {
-    return juce::MemoryBlock(bytes.data(), bytes.size());
+    if (plugInNow)
+        plugIn();
 }
 
-juce::Array<juce::MemoryBlock> toMemoryBlocks(const Pattern& pattern)
-{
-    juce::Array<juce::MemoryBlock> blocks;
-    for (const auto& block : pattern)
-        blocks.add(toMemoryBlock(block));
-    return blocks;
-}
-namespace
-{
-juce::MidiMessage toMidi(const Bytes& bytes)
-{
-    return juce::MidiMessage(bytes.data(), static_cast<int>(bytes.size()));
-}
-} // namespace
-
-SimulatedZephDrum::SimulatedZephDrum(Quorvel::Platform::VirtualMidiPortBackend& backend, std::string portName,
-                                     bool plugInNow)
-    : ports(backend)
+SimulatedZephDrum::SimulatedZephDrum(std::unique_ptr<DeviceWire> owned, std::string portName, bool plugInNow)
+    : ownedWire(std::move(owned))
+    , ports(*ownedWire)
     , name(std::move(portName))
     , worker([this] { run(); })
 {
@@ -54,21 +43,14 @@ SimulatedZephDrum::~SimulatedZephDrum()
 
 void SimulatedZephDrum::plugIn()
 {
-    ports.plugInput(name);
-    ports.plugOutput(name,
-                     [this](const juce::MidiMessage& message)
-                     {
-                         const auto* data = message.getRawData();
-                         received(Bytes(data, data + message.getRawDataSize()));
-                     });
+    ports.plugIn([this](const Bytes& message) { received(message); });
     std::lock_guard<std::mutex> guard(queueLock);
     plugged = true;
 }
 
 void SimulatedZephDrum::unplug()
 {
-    ports.unplugInput(name);
-    ports.unplugOutput(name);
+    ports.unplug();
     std::lock_guard<std::mutex> guard(queueLock);
     plugged = false;
     queue.clear();
@@ -141,7 +123,7 @@ void SimulatedZephDrum::holdPortsFor(int ms)
 {
     if (portHolder.joinable())
         return;
-    ports.setHeldElsewhere(name, true);
+    ports.setHeldElsewhere(true);
     portHolder = std::thread(
         [this, ms]
         {
@@ -149,7 +131,7 @@ void SimulatedZephDrum::holdPortsFor(int ms)
             if (!queueChanged.wait_for(guard, std::chrono::milliseconds(ms), [this] { return stopping; }))
             {
                 guard.unlock();
-                ports.setHeldElsewhere(name, false);
+                ports.setHeldElsewhere(false);
                 wire.note("ports free");
             }
         });
@@ -175,7 +157,7 @@ void SimulatedZephDrum::setActiveSensing(int periodMs)
                 if (!plugged || sensingPeriodMs <= 0)
                     continue;
                 guard.unlock();
-                ports.deliverToInput(name, juce::MidiMessage(0xFE));
+                ports.send({0xFE});
                 guard.lock();
             }
         });
@@ -271,7 +253,7 @@ void SimulatedZephDrum::take(const Bytes& bytes)
 void SimulatedZephDrum::deliver(const Bytes& bytes)
 {
     wire.record(Direction::fromDevice, bytes);
-    ports.deliverToInput(name, toMidi(bytes));
+    ports.send(bytes);
 }
 
 bool SimulatedZephDrum::waitUntilIdle(int timeoutMs)

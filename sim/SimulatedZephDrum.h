@@ -1,30 +1,36 @@
 #pragma once
 
-// Plugs the device model into the program's virtual MIDI ports: an input and an output named "ZEPH Drum"
-// (or another name). Replies leave from the simulator's own thread after the configured latency.
+// Plugs the device model into a pair of MIDI ports (the program's virtual ports, or real ones): an input and an
+// output named "ZEPH Drum" (or another name). Replies leave from the simulator's own thread after the configured
+// latency, paced as on the wire.
 
+#include "DeviceWire.h"
 #include "WireTrace.h"
 #include "ZephDrumModel.h"
 
-#include <platform/VirtualMidiPortBackend.h>
-
+#include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <memory>
 #include <random>
 #include <thread>
+
+namespace Quorvel::Platform
+{
+class VirtualMidiPortBackend;
+}
 
 namespace zephsim
 {
 
-/** A device byte string as a JUCE block, for comparing the device's slots with the program's data. */
-[[nodiscard]] juce::MemoryBlock toMemoryBlock(const Bytes& bytes);
-/** A device pattern's 13 blocks as JUCE blocks. */
-[[nodiscard]] juce::Array<juce::MemoryBlock> toMemoryBlocks(const Pattern& pattern);
-
+/** The device model behind a pair of ports, with the timing and faults of a device and its cable. */
 class SimulatedZephDrum
 {
 public:
-    /** Creates the device and plugs its ports into backend. */
+    /** Creates the device behind portsWire, which must outlive it. */
+    explicit SimulatedZephDrum(DeviceWire& portsWire, std::string portName = "ZEPH Drum", bool plugInNow = true);
+    /** Creates the device and plugs its ports into the program's virtual ports (built with the virtual ports'
+        adapter, `VirtualPortWire`). */
     explicit SimulatedZephDrum(Quorvel::Platform::VirtualMidiPortBackend& backend, std::string portName = "ZEPH Drum",
                                bool plugInNow = true);
     ~SimulatedZephDrum();
@@ -99,7 +105,10 @@ private:
                                                                 size_t size) const;
     [[nodiscard]] int latencyFor(const Bytes& message) const;
 
-    Quorvel::Platform::VirtualMidiPortBackend& ports;
+    SimulatedZephDrum(std::unique_ptr<DeviceWire> owned, std::string portName, bool plugInNow);
+
+    std::unique_ptr<DeviceWire> ownedWire;
+    DeviceWire& ports;
     const std::string name;
     ZephDrumModel device;
     WireTrace wire;

@@ -53,6 +53,8 @@ struct CommandLine
     int simulatorWorkMs = 0;
     /** The simulated device answers modality requests ahead of writes it is still working through. */
     bool simulatorModalityAhead = false;
+    /** Where the simulated device writes what each of its slots holds when the run ends; empty for nowhere. */
+    juce::String simulatorReportPath;
     /** The presets to restore, each into its own slot, in increasing order; empty for all 100. */
     juce::Array<int> presets;
     /** One sentence saying what is wrong with the arguments; empty when they are fine. */

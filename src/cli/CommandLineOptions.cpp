@@ -164,6 +164,10 @@ const std::vector<Option>& allOptions()
          "the N-th send to the simulated device never completes (a stuck MIDI driver)",
          setNumber(&CommandLine::simulatorStuckSend, 1, 1000000,
                    "--sim-stuck-send takes a message number from 1 to 1000000.")},
+        {"--sim-report", nullptr, "FILE", Group::trying,
+         "at the end, the simulated device writes a fingerprint of each slot to FILE\n"
+         "(the reference against which kitrestore-sim names the factory presets)",
+         setText(&CommandLine::simulatorReportPath)},
         {"--sim-chaos", nullptr, "SEED", Group::trying,
          "the simulated device misbehaves at random, the same way for the same SEED;\n"
          "every fault it can show may occur: late, dropped, refused and lost replies,\n"

@@ -17,6 +17,8 @@
 
 #include <ChaosDevice.h>
 #include <SimulatedZephDrum.h>
+#include <SlotReport.h>
+#include <VirtualPortWire.h>
 
 #include <cmath>
 #include <cstdio>
@@ -239,9 +241,21 @@ int restore(CommandLine options)
     if (options.tracePath.isNotEmpty() && !writeTrace(traceFile, trace, device.get()))
         std::cerr << "The wire trace could not be written to " << options.tracePath << "." << std::endl;
 
-    const int code = outcome.exitCode == success && outcome.uploaded && options.verify && device != nullptr
-                         ? verify(*device, options)
-                         : outcome.exitCode;
+    int code = outcome.exitCode == success && outcome.uploaded && options.verify && device != nullptr
+                   ? verify(*device, options)
+                   : outcome.exitCode;
+    if (device != nullptr && options.simulatorReportPath.isNotEmpty())
+    {
+        std::ofstream report(options.simulatorReportPath.toStdString());
+        report << zephsim::SlotReport::write(device->model());
+        if (!report.flush())
+        {
+            std::cerr << "The simulated device's report could not be written to " << options.simulatorReportPath << "."
+                      << std::endl;
+            if (code == success)
+                code = notDone;
+        }
+    }
     Interruption::sessionEnded();
     return code;
 }

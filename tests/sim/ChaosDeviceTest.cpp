@@ -1,4 +1,5 @@
 #include <ChaosDevice.h>
+#include <VirtualPortWire.h>
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,7 @@
 #include "support/MessagePump.h"
 
 #include <SimulatedZephDrum.h>
+#include <VirtualPortWire.h>
 
 #include <gtest/gtest.h>
 

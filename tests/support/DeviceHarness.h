@@ -8,6 +8,7 @@
 #include <protocol/SysExFrames.h>
 
 #include <SimulatedZephDrum.h>
+#include <VirtualPortWire.h>
 
 namespace Kitrestore::Testing
 {

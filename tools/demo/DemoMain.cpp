@@ -12,6 +12,7 @@
 #include <platform/VirtualMidiPortBackend.h>
 
 #include <SimulatedZephDrum.h>
+#include <VirtualPortWire.h>
 
 #include <iostream>
 

@@ -1,0 +1,150 @@
+// kitrestore-sim: the simulated ZEPH Drum on real MIDI ports. It links the simulated device and JUCE's MIDI and
+// nothing of the program, so that what the program does over a real MIDI stack is checked by an independent peer.
+
+#include "MidiPortWire.h"
+#include "SimOptions.h"
+
+#include <ChaosDevice.h>
+#include <SimulatedZephDrum.h>
+#include <SlotReport.h>
+
+#include <atomic>
+#include <csignal>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <thread>
+
+namespace
+{
+std::atomic<int> endSignal{0};
+std::atomic<int> silenceWanted{-1}; // -1: no change asked, 0: answer again, 1: go silent
+
+extern "C" void onSignal(int signal)
+{
+#ifdef SIGUSR1
+    if (signal == SIGUSR1 || signal == SIGUSR2)
+    {
+        silenceWanted = signal == SIGUSR1 ? 1 : 0;
+        return;
+    }
+#endif
+    endSignal = signal;
+}
+
+void installSignals()
+{
+    for (const int signal : {SIGINT, SIGTERM})
+        std::signal(signal, onSignal);
+#ifdef SIGUSR1
+    std::signal(SIGUSR1, onSignal);
+    std::signal(SIGUSR2, onSignal);
+#endif
+}
+
+bool writeFile(const std::string& path, const std::string& text)
+{
+    std::ofstream file(path);
+    file << text;
+    file.close();
+    if (!file)
+        std::cerr << "kitrestore-sim: cannot write " << path << std::endl;
+    return static_cast<bool>(file);
+}
+
+std::optional<std::string> readFile(const std::string& path)
+{
+    std::ifstream file(path);
+    if (!file)
+        return std::nullopt;
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+void configure(zephsim::SimulatedZephDrum& device, const zephsim::SimOptions& options)
+{
+    device.setLatencyMs(options.latencyMs);
+    device.setWireRate(options.wireRate);
+    device.setWorkMs(options.workMs);
+    device.setModalityAhead(options.modalityAhead);
+    zephsim::Faults faults;
+    faults.silentFromSlot = options.failAtSlot;
+    faults.ignoreOnceAtSlot = options.dropOnceAtSlot;
+    faults.refusedCommands = options.refusedCommands;
+    faults.dropFraction = options.dropFraction;
+    faults.duplicateFraction = options.doubleFraction;
+    device.model().setFaults(faults);
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::string error;
+    const auto options = zephsim::SimOptions::parse(argc, argv, error);
+    if (!options)
+    {
+        std::cerr << "kitrestore-sim: " << error << std::endl;
+        return 2;
+    }
+    if (options->showHelp)
+    {
+        std::cout << zephsim::SimOptions::usage();
+        return 0;
+    }
+    std::map<zephsim::SlotReport::Fingerprint, int> factory;
+    if (!options->factoryReportPath.empty())
+    {
+        const auto text = readFile(options->factoryReportPath);
+        if (!text)
+        {
+            std::cerr << "kitrestore-sim: cannot read " << options->factoryReportPath << std::endl;
+            return 2;
+        }
+        factory = zephsim::SlotReport::read(*text);
+    }
+
+    std::unique_ptr<zephsim::MidiPortWire> wire;
+    juce::String why;
+    if (options->inputName.empty())
+        wire = zephsim::MidiPortWire::ownPorts(options->portName);
+    else if (wire = zephsim::MidiPortWire::existingPorts(options->inputName, options->outputName, why); !wire)
+    {
+        std::cerr << "kitrestore-sim: " << why << std::endl;
+        return 1;
+    }
+
+    installSignals();
+    zephsim::SimulatedZephDrum device(*wire, options->portName);
+    if (!wire->isOpen())
+    {
+        std::cerr << "kitrestore-sim: the MIDI ports could not be opened (" << wire->describe() << ")." << std::endl;
+        return 1;
+    }
+    configure(device, *options);
+    std::unique_ptr<zephsim::ChaosDevice> chaos;
+    if (options->chaosSeed)
+        chaos = std::make_unique<zephsim::ChaosDevice>(device, *options->chaosSeed);
+    std::cout << "Simulated ZEPH Drum on " << wire->describe() << "." << std::endl;
+
+    const auto idleLimit = std::chrono::seconds(options->idleExitSeconds);
+    while (endSignal == 0 && (options->idleExitSeconds == 0 || wire->quietFor() < idleLimit))
+    {
+        if (const int silence = silenceWanted.exchange(-1); silence >= 0)
+        {
+            device.setSilent(silence == 1);
+            device.trace().note(silence == 1 ? "silent from now on (signal)" : "answering again (signal)");
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+
+    chaos.reset();
+    device.waitUntilIdle(2000);
+    device.unplug();
+    bool written = true;
+    if (!options->tracePath.empty())
+        written = writeFile(options->tracePath, device.trace().dump()) && written;
+    if (!options->reportPath.empty())
+        written = writeFile(options->reportPath, zephsim::SlotReport::write(device.model(), factory)) && written;
+    return written ? 0 : 1;
+}
