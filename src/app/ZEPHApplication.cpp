@@ -101,7 +101,7 @@ void ZEPHApplication::tearDown()
     // Without audio no more replies reach a running upload, so its bounded waits run out and it ends; told first
     // that the program is closing, it says so rather than blaming the device.
     if (processor != nullptr)
-        processor->stopUploadForClosing();
+        processor->stopUpload();
     engine.reset();
     if (processor != nullptr)
         processor->waitForTransfersToEnd();

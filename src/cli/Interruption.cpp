@@ -61,6 +61,11 @@ int signalNumber() noexcept
     return received.load();
 }
 
+Quorvel::ZEPH::StopCause stopCause() noexcept
+{
+    return received.load() == SIGINT ? Quorvel::ZEPH::StopCause::ctrlC : Quorvel::ZEPH::StopCause::terminationSignal;
+}
+
 int exitStatus() noexcept
 {
     return 128 + received.load();

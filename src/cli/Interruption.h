@@ -1,5 +1,7 @@
 #pragma once
 
+#include <protocol/ExchangeSequence.h>
+
 namespace Kitrestore
 {
 
@@ -14,6 +16,8 @@ namespace Interruption
 void install();
 /** The signal that asked to stop (SIGINT, SIGTERM), or 0 while none did; any thread. */
 [[nodiscard]] int signalNumber() noexcept;
+/** How the session's upload is to be stopped after that signal: Ctrl-C or termination. */
+[[nodiscard]] Quorvel::ZEPH::StopCause stopCause() noexcept;
 /** The exit status shells expect after that signal: 128 + its number (130 for SIGINT, 143 for SIGTERM). */
 [[nodiscard]] int exitStatus() noexcept;
 /** The session has ended: a console that is closing may let the program go. */

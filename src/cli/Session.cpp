@@ -182,7 +182,7 @@ UploadResult upload(ZEPHDrum& processor, const CommandLine& options, Quorvel::Pl
         {
             // Ctrl-C or a termination signal: the upload stops at the exchange under way, and its record is kept.
             if (Interruption::signalNumber() != 0 && !std::exchange(stopAsked, true))
-                processor.stopUploadForClosing(true);
+                processor.stopUpload(Interruption::stopCause());
             std::vector<Report> toPrint;
             {
                 const std::lock_guard<std::mutex> guard(lock);
@@ -217,11 +217,7 @@ void printResult(const UploadResult& result, const CommandLine& options)
     // A failure goes where errors go; a stop asked for is no failure.
     auto& out = result.stoppedByClosing ? std::cout : std::cerr;
     if (!result.stoppedByClosing)
-    {
-        out << UploadResult::failureText << std::endl;
-        out << "Preset " << result.failedPreset << " failed at " << result.describeExchange() << ": "
-            << result.describeCause() << std::endl;
-    }
+        out << UploadResult::failureText << "\n" << result.describeFailure() << std::endl;
     if (result.storedPresets.isEmpty())
         out << "No preset was stored." << std::endl;
     else
@@ -234,7 +230,7 @@ void printResult(const UploadResult& result, const CommandLine& options)
                   << std::endl;
         return;
     }
-    if (result.interrupted)
+    if (result.stoppedByClosing && result.stopCause != Quorvel::ZEPH::StopCause::closing)
         out << "Stopped at preset " << result.failedPreset << ". " << resume << " goes on from there." << std::endl;
     else if (!result.stoppedByClosing)
         out << resume << " goes on from preset " << result.failedPreset << "." << std::endl;
@@ -280,7 +276,7 @@ SessionOutcome runSession(const CommandLine& options, Quorvel::Platform::MidiPor
             outcome.upload = upload(processor, options, trace);
             outcome.uploaded = true;
             outcome.exitCode = outcome.upload.succeeded ? success : uploadFailed;
-            if (outcome.upload.interrupted)
+            if (outcome.upload.stoppedByClosing && Interruption::signalNumber() != 0)
                 outcome.exitCode = Interruption::exitStatus();
             printResult(outcome.upload, options);
         }

@@ -57,13 +57,13 @@ juce::uint64 ExchangeDriver::submit(std::unique_ptr<ExchangeSequence> exchange, 
     return ticket;
 }
 
-void ExchangeDriver::stop(juce::uint64 ticket, bool interrupted)
+void ExchangeDriver::stop(juce::uint64 ticket, StopCause cause)
 {
     {
         const std::lock_guard<std::mutex> guard(lock);
         if (pending.count(ticket) == 0)
             return;
-        stops[ticket] = interrupted;
+        stops[ticket] = cause;
     }
     wake.signal();
 }
@@ -135,8 +135,8 @@ void ExchangeDriver::run()
     while (!threadShouldExit())
     {
         // Stops of exchanges still queued: they end where they stand, without a message.
-        std::vector<std::pair<Queued, bool>> stoppedEarly;
-        std::optional<bool> stopCurrent;
+        std::vector<std::pair<Queued, StopCause>> stoppedEarly;
+        std::optional<StopCause> stopCurrent;
         {
             const std::lock_guard<std::mutex> guard(lock);
             for (auto it = queue.begin(); it != queue.end();)
@@ -159,9 +159,9 @@ void ExchangeDriver::run()
                 }
         }
         // Outside the lock: a stop may report (an upload's does, to its journal and log).
-        for (auto& [stopped, interrupted] : stoppedEarly)
+        for (auto& [stopped, cause] : stoppedEarly)
         {
-            juce::ignoreUnused(stopped.exchange->stop(nowMs(), interrupted));
+            juce::ignoreUnused(stopped.exchange->stop(nowMs(), cause));
             if (stopped.ended)
                 stopped.ended(*stopped.exchange);
             const std::lock_guard<std::mutex> guard(lock);

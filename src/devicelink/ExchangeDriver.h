@@ -52,9 +52,9 @@ public:
                       });
     }
 
-    /** Ends the exchange with this ticket, queued or running, as stopped (interrupted: by Ctrl-C or a termination
-        signal); its Ended runs. Any thread; a ticket that has ended already is ignored. */
-    void stop(juce::uint64 ticket, bool interrupted = false);
+    /** Ends the exchange with this ticket, queued or running, as stopped for cause; its Ended runs. Any thread; a
+     * ticket that has ended already is ignored. */
+    void stop(juce::uint64 ticket, StopCause cause = StopCause::closing);
     /** Whether no exchange is queued or under way; any thread. */
     [[nodiscard]] bool isIdle() const;
     /** Whether the exchange with this ticket has not ended yet; any thread. */
@@ -96,11 +96,11 @@ private:
     const Send send;
 
     mutable std::mutex lock;
-    std::deque<Event> events;           // under lock
-    std::deque<Queued> queue;           // under lock
-    std::map<juce::uint64, bool> stops; // under lock: tickets to stop, and whether interrupted
-    std::set<juce::uint64> pending;     // under lock: the tickets not ended yet
-    juce::uint64 lastTicket = 0;        // under lock
+    std::deque<Event> events;                // under lock
+    std::deque<Queued> queue;                // under lock
+    std::map<juce::uint64, StopCause> stops; // under lock: tickets to stop, and why
+    std::set<juce::uint64> pending;          // under lock: the tickets not ended yet
+    juce::uint64 lastTicket = 0;             // under lock
     mutable std::condition_variable endedCondition;
     juce::WaitableEvent wake;
 

@@ -46,9 +46,9 @@ public:
     [[nodiscard]] bool isTransferRunning() const override { return isUploading() || isBusy(); }
     /** Called by the upload as it ends, on the driver's thread: the upload counts as ended on the message thread. */
     void uploadEnded();
-    /** Tells a running upload that the program is closing (or, when interrupted, that Ctrl-C or a termination
-        signal came): it stops at the exchange under way and counts as stopped, not failed. Any thread. */
-    void stopUploadForClosing(bool interrupted = false);
+    /** Stops a running upload for cause (the program closing, Ctrl-C, a termination signal): it ends at the
+        exchange under way and counts as stopped, not failed. Any thread. */
+    void stopUpload(Quorvel::ZEPH::StopCause cause = Quorvel::ZEPH::StopCause::closing);
     /** Stops a running upload and blocks until it has ended; called at shutdown once audio has stopped. */
     void waitForTransfersToEnd();
     /** The device's kit, pattern and song as the program knows them. */

@@ -47,13 +47,13 @@ bool ZEPHDrum::startUpload(std::function<void(float)> progress, std::function<vo
         uploadEnded();
     };
     setBusy(true, "STORING PATTERN DATA", 0.0f);
-    uploadTicket = getExchangeDriver().submit(
-        std::make_unique<UploadExchange>(UploadExchange::Output{[this] { return getStuckOutputCount(); },
-                                                                [this](int ms)
-                                                                {
-                                                                    return isOutputStalled(ms);
-                                                                }},
-                                         std::move(plan), std::move(reports)));
+    uploadTicket = getExchangeDriver().submit(std::make_unique<UploadExchange>(
+        UploadExchange::Output{[this] { return getStuckOutputCount(); }, [this](int ms) { return isOutputStalled(ms); },
+                               [this]
+                               {
+                                   return isInputOpen() && isOutputOpen();
+                               }},
+        std::move(plan), std::move(reports)));
     return true;
 }
 
@@ -68,11 +68,11 @@ void ZEPHDrum::uploadEnded()
         });
 }
 
-void ZEPHDrum::stopUploadForClosing(bool interrupted)
+void ZEPHDrum::stopUpload(Quorvel::ZEPH::StopCause cause)
 {
     // A stop that comes as the upload ends finds its ticket ended, and does nothing.
     if (const auto ticket = uploadTicket.load(); ticket != 0)
-        getExchangeDriver().stop(ticket, interrupted);
+        getExchangeDriver().stop(ticket, cause);
 }
 
 void ZEPHDrum::waitForTransfersToEnd()

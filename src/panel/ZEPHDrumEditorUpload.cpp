@@ -95,8 +95,7 @@ void ZEPHDrumEditor::showUploadResult(const UploadResult& result)
     const auto record = UploadRecord::load(drum.settingsFolder().getChildFile(UploadRecord::fileName));
     if (!record.has_value() || result.recordNotSaved)
     {
-        showDetail("Preset " + juce::String(result.failedPreset) + " failed at " + result.describeExchange() + ": " +
-                   result.describeCause() + " Where it stopped could not be saved.");
+        showDetail(result.describeFailure() + " Where it stopped could not be saved.");
         showUploadButtons({});
         return;
     }

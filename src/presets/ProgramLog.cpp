@@ -77,15 +77,14 @@ bool writeUploadFailure(const juce::File& file, const UploadResult& result, cons
     juce::StringArray text;
     if (result.stoppedByClosing)
     {
-        const juce::String how = result.interrupted ? "by Ctrl-C" : "by closing the window";
+        const auto how = UploadResult::describeStop(result.stopCause);
         text.add(heading("upload stopped " + how));
         text.add("Stopped at preset " + juce::String(result.failedPreset) + " " + how + ".");
     }
     else
     {
         text.add(heading("upload failed"));
-        text.add("Preset " + juce::String(result.failedPreset) + " failed at " + result.describeExchange() + ": " +
-                 result.describeCause());
+        text.add(result.describeFailure());
     }
     juce::StringArray stored;
     for (const int n : result.storedPresets)

@@ -39,9 +39,9 @@ UploadExchange::ExchangeStep UploadExchange::timeUp(juce::int64 nowMs)
     return apply(plan->timeUp(nowMs), nowMs);
 }
 
-UploadExchange::ExchangeStep UploadExchange::stop(juce::int64 nowMs, bool interrupted)
+UploadExchange::ExchangeStep UploadExchange::stop(juce::int64 nowMs, Quorvel::ZEPH::StopCause cause)
 {
-    return apply(plan->stop(nowMs, interrupted), nowMs);
+    return apply(plan->stop(nowMs, cause), nowMs);
 }
 
 UploadExchange::ExchangeStep UploadExchange::apply(UploadPlan::Step step, juce::int64 nowMs)
@@ -90,6 +90,7 @@ void UploadExchange::tell(UploadResult& result) const
     // they call for different remedies.
     if (result.succeeded || result.stoppedByClosing)
         return;
+    result.portsGone = output.portsOpen && !output.portsOpen();
     result.driverStalled = result.driverStalled || output.isStalled(Quorvel::ZEPH::Timeouts::stalledSendMs) ||
                            output.stuckCount() != stuckOutputsSeen;
 }

@@ -27,6 +27,8 @@ public:
         std::function<int()> stuckCount;
         /** Whether a send has been under way for at least this many milliseconds. */
         std::function<bool(int)> isStalled;
+        /** Whether the device's ports are open: they close when the device's ports go from the system's lists. */
+        std::function<bool()> portsOpen;
     };
 
     /** What the upload reports, each on the driver's thread. */
@@ -50,7 +52,7 @@ public:
     /** The plan's own bounds end a preset whose message never went out; nothing to add. */
     ExchangeStep dropped(int id, juce::int64 nowMs) override;
     ExchangeStep timeUp(juce::int64 nowMs) override;
-    ExchangeStep stop(juce::int64 nowMs, bool interrupted) override;
+    ExchangeStep stop(juce::int64 nowMs, Quorvel::ZEPH::StopCause cause) override;
 
 private:
     [[nodiscard]] ExchangeStep apply(UploadPlan::Step step, juce::int64 nowMs);

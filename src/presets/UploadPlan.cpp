@@ -386,13 +386,13 @@ UploadPlan::Step UploadPlan::timeUp(juce::int64 nowMs)
     return {};
 }
 
-UploadPlan::Step UploadPlan::stop(juce::int64, bool interrupted)
+UploadPlan::Step UploadPlan::stop(juce::int64, Quorvel::ZEPH::StopCause cause)
 {
     if (phase == Phase::ended)
         return {};
     auto stopped = UploadResult::failure(currentPreset(), UploadResult::Exchange::none);
     stopped.stoppedByClosing = true;
-    stopped.interrupted = interrupted;
+    stopped.stopCause = cause;
     return finish(stopped);
 }
 

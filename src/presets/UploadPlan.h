@@ -63,9 +63,8 @@ public:
     /** Any SysEx payload from the device, as number arrival. */
     Step answer(const juce::uint8* payload, size_t size, juce::uint64 arrival, juce::int64 nowMs);
     Step timeUp(juce::int64 nowMs);
-    /** Ends the upload at once, as stopped (by Ctrl-C or a termination signal when interrupted): the exchange
-        under way is not waited for. */
-    Step stop(juce::int64 nowMs, bool interrupted = false);
+    /** Ends the upload at once, as stopped for cause: the exchange under way is not waited for. */
+    Step stop(juce::int64 nowMs, Quorvel::ZEPH::StopCause cause = Quorvel::ZEPH::StopCause::closing);
     /** The MIDI driver stopped taking messages when a preset failed: no retry gets through a stuck driver until the
         device is plugged in again, so the failure stands, with the driver named as its cause. */
     Step outputStalled(juce::int64 nowMs);

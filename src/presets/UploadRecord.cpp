@@ -53,7 +53,9 @@ const std::pair<UploadRecord::Cause, const char*> causeNames[] = {
     {UploadRecord::Cause::driverStalled, "driverStalled"},
     {UploadRecord::Cause::silentAfterFailure, "silentAfterFailure"},
     {UploadRecord::Cause::interrupted, "interrupted"},
+    {UploadRecord::Cause::terminated, "terminated"},
     {UploadRecord::Cause::windowClosed, "windowClosed"},
+    {UploadRecord::Cause::portsGone, "portsGone"},
     {UploadRecord::Cause::finished, "finished"},
 };
 
@@ -63,7 +65,20 @@ UploadRecord::Cause causeOf(const UploadResult& result)
     if (result.succeeded)
         return Cause::finished;
     if (result.stoppedByClosing)
-        return result.interrupted ? Cause::interrupted : Cause::windowClosed;
+    {
+        switch (result.stopCause)
+        {
+        case Quorvel::ZEPH::StopCause::ctrlC:
+            return Cause::interrupted;
+        case Quorvel::ZEPH::StopCause::terminationSignal:
+            return Cause::terminated;
+        case Quorvel::ZEPH::StopCause::closing:
+            break;
+        }
+        return Cause::windowClosed;
+    }
+    if (result.portsGone)
+        return Cause::portsGone;
     if (result.driverStalled)
         return Cause::driverStalled;
     if (result.refused)
@@ -202,9 +217,14 @@ juce::String UploadRecord::describeStop() const
     case Cause::silentAfterFailure:
         return ": the ZEPH Drum did not confirm " + exchange + " and did not answer again.";
     case Cause::interrupted:
-        return " by Ctrl-C.";
+        return " " + UploadResult::describeStop(Quorvel::ZEPH::StopCause::ctrlC) + ".";
+    case Cause::terminated:
+        return " " + UploadResult::describeStop(Quorvel::ZEPH::StopCause::terminationSignal) + ".";
     case Cause::windowClosed:
-        return " by closing the window.";
+        return " " + UploadResult::describeStop(Quorvel::ZEPH::StopCause::closing) + ".";
+    case Cause::portsGone:
+        result.portsGone = true;
+        return ": " + result.describeCause();
     case Cause::underWay:
     case Cause::finished:
         break;

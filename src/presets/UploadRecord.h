@@ -30,9 +30,13 @@ struct UploadRecord
         driverStalled,
         /** Not confirmed, and the device did not answer again when the preset was to be stored again. */
         silentAfterFailure,
-        /** Ctrl-C or a termination signal. */
+        /** Ctrl-C. */
         interrupted,
+        /** A termination signal. */
+        terminated,
         windowClosed,
+        /** The device's MIDI ports went away. */
+        portsGone,
         /** It stored everything it was asked for; earlier presets may remain. */
         finished
     };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <protocol/ExchangeSequence.h>
+
 #include <juce_core/juce_core.h>
 
 namespace Quorvel::Products::ZEPH
@@ -40,10 +42,12 @@ struct UploadResult
     bool refused = false;
     /** True when a retry was given up because the device did not answer again after the failure. */
     bool retryGivenUp = false;
-    /** True when the upload did not fail but was stopped because the program was closing... */
+    /** True when the upload did not fail but was stopped... */
     bool stoppedByClosing = false;
-    /** ...and this too when Ctrl-C or a termination signal stopped it. */
-    bool interrupted = false;
+    /** ...and why: the program closing, Ctrl-C or a termination signal. */
+    Quorvel::ZEPH::StopCause stopCause = Quorvel::ZEPH::StopCause::closing;
+    /** True when the device's MIDI ports were gone when the exchange failed: it could not have answered. */
+    bool portsGone = false;
     /** True when the record of what is still to store could not be written: no later run can go on from it. */
     bool recordNotSaved = false;
     /** Answers that came with no message left to credit them to (duplicates), dropped. */
@@ -83,9 +87,35 @@ struct UploadResult
     /** Why the exchange failed, to follow "Preset 41 failed at pattern block 5: ". */
     [[nodiscard]] juce::String describeCause() const
     {
+        if (portsGone)
+            return "the ZEPH Drum's MIDI ports went away.";
         if (driverStalled)
             return stuckDriverCause;
         return refused ? "the ZEPH Drum refused it." : "the ZEPH Drum did not confirm it.";
+    }
+
+    /** The failure in one sentence: "Preset 41 failed at pattern block 5: the ZEPH Drum did not confirm it.", or
+        "The ZEPH Drum's MIDI ports went away at preset 8." */
+    [[nodiscard]] juce::String describeFailure() const
+    {
+        if (portsGone)
+            return "The ZEPH Drum's MIDI ports went away at preset " + juce::String(failedPreset) + ".";
+        return "Preset " + juce::String(failedPreset) + " failed at " + describeExchange() + ": " + describeCause();
+    }
+
+    /** How a stop came, to follow "Stopped at preset 7 ": "by Ctrl-C". */
+    [[nodiscard]] static juce::String describeStop(Quorvel::ZEPH::StopCause cause)
+    {
+        switch (cause)
+        {
+        case Quorvel::ZEPH::StopCause::ctrlC:
+            return "by Ctrl-C";
+        case Quorvel::ZEPH::StopCause::terminationSignal:
+            return "by a termination signal";
+        case Quorvel::ZEPH::StopCause::closing:
+            break;
+        }
+        return "by closing the window";
     }
 };
 

@@ -8,6 +8,17 @@
 namespace Quorvel::ZEPH
 {
 
+/** Why an exchange is ended before its time. */
+enum class StopCause
+{
+    /** The program closes (its window, or the session ends). */
+    closing,
+    /** Ctrl-C, or on Windows the console's Ctrl-C or Ctrl-Break. */
+    ctrlC,
+    /** A termination signal (SIGTERM, as a service manager or kill sends), or the console closing. */
+    terminationSignal
+};
+
 /** A message a sequence wants sent; its id comes back with handedOver() once the driver has taken it. */
 struct OutgoingMessage
 {
@@ -50,9 +61,8 @@ public:
     [[nodiscard]] virtual ExchangeStep dropped(int id, juce::int64 nowMs) = 0;
     /** The deadline of the last step has passed. */
     [[nodiscard]] virtual ExchangeStep timeUp(juce::int64 nowMs) = 0;
-    /** The exchange is to end at once (its ports went, the program closes; interrupted: by Ctrl-C or a termination
-        signal); what is under way is not waited for. */
-    [[nodiscard]] virtual ExchangeStep stop(juce::int64 nowMs, bool interrupted) = 0;
+    /** The exchange is to end at once, for cause; what is under way is not waited for. */
+    [[nodiscard]] virtual ExchangeStep stop(juce::int64 nowMs, StopCause cause) = 0;
 };
 
 } // namespace Quorvel::ZEPH

@@ -73,7 +73,7 @@ ExchangeStep RequestSequence::timeUp(juce::int64)
     return fail();
 }
 
-ExchangeStep RequestSequence::stop(juce::int64, bool)
+ExchangeStep RequestSequence::stop(juce::int64, StopCause)
 {
     return fail();
 }

@@ -19,7 +19,7 @@ public:
     /** A request whose message never goes out gets no answer: it ends at once, unanswered. */
     ExchangeStep dropped(int id, juce::int64 nowMs) override;
     ExchangeStep timeUp(juce::int64 nowMs) override;
-    ExchangeStep stop(juce::int64 nowMs, bool interrupted) override;
+    ExchangeStep stop(juce::int64 nowMs, StopCause cause) override;
 
     /** Whether the exchange has ended. */
     [[nodiscard]] bool hasEnded() const noexcept { return ended; }

@@ -243,7 +243,11 @@ for signal in INT TERM KILL; do
     ok=0
     [ $status -eq 0 ] && [ -n "$first" ] && [ "$written" = "$(printf '%02X' "${first:-0}")" ] || ok=1
     [ $signal = KILL ] && ! grep -qF "The upload was cut short" "$work/out" && ok=1
-    report "after SIG$signal the resume stores exactly what remained (from $first)" $ok "$work/out" $status 0
+    [ $signal = INT ] && ! grep -qE "^The last upload: Stopped at preset [0-9]+ by Ctrl-C\." "$work/out" && ok=1
+    [ $signal = TERM ] && ! grep -qE "^The last upload: Stopped at preset [0-9]+ by a termination signal\." \
+        "$work/out" && ok=1
+    report "after SIG$signal the resume says how it stopped and stores exactly what remained (from $first)" \
+        $ok "$work/out" $status 0
 done
 
 # A record that cannot be written is said, and no line promises a resume.

@@ -167,19 +167,56 @@ TEST(PresetUploader, ARefusedExchangeFailsTheUploadAtItsPreset)
     }
 }
 
-TEST(PresetUploader, UnpluggingMidUploadFails)
+TEST(PresetUploader, UnpluggingMidUploadFailsSayingThePortsWentAway)
 {
     DeviceHarness harness;
     connect(harness);
     UploadRun run(harness);
-    ASSERT_TRUE(run.start());
+    ASSERT_TRUE(run.start({}, 1));
     ASSERT_TRUE(pumpUntil([&] { return run.progressValues().size() >= 3; }, 30000));
     harness.device->unplug();
+    // The device poll (once a second in the program) sees the ports go from the lists and closes them.
+    ASSERT_TRUE(pumpUntil(
+        [&]
+        {
+            harness.processor->pollDevice();
+            return !harness.processor->isInputOpen() && !harness.processor->isOutputOpen();
+        },
+        10000));
 
     ASSERT_TRUE(run.waitForEnd());
     EXPECT_EQ(run.result.load(), 0);
     EXPECT_FALSE(harness.processor->isBusy());
     EXPECT_LT(run.progressValues().size(), 100u);
+    const auto outcome = run.outcome();
+    EXPECT_TRUE(outcome.portsGone);
+    EXPECT_EQ(outcome.describeFailure(),
+              "The ZEPH Drum's MIDI ports went away at preset " + juce::String(outcome.failedPreset) + ".");
+    const auto record = Quorvel::Products::ZEPH::UploadRecord::load(
+        harness.processor->settingsFolder().getChildFile(Quorvel::Products::ZEPH::UploadRecord::fileName));
+    ASSERT_TRUE(record.has_value());
+    EXPECT_TRUE(record->describe().startsWith("Stopped at preset " + juce::String(outcome.failedPreset) +
+                                              ": the ZEPH Drum's MIDI ports went away."))
+        << record->describe();
+}
+
+TEST(PresetUploader, AFailureWithThePortsThereSaysTheDeviceDidNotConfirm)
+{
+    DeviceHarness harness;
+    connect(harness);
+    harness.device->model().setFaults(
+        []
+        {
+            zephsim::Faults faults;
+            faults.silentFromSlot = 3;
+            return faults;
+        }());
+    UploadRun run(harness);
+    ASSERT_TRUE(run.start({1, 2, 3}));
+    ASSERT_TRUE(run.waitForEnd());
+    const auto outcome = run.outcome();
+    EXPECT_FALSE(outcome.portsGone);
+    EXPECT_EQ(outcome.describeFailure(), "Preset 3 failed at pattern block 12: the ZEPH Drum did not confirm it.");
 }
 
 TEST(PresetUploader, OnlyOneUploadAtATimeAndShutdownWaitsForIt)

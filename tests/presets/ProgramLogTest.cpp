@@ -99,7 +99,7 @@ TEST(ProgramLog, ClosingMidUploadIsLoggedAsStoppedNotFailed)
     ASSERT_TRUE(pumpUntil([&] { return run.progressValues().size() >= 3; }, 30000));
 
     // As the application closes: the upload is told first, then audio stops.
-    harness.processor->stopUploadForClosing();
+    harness.processor->stopUpload();
     harness.stopEngine();
     harness.processor->waitForTransfersToEnd();
 

@@ -192,10 +192,10 @@ TEST(UploadPlan, StoppingEndsAtOnceWithWhatWasStored)
     Player player(plan);
     player.script.take(plan.start(0));
     player.script.play("00 11; " + answered + "; 00 28");
-    const auto step = plan.stop(player.script.now, true);
+    const auto step = plan.stop(player.script.now, Quorvel::ZEPH::StopCause::terminationSignal);
     ASSERT_TRUE(step.finished.has_value());
     EXPECT_TRUE(step.finished->stoppedByClosing);
-    EXPECT_TRUE(step.finished->interrupted);
+    EXPECT_EQ(step.finished->stopCause, Quorvel::ZEPH::StopCause::terminationSignal);
     EXPECT_EQ(step.finished->failedPreset, 5);
     EXPECT_EQ(step.finished->storedPresets, juce::Array<int>{4});
     EXPECT_TRUE(step.send.empty());

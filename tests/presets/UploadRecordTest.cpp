@@ -6,6 +6,7 @@
 
 using Quorvel::Products::ZEPH::UploadRecord;
 using Quorvel::Products::ZEPH::UploadResult;
+using Quorvel::ZEPH::StopCause;
 
 namespace
 {
@@ -111,9 +112,30 @@ TEST(UploadRecord, AJournalOfWhatIsStillToStoreThroughRunAfterRun)
               "Stopped at preset 7 by closing the window. Presets 1 to 6 are stored; 7 to 100 remain."},
              {range(7, 100),
               {},
-              failure(7, Exchange::none, -1, [](UploadResult& r) { r.stoppedByClosing = r.interrupted = true; }),
+              failure(7, Exchange::none, -1,
+                      [](UploadResult& r)
+                      {
+                          r.stoppedByClosing = true;
+                          r.stopCause = StopCause::ctrlC;
+                      }),
               range(7, 100),
               "Stopped at preset 7 by Ctrl-C. Presets 1 to 6 are stored; 7 to 100 remain."},
+             {range(7, 100),
+              {},
+              failure(7, Exchange::none, -1,
+                      [](UploadResult& r)
+                      {
+                          r.stoppedByClosing = true;
+                          r.stopCause = StopCause::terminationSignal;
+                      }),
+              range(7, 100),
+              "Stopped at preset 7 by a termination signal. Presets 1 to 6 are stored; 7 to 100 remain."},
+             {range(7, 100),
+              {},
+              failure(7, Exchange::patternBlock, 2, [](UploadResult& r) { r.portsGone = true; }),
+              range(7, 100),
+              "Stopped at preset 7: the ZEPH Drum's MIDI ports went away. Presets 1 to 6 are stored; 7 to 100 "
+              "remain."},
              {range(7, 100),
               {},
               failure(7, Exchange::patternBlock, 12, [](UploadResult& r) { r.driverStalled = true; }),
