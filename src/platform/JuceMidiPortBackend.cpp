@@ -1,6 +1,7 @@
 #include "JuceMidiPortBackend.h"
 
 #include "MidiSystem.h"
+#include "WinMMInputPort.h"
 
 namespace Quorvel::Platform
 {
@@ -73,9 +74,14 @@ std::unique_ptr<MidiInputPort> JuceMidiPortBackend::openInput(int index, juce::M
     if (!juce::isPositiveAndBelow(index, devices.size()))
         return {};
 
+#if JUCE_WINDOWS
+    // JUCE's WinMM list is the system's in order, so the index is the WinMM device number.
+    return openWinMMInput(index, devices[index].name, callback);
+#else
     if (auto input = juce::MidiInput::openDevice(devices[index].identifier, &callback))
         return std::make_unique<JuceInputPort>(std::move(input));
     return {};
+#endif
 }
 
 std::unique_ptr<MidiOutputPort> JuceMidiPortBackend::openOutput(int index)

@@ -13,9 +13,10 @@ enum class StopCause
 {
     /** The program closes (its window, or the session ends). */
     closing,
-    /** Ctrl-C, or on Windows the console's Ctrl-C or Ctrl-Break. */
+    /** Ctrl-C (SIGINT; on Windows the console's Ctrl-C). */
     ctrlC,
-    /** A termination signal (SIGTERM, as a service manager or kill sends), or the console closing. */
+    /** A termination signal (SIGTERM, as a service manager or kill sends; on Windows Ctrl-Break or the console
+        closing). */
     terminationSignal
 };
 
