@@ -45,15 +45,12 @@ std::unique_ptr<MidiPortWire> MidiPortWire::ownPorts(const juce::String& portNam
 std::unique_ptr<MidiPortWire> MidiPortWire::existingPorts(const juce::String& inputPortName,
                                                           const juce::String& outputPortName, juce::String& why)
 {
-    std::unique_ptr<MidiPortWire> wire(new MidiPortWire(inputPortName, outputPortName, false));
-    wire->inputIdentifier = findPort(juce::MidiInput::getAvailableDevices(), inputPortName);
-    wire->outputIdentifier = findPort(juce::MidiOutput::getAvailableDevices(), outputPortName);
-    if (wire->inputIdentifier.isEmpty())
+    if (findPort(juce::MidiInput::getAvailableDevices(), inputPortName).isEmpty())
         why = "There is no MIDI input named \"" + inputPortName + "\".";
-    else if (wire->outputIdentifier.isEmpty())
+    else if (findPort(juce::MidiOutput::getAvailableDevices(), outputPortName).isEmpty())
         why = "There is no MIDI output named \"" + outputPortName + "\".";
     else
-        return wire;
+        return std::unique_ptr<MidiPortWire>(new MidiPortWire(inputPortName, outputPortName, false));
     return nullptr;
 }
 
@@ -69,8 +66,11 @@ void MidiPortWire::plugIn(Receiver messageReceiver)
     }
     else
     {
-        newInput = juce::MidiInput::openDevice(inputIdentifier, this);
-        newOutput = juce::MidiOutput::openDevice(outputIdentifier);
+        // Found again each time: a device that came back may have other identifiers.
+        if (const auto in = findPort(juce::MidiInput::getAvailableDevices(), inputName); in.isNotEmpty())
+            newInput = juce::MidiInput::openDevice(in, this);
+        if (const auto out = findPort(juce::MidiOutput::getAvailableDevices(), outputName); out.isNotEmpty())
+            newOutput = juce::MidiOutput::openDevice(out);
     }
     const std::lock_guard<std::mutex> guard(lock);
     receiver = std::move(messageReceiver);
@@ -99,6 +99,12 @@ void MidiPortWire::send(const std::vector<std::uint8_t>& message)
     const std::lock_guard<std::mutex> guard(lock);
     if (output != nullptr)
         output->sendMessageNow(juce::MidiMessage(message.data(), static_cast<int>(message.size())));
+}
+
+bool MidiPortWire::portsListed() const
+{
+    return own || (findPort(juce::MidiInput::getAvailableDevices(), inputName).isNotEmpty() &&
+                   findPort(juce::MidiOutput::getAvailableDevices(), outputName).isNotEmpty());
 }
 
 bool MidiPortWire::isOpen() const

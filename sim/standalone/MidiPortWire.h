@@ -22,8 +22,8 @@ class MidiPortWire final : public DeviceWire, private juce::MidiInputCallback
 public:
     /** Ports of the device's own named portName, made when plugged in and gone when pulled out. */
     static std::unique_ptr<MidiPortWire> ownPorts(const juce::String& portName);
-    /** The existing ports named inputName (the host's messages arrive there) and outputName, opened when plugged
-        in and closed when pulled out; nullptr with why set when either is not there. */
+    /** The existing ports named inputName (the host's messages arrive there) and outputName, found and opened when
+        plugged in and closed when pulled out; nullptr with why set when either is not there now. */
     static std::unique_ptr<MidiPortWire> existingPorts(const juce::String& inputName, const juce::String& outputName,
                                                        juce::String& why);
     ~MidiPortWire() override;
@@ -32,6 +32,9 @@ public:
     void unplug() override;
     void send(const std::vector<std::uint8_t>& message) override;
 
+    /** Whether the ports it opens are listed now: always for ports of its own; existing ports go away with their
+        device (a USB gadget that is unbound, say) and may come back. */
+    [[nodiscard]] bool portsListed() const;
     /** True once plugged in with both ports open. */
     [[nodiscard]] bool isOpen() const;
     /** How long since the host last sent anything (or since the wire was made). */
@@ -45,7 +48,6 @@ private:
 
     const juce::String inputName, outputName;
     const bool own;
-    juce::String inputIdentifier, outputIdentifier;
     Receiver receiver;
     std::unique_ptr<juce::MidiInput> input;
     std::unique_ptr<juce::MidiOutput> output;

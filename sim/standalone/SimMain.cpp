@@ -128,8 +128,23 @@ int main(int argc, char** argv)
     std::cout << "Simulated ZEPH Drum on " << wire->describe() << "." << std::endl;
 
     const auto idleLimit = std::chrono::seconds(options->idleExitSeconds);
-    while (endSignal == 0 && (options->idleExitSeconds == 0 || wire->quietFor() < idleLimit))
+    for (int tick = 0; endSignal == 0 && (options->idleExitSeconds == 0 || wire->quietFor() < idleLimit); ++tick)
     {
+        // Existing ports go with their device and may come back: the device follows them, a few times a second.
+        if (!options->inputName.empty() && tick % 10 == 0)
+        {
+            const bool listed = wire->portsListed();
+            if (!listed && device.isPluggedIn())
+            {
+                device.unplug();
+                device.trace().note("ports gone");
+            }
+            else if (listed && (!device.isPluggedIn() || !wire->isOpen()))
+            {
+                device.plugIn();
+                device.trace().note(wire->isOpen() ? "ports back" : "ports back but not opened");
+            }
+        }
         if (const int silence = silenceWanted.exchange(-1); silence >= 0)
         {
             device.setSilent(silence == 1);
