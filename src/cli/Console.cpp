@@ -3,9 +3,11 @@
 #if defined(_WIN32)
 #include <windows.h>
 #else
-#include <cstdio>
 #include <unistd.h>
 #endif
+
+#include <cstdio>
+#include <iostream>
 
 namespace Kitrestore::Console
 {
@@ -19,6 +21,17 @@ bool canAsk()
 #else
     return isatty(fileno(stdin)) != 0;
 #endif
+}
+
+int finish(int status)
+{
+#if defined(_WIN32)
+    std::cout.flush();
+    std::cerr.flush();
+    std::fflush(nullptr);
+    TerminateProcess(GetCurrentProcess(), static_cast<UINT>(status));
+#endif
+    return status;
 }
 
 } // namespace Kitrestore::Console

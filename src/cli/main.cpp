@@ -291,5 +291,5 @@ int main(int argc, char** argv)
                    : restore(options);
         juce::DeletedAtShutdown::deleteAll();
     }
-    return code;
+    return Console::finish(code);
 }
