@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# kitrestore-sim's command line, where no MIDI system is needed: its help, and a sentence and status 2 for each
+# mistake. (Its ports and answers are proved on real MIDI stacks by scripts/test-real-midi.)
+#   standalone_test.sh KITRESTORE_SIM
+sim="$1"
+failures=0
+expect() { # expect NAME STATUS TEXT -- ARGS...
+    local name="$1" status="$2" text="$3"
+    shift 4
+    local out
+    out=$("$sim" "$@" 2>&1 </dev/null)
+    local got=$?
+    if [ $got -eq "$status" ] && grep -qF -- "$text" <<<"$out"; then
+        echo "ok   $name"
+    else
+        echo "FAIL $name (status $got, wanted $status; output: $out)"
+        failures=$((failures + 1))
+    fi
+}
+expect "help" 0 "answers again on SIGUSR2." -- --help
+expect "an unknown option" 2 "Unknown option --bogus; see --help." -- --bogus
+expect "a missing value" 2 "--latency needs MS." -- --latency
+expect "a value out of range" 2 "--fail-at 101: go silent from the first write into slot N." -- --fail-at 101
+expect "a fraction above 1" 2 "--double 2:" -- --double 2
+expect "a command that is not hexadecimal" 2 "--refuse zz:" -- --refuse zz
+expect "--in without --out" 2 "--in and --out go together." -- --in "f_midi"
+expect "a factory report that is not there" 2 "cannot read /nonexistent/report" -- --factory /nonexistent/report
+exit $((failures > 0))
