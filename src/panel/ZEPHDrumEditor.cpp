@@ -218,8 +218,12 @@ void ZEPHDrumEditor::showDeviceFound()
     messageLabel.setText("ZEPH Drum found", juce::dontSendNotification);
 
     // The last upload stopped part way (this run or an earlier one): say where, and offer to go on.
-    const auto record = UploadRecord::load(drum.settingsFolder().getChildFile(UploadRecord::fileName));
-    showDetail(record.has_value() ? "Last upload: " + record->describe() : juce::String());
+    const auto file = drum.settingsFolder().getChildFile(UploadRecord::fileName);
+    const auto record = UploadRecord::load(file);
+    if (record.has_value())
+        showDetail("Last upload: " + record->describe());
+    else
+        showDetail(UploadRecord::isUnreadable(file) ? juce::String(UploadRecord::unreadableText) : juce::String());
     showUploadButtons(record.has_value() ? record->remainingPresets : juce::Array<int>());
 }
 

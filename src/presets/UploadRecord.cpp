@@ -1,5 +1,6 @@
 #include "UploadRecord.h"
 
+#include "../toolkit/BoundedFile.h"
 #include "../toolkit/SafeTreeReader.h"
 #include "../toolkit/TreeFile.h"
 #include "FactoryCatalogue.h"
@@ -146,6 +147,11 @@ bool UploadRecord::save(const juce::File& file) const
 
     // A power cut must find the old record or the new one, never a torn one.
     return Brisk::writeTreeFile(tree, file);
+}
+
+bool UploadRecord::isUnreadable(const juce::File& file)
+{
+    return (file.exists() || Brisk::BoundedFile::holdsOtherThanAFile(file)) && !load(file).has_value();
 }
 
 std::optional<UploadRecord> UploadRecord::load(const juce::File& file)

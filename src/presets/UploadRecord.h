@@ -62,6 +62,11 @@ struct UploadRecord
 
     /** The record in file; nothing when the file is missing or is not a sound record. */
     [[nodiscard]] static std::optional<UploadRecord> load(const juce::File& file);
+    /** Whether something is in file's place that is not a sound record (damaged, foreign, not a file at all): what
+        the last upload left cannot be known. */
+    [[nodiscard]] static bool isUnreadable(const juce::File& file);
+    /** Said of an unreadable record, after which a restore from a chosen preset is the way on. */
+    static constexpr const char* unreadableText = "The record of the last upload cannot be read.";
 
     /** Writes the record through a temporary file that reaches the disk before it replaces file; an empty record
         deletes file. False when it could not be written. */

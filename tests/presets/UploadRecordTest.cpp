@@ -246,3 +246,34 @@ TEST(UploadRecord, MalformedOrForeignContentIsNoRecord)
     ASSERT_TRUE(file.getFile().replaceWithData(sound.getData(), sound.getSize()));
     EXPECT_TRUE(UploadRecord::load(file.getFile()).has_value());
 }
+
+TEST(UploadRecord, WhatLiesInTheRecordsPlaceIsToldApartFromNoRecord)
+{
+    const juce::TemporaryFile scratch;
+    const auto folder = scratch.getFile();
+    ASSERT_TRUE(folder.createDirectory());
+    UploadRecord sound;
+    sound.begin({3, 4}, "ZEPH Drum", "ZEPH Drum");
+    struct Case
+    {
+        const char* what;
+        std::function<void(const juce::File&)> make;
+        bool unreadable;
+    };
+    const std::vector<Case> cases{
+        {"nothing", [](const juce::File&) {}, false},
+        {"a sound record", [&](const juce::File& f) { ASSERT_TRUE(sound.save(f)); }, false},
+        {"garbage", [](const juce::File& f) { ASSERT_TRUE(f.replaceWithText("LastUpload garbage")); }, true},
+        {"an empty file", [](const juce::File& f) { ASSERT_TRUE(f.create()); }, true},
+        {"a folder", [](const juce::File& f) { ASSERT_TRUE(f.createDirectory()); }, true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const auto file = folder.getChildFile(juce::String(c.what).replaceCharacter(' ', '-'));
+        c.make(file);
+        EXPECT_EQ(UploadRecord::isUnreadable(file), c.unreadable);
+        EXPECT_EQ(UploadRecord::load(file).has_value(), juce::String(c.what) == "a sound record");
+    }
+    EXPECT_TRUE(folder.deleteRecursively());
+}
