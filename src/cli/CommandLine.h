@@ -55,6 +55,8 @@ struct CommandLine
     bool simulatorModalityAhead = false;
     /** Where the simulated device writes what each of its slots holds when the run ends; empty for nowhere. */
     juce::String simulatorReportPath;
+    /** With --resume: the ports the record's upload ran on (input, output), to be checked against the device's. */
+    juce::String recordedInput, recordedOutput;
     /** The presets to restore, each into its own slot, in increasing order; empty for all 100. */
     juce::Array<int> presets;
     /** One sentence saying what is wrong with the arguments; empty when they are fine. */

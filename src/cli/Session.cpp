@@ -236,6 +236,26 @@ void printResult(const UploadResult& result, const CommandLine& options)
         out << resume << " goes on from preset " << result.failedPreset << "." << std::endl;
 }
 
+/** A resume goes on the ports its record was made on: on others it may be another drum machine, whose slots the
+    record knows nothing of. Said, and gone on only with --yes. */
+bool resumesOnItsOwnPorts(const ZEPHDrum& processor, const CommandLine& options)
+{
+    if (!options.resume || options.recordedInput.isEmpty())
+        return true;
+    const auto& input = processor.midiInputDeviceName;
+    const auto& output = processor.midiOutputDeviceName;
+    if (input.equalsIgnoreCase(options.recordedInput) && output.equalsIgnoreCase(options.recordedOutput))
+        return true;
+    std::cout << "The last upload ran on \"" << options.recordedInput << "\" and \"" << options.recordedOutput
+              << "\"; this ZEPH Drum is on \"" << input << "\" and \"" << output << "\", and may be another one."
+              << std::endl;
+    if (options.assumeYes)
+        return true;
+    std::cerr << "Nothing was written. Give --yes to go on from the record on these ports, or --from N to choose."
+              << std::endl;
+    return false;
+}
+
 } // namespace
 
 juce::File settingsFolderFor(const CommandLine& options)
@@ -267,7 +287,7 @@ SessionOutcome runSession(const CommandLine& options, Quorvel::Platform::MidiPor
             printIdentity(processor);
             outcome.exitCode = success;
         }
-        else if (confirm && !confirm())
+        else if (!resumesOnItsOwnPorts(processor, options) || (confirm && !confirm()))
         {
             outcome.exitCode = notDone;
         }

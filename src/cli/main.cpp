@@ -145,6 +145,14 @@ bool takeRecordedPresets(CommandLine& options)
     using Quorvel::Products::ZEPH::UploadRecord;
     const auto file = settingsFolderFor(options).getChildFile(UploadRecord::fileName);
     const auto record = UploadRecord::load(file);
+    if (!record.has_value() && UploadRecord::isUnreadable(file))
+    {
+        const std::string command = options.simulate ? "kitrestore-cli --simulate" : "kitrestore-cli";
+        std::string sentence = UploadRecord::unreadableText;
+        sentence.pop_back();
+        std::cerr << sentence << "; " << command << " --from N restores from preset N." << std::endl;
+        return false;
+    }
     if (!record.has_value())
     {
         std::cerr << "There is no failed upload to go on from: --resume follows an upload that stopped part way."
@@ -152,6 +160,8 @@ bool takeRecordedPresets(CommandLine& options)
         return false;
     }
     options.presets = record->remainingPresets;
+    options.recordedInput = record->inputPort;
+    options.recordedOutput = record->outputPort;
     std::cout << "The last upload: " << record->describe() << " Going on from there." << std::endl;
     return true;
 }

@@ -93,10 +93,19 @@ expect "retries out of range" 2 "--retries takes a number from 0 to 10." -- --si
 expect "a device given as the settings file is refused" 2 "is not a readable settings file" -- --show-settings /dev/zero
 rm -f "$record"
 mkfifo "$record"
-expect "a pipe in the record's place is no record" 2 "There is no failed upload to go on from" -- --simulate --resume
+unreadable="The record of the last upload cannot be read; kitrestore-cli --simulate --from N restores from preset N."
+expect "a pipe in the record's place is said to be unreadable" 2 "$unreadable" -- --simulate --resume
 rm -f "$record"
 printf 'LastUpload\0garbage' >"$record"
-expect "a foreign record is ignored" 2 "There is no failed upload to go on from" -- --simulate --resume
+expect "a damaged record is said to be unreadable" 2 "$unreadable" -- --simulate --resume
+rm -f "$record"
+expect "no record at all is no failed upload" 2 "There is no failed upload to go on from" -- --simulate --resume
+# A record knows the ports of its upload: a resume on other ports says so and goes on only when told.
+"$cli" --simulate --in "Drum A" --out "Drum A" --slots 1-6 --sim-fail-at 4 --retries 0 >/dev/null 2>&1 </dev/null
+expect "a resume on other ports says so and writes nothing" 2 \
+    'The last upload ran on "Drum A" and "Drum A"; this ZEPH Drum is on "Drum B" and "Drum B", and may be another one.' \
+    "Nothing was written. Give --yes" -- --simulate --in "Drum B" --out "Drum B" --resume --verify
+expect "told, it goes on there" 0 "Verified: slots 4 to 6 hold" -- --simulate --in "Drum B" --out "Drum B" --resume --yes --verify
 expect "modality refused" 1 "Check connection with ZEPH Drum and try again." \
     "Preset 1 failed at the modality request" "No preset was stored." -- --simulate --sim-refuse 11
 expect "resumes from a preset" 0 "Verified: slots 98 to 100 hold" -- --simulate --verify --from 98
