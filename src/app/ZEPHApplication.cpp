@@ -43,6 +43,7 @@ void ZEPHApplication::initialise(const juce::String&)
         midiBackend = createMidiPortBackend();
 
     processor = std::make_unique<Products::ZEPH::ZEPHDrum>(*midiBackend, settingsFolder());
+    processor->setFoundText(foundText());
     // The application outlives the processor (tearDown lets it go first), so the hooks may call it.
     auto hooks = controllerHooks();
     hooks.reportedWindowSize = [this]

@@ -54,6 +54,11 @@ protected:
     virtual std::unique_ptr<Platform::MidiPortBackend> createMidiPortBackend();
     /** Where the drum processor keeps Settings.xml, its log and the upload record; the device link's by default. */
     virtual juce::File settingsFolder();
+    /** What the window says once the device answered. */
+    virtual juce::String foundText()
+    {
+        return "ZEPH Drum found";
+    }
 
 private:
     void tearDown();

@@ -26,6 +26,9 @@ public:
     [[nodiscard]] juce::File settingsFolder() override;
     /** The folder of Settings.xml, the log and the upload record, created when missing. */
     [[nodiscard]] static juce::File defaultSettingsFolder();
+    /** What the window says once the device answered: "ZEPH Drum found", or what a trial says of its own. */
+    [[nodiscard]] const juce::String& getFoundText() const noexcept { return foundText; }
+    void setFoundText(juce::String text) { foundText = std::move(text); }
     void deviceIdentified(const juce::MemoryBlock& identity) override;
     void deviceNotified(const juce::MemoryBlock& payload) override;
     void announceDeviceFound() override;
@@ -73,6 +76,8 @@ private:
                         {
                             return isUploading();
                         }};
+
+    juce::String foundText{"ZEPH Drum found"};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(ZEPHDrum)
 };

@@ -215,7 +215,7 @@ void ZEPHDrumEditor::showDeviceFound()
     portsPanel.setVisible(false);
     noMidiLabel.setVisible(false);
     portsPanelPending = false;
-    messageLabel.setText("ZEPH Drum found", juce::dontSendNotification);
+    messageLabel.setText(drum.getFoundText(), juce::dontSendNotification);
 
     // The last upload stopped part way (this run or an earlier one): say where, and offer to go on.
     const auto file = drum.settingsFolder().getChildFile(UploadRecord::fileName);

@@ -134,6 +134,16 @@ TEST(InstallerPanel, AnsweringDeviceNeverShowsThePortLists)
     snapshot(*panel, "3-found");
 }
 
+TEST(InstallerPanel, ATrialSaysItsDeviceIsSimulated)
+{
+    DeviceHarness harness;
+    harness.processor->setFoundText("Simulated ZEPH Drum found");
+    ASSERT_TRUE(harness.startEngine());
+    auto panel = openPanel(harness);
+    ASSERT_TRUE(harness.connect(5000));
+    EXPECT_EQ(panel->getStatusText(), "Simulated ZEPH Drum found");
+}
+
 TEST(InstallerPanel, ProgressFillAndResultTexts)
 {
     DeviceHarness harness(false);

@@ -83,6 +83,7 @@ protected:
     }
 
     juce::File settingsFolder() override { return Quorvel::Platform::SettingsFolders::trial(); }
+    juce::String foundText() override { return "Simulated ZEPH Drum found"; }
 };
 
 } // namespace
