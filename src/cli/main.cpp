@@ -93,8 +93,8 @@ bool confirmOverwrite(const CommandLine& options)
                   << std::endl;
         return false;
     }
-    std::cout << "This overwrites " << what << " with the factory presets; what the slots hold now is lost.\n"
-              << "Continue? [y/N] " << std::flush;
+    std::cout << CommandLine::fitToWidth(Quorvel::Products::ZEPH::FactoryCatalogue::replaceWarning(options.presets))
+              << "\nContinue? [y/N] " << std::flush;
     std::string answer;
     if (!std::getline(std::cin, answer))
         std::cout << "\n"; // the input ended without a line: the answer is no, on a line of its own

@@ -55,6 +55,14 @@ bool holdsPreset(int n, const juce::MemoryBlock& kitSlot, const juce::Array<juce
            Brisk::sameBytes(kitSlot, factoryKit) && Brisk::sameBytes(patternSlot, factoryBlocks);
 }
 
+juce::String replaceWarning(const juce::Array<int>& presets)
+{
+    const auto& chosen = presets.isEmpty() ? allPresets() : presets;
+    const auto what = chosen.size() == 1 ? "kit and pattern " : "kits and patterns ";
+    return juce::String("This replaces ") + what + describe(chosen) + " on the ZEPH Drum. What " +
+           (chosen.size() == 1 ? "that slot holds" : "those slots hold") + " now is lost.";
+}
+
 juce::String describe(const juce::Array<int>& presets)
 {
     juce::StringArray runs;

@@ -20,6 +20,10 @@ inline constexpr int numPresets = 100;
 /** A list of preset numbers for people: "1 to 100", "37", "1 to 10, 37". */
 [[nodiscard]] juce::String describe(const juce::Array<int>& presets);
 
+/** What an upload of presets (all 100 when empty) costs, asked before it starts: "This replaces kits and patterns
+    1 to 100 on the ZEPH Drum. What those slots hold now is lost." */
+[[nodiscard]] juce::String replaceWarning(const juce::Array<int>& presets);
+
 /** The resource name of factory kit n. */
 [[nodiscard]] juce::String kitResourceName(int n);
 /** The resource name of factory pattern n. */

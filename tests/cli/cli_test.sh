@@ -197,7 +197,7 @@ if command -v script >/dev/null; then
     echo n | script -qec "'$cli' --simulate --sim-ask --slots 5" /dev/null >"$work/out" 2>&1
     status=$?
     ok=1
-    [ $status -eq 2 ] && grep -qF "overwrites pattern and kit slots 5 of the ZEPH Drum" "$work/out" &&
+    [ $status -eq 2 ] && grep -qF "This replaces kit and pattern 5 on the ZEPH Drum. What that slot holds now is lost." "$work/out" &&
         grep -qF "Nothing was written." "$work/out" &&
         [ "$(grep -nF "ZEPH Drum found" "$work/out" | cut -d: -f1)" -lt "$(grep -nF "Continue?" "$work/out" | cut -d: -f1)" ] &&
         ok=0
