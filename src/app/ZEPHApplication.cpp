@@ -22,6 +22,28 @@ void ZEPHApplication::MainWindow::closeButtonPressed()
 
 ZEPHApplication::ZEPHApplication() = default;
 
+void ZEPHApplication::systemRequestedQuit()
+{
+    if (processor == nullptr || !processor->isUploading())
+    {
+        quit();
+        return;
+    }
+    if (std::exchange(closingAsked, true))
+        return;
+    juce::AlertWindow::showOkCancelBox(
+        juce::MessageBoxIconType::WarningIcon, "Close Kitrestore",
+        "An upload is under way. Closing stops it where it is; Resume goes on from there.", "Stop and close",
+        "Keep uploading", nullptr,
+        juce::ModalCallbackFunction::create(
+            [this](int answer)
+            {
+                closingAsked = false;
+                if (answer == 1)
+                    quit();
+            }));
+}
+
 ZEPHApplication::~ZEPHApplication()
 {
     tearDown();

@@ -27,7 +27,8 @@ public:
     void initialise(const juce::String& commandLine) override;
     void shutdown() override;
     void anotherInstanceStarted(const juce::String&) override {}
-    void systemRequestedQuit() override { quit(); }
+    /** Closing during an upload asks first whether to stop it; otherwise it quits. */
+    void systemRequestedQuit() override;
 
     /** The drum processor, while running. */
     [[nodiscard]] Products::ZEPH::ZEPHDrum* getProcessor() const noexcept { return processor.get(); }
@@ -66,6 +67,7 @@ private:
     const Platform::RunningMark runningMark; // for the installer and the uninstaller
     std::unique_ptr<Platform::MidiPortBackend> midiBackend;
     std::unique_ptr<Products::ZEPH::ZEPHDrum> processor;
+    bool closingAsked = false; // the question is on screen
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(ZEPHApplication)
 };

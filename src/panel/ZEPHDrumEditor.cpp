@@ -40,20 +40,22 @@ ZEPHDrumEditor::ZEPHDrumEditor(ZEPHDrum& owner)
     Brisk::configureBorderedButton(quitButton, "close", "Close");
     quitButton.onClick = []
     {
-        juce::JUCEApplicationBase::quit();
+        // As the title bar's close does: an upload under way is asked about first.
+        if (auto* application = juce::JUCEApplicationBase::getInstance())
+            application->systemRequestedQuit();
     };
     addAndMakeVisible(quitButton);
 
     Brisk::configureBorderedButton(uploadButton, "upload", "Upload Presets");
     uploadButton.onClick = [this]
     {
-        startUpload(resumePresets);
+        askThenUpload(resumePresets);
     };
     addChildComponent(uploadButton);
     Brisk::configureBorderedButton(fullUploadButton, "uploadAll", "Upload all");
     fullUploadButton.onClick = [this]
     {
-        startUpload();
+        askThenUpload();
     };
     addChildComponent(fullUploadButton);
 

@@ -42,8 +42,14 @@ public:
     void showUploadProgress(float fraction);
     /** Shows the result text; after a failure also where it stopped, and the way back (message thread). */
     void showUploadResult(const UploadResult& result);
-    /** Starts the upload of presets (all 100 when empty), as the upload buttons do. */
+    /** Asks before the upload of presets (all 100 when empty) replaces their slots, as the upload buttons do;
+        starts it when the answer is yes. */
+    void askThenUpload(juce::Array<int> presets = {});
+    /** Starts the upload of presets (all 100 when empty) at once. */
     void startUpload(juce::Array<int> presets = {});
+    /** How the question before an upload is put: it calls replace on a yes, and nothing on a no. A warning box
+        whose Return replaces and whose Escape cancels, unless tests put their own. */
+    std::function<void(const juce::String& question, std::function<void()> replace)> askBeforeReplacing;
     /** A preset failed and is stored again: said on the detail line while the progress bar holds. */
     void showRetry(int preset);
     /** One tick of the panel's timer. */

@@ -3,11 +3,45 @@
 #include "ZEPHDrumEditor.h"
 
 #include "../devicelink/ZEPHDrum.h"
+#include "../presets/FactoryCatalogue.h"
 #include "../presets/UploadPlan.h"
 #include "../presets/UploadRecord.h"
 
 namespace Quorvel::Products::ZEPH
 {
+
+void ZEPHDrumEditor::askThenUpload(juce::Array<int> presets)
+{
+    auto question = FactoryCatalogue::replaceWarning(presets);
+    // A resume on other ports than its record's may be on another drum machine, whose slots the record knows nothing
+    // of: said first.
+    if (!presets.isEmpty())
+        if (const auto record = UploadRecord::load(drum.settingsFolder().getChildFile(UploadRecord::fileName));
+            record.has_value() && record->inputPort.isNotEmpty() &&
+            !record->inputPort.equalsIgnoreCase(drum.midiInputDeviceName))
+            question = "The last upload ran on \"" + record->inputPort + "\"; this ZEPH Drum is on \"" +
+                       drum.midiInputDeviceName + "\", and may be another one. " + question;
+
+    juce::Component::SafePointer<ZEPHDrumEditor> panel(this);
+    auto replace = [panel, presets]
+    {
+        if (auto* p = panel.getComponent())
+            p->startUpload(presets);
+    };
+    if (askBeforeReplacing)
+    {
+        askBeforeReplacing(question, std::move(replace));
+        return;
+    }
+    juce::AlertWindow::showOkCancelBox(juce::MessageBoxIconType::WarningIcon, "Upload Presets", question, "Replace",
+                                       "Cancel", this,
+                                       juce::ModalCallbackFunction::create(
+                                           [replace](int answer)
+                                           {
+                                               if (answer == 1)
+                                                   replace();
+                                           }));
+}
 
 void ZEPHDrumEditor::startUpload(juce::Array<int> presets)
 {

@@ -72,6 +72,12 @@ shot "$window" "$shots/demo-found.png"
 step "clicking Upload Presets"
 eval "$(x xdotool getwindowgeometry --shell "$window")"
 x xdotool mousemove $((X + 200)) $((Y + 124)) click 1
+check "Upload Presets asks first, and Escape writes nothing" answer "Upload Presets" Escape
+x xdotool mousemove 0 0 # off the button, which the pointer lights up
+sleep 1
+check "after Escape no upload runs: the upload row is still there" upload_row_shown "$window"
+x xdotool mousemove $((X + 200)) $((Y + 124)) click 1
+check "asked again, Return replaces" answer "Upload Presets" Return
 sleep 1
 shot "$window" "$shots/demo-uploading.png"
 step "waiting for the upload to finish"
@@ -100,6 +106,7 @@ sleep 3
 step "clicking Upload Presets, the upload fails at preset 41"
 eval "$(x xdotool getwindowgeometry --shell "$window")"
 x xdotool mousemove $((X + 200)) $((Y + 124)) click 1
+answer "Upload Presets" Return
 sleep 1
 check "the failed upload ended" upload_ended "$window"
 shot "$window" "$shots/demo-failed.png"
@@ -107,6 +114,7 @@ check "the failure is recorded" test -s "$record"
 check "the button came back as a resume beside Upload all" resume_offered "$window"
 step "clicking Resume from preset 41"
 x xdotool mousemove $((X + 140)) $((Y + 124)) click 1
+answer "Upload Presets" Return
 sleep 1
 check "the resumed upload ended" upload_ended "$window"
 shot "$window" "$shots/demo-resumed.png"
@@ -126,8 +134,8 @@ check "after a restart the found state offers the resume" resume_offered "$windo
 close_window "$closer" "$window" $demo_pid 60
 rm -f "$record"
 
-# Closing the window in the middle of an upload ends the program cleanly.
-"$demo" >"$home/interrupted.log" 2>&1 &
+# Closing the window in the middle of an upload asks first; keeping on, then stopping, ends the program cleanly.
+"$demo" --sim-latency 20 >"$home/interrupted.log" 2>&1 &
 demo_pid=$!
 window=$(find_window $demo_pid)
 check "demo window appears again" test -n "$window"
@@ -135,8 +143,22 @@ sleep 3
 step "clicking Upload Presets, then closing the window at once"
 eval "$(x xdotool getwindowgeometry --shell "$window")"
 x xdotool mousemove $((X + 200)) $((Y + 124)) click 1
+answer "Upload Presets" Return
 sleep 1
-close_window "$closer" "$window" $demo_pid 60
+x "$closer" "$window"
+check "closing mid-upload asks, and Escape keeps uploading" answer "Close Kitrestore" Escape
+sleep 1
+check "still running after Escape" kill -0 $demo_pid
+x "$closer" "$window"
+check "asked again, Return stops and closes" answer "Close Kitrestore" Return
+if wait_for_exit $demo_pid 60; then
+    wait $demo_pid
+    check "closing exits with status 0" test $? -eq 0
+else
+    check "closing exits within 60 s" false
+    kill -9 $demo_pid 2>/dev/null
+fi
+check "the stopped upload left its record" test -s "$record"
 
 # A port another program holds: the window says so, and connects by itself once the port is free. (No record of
 # the interrupted upload above: the found state is the plain one.)

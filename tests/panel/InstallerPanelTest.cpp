@@ -14,9 +14,17 @@ using Quorvel::Products::ZEPH::ZEPHDrumEditor;
 namespace
 {
 
+/** The panel, which answers its question before an upload with yes unless a test asks otherwise. */
 std::unique_ptr<ZEPHDrumEditor> openPanel(DeviceHarness& harness)
 {
-    return std::unique_ptr<ZEPHDrumEditor>(dynamic_cast<ZEPHDrumEditor*>(harness.processor->createEditorIfNeeded()));
+    auto panel =
+        std::unique_ptr<ZEPHDrumEditor>(dynamic_cast<ZEPHDrumEditor*>(harness.processor->createEditorIfNeeded()));
+    if (panel != nullptr)
+        panel->askBeforeReplacing = [](const juce::String&, std::function<void()> replace)
+        {
+            replace();
+        };
+    return panel;
 }
 
 /** Saves a snapshot of the panel in the build folder, for a person to look at. */
@@ -199,6 +207,51 @@ TEST(InstallerPanel, UploadButtonRunsTheWholeUpload)
     ASSERT_TRUE(pumpUntil([&] { return panel->getStatusText().startsWith("Upload process"); }, 120000));
     EXPECT_EQ(panel->getStatusText(), "Upload process finished successfully.");
     EXPECT_FALSE(panel->uploadButton.isVisible());
+}
+
+TEST(InstallerPanel, UploadAsksFirstAndANoWritesNothing)
+{
+    DeviceHarness harness;
+    ASSERT_TRUE(harness.startEngine());
+    auto panel = openPanel(harness);
+    ASSERT_TRUE(harness.connect(5000));
+    harness.device->waitUntilIdle();
+    harness.device->trace().clear();
+    juce::StringArray asked;
+    panel->askBeforeReplacing = [&](const juce::String& question, std::function<void()>)
+    {
+        asked.add(question);
+    };
+    panel->uploadButton.triggerClick();
+    pumpUntil([] { return false; }, 300);
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked[0],
+              "This replaces kits and patterns 1 to 100 on the ZEPH Drum. What those slots hold now is lost.");
+    EXPECT_FALSE(harness.processor->isUploading());
+    EXPECT_TRUE(harness.sentToDevice(0x28).empty());
+    EXPECT_TRUE(panel->uploadButton.isVisible());
+}
+
+TEST(InstallerPanel, AResumeOnOtherPortsSaysSoInItsQuestion)
+{
+    DeviceHarness harness;
+    Quorvel::Products::ZEPH::UploadRecord record;
+    record.begin({41, 42}, "Drum A", "Drum A");
+    ASSERT_TRUE(record.save(harness.processor->settingsFolder().getChildFile(record.fileName)));
+    ASSERT_TRUE(harness.startEngine());
+    auto panel = openPanel(harness);
+    ASSERT_TRUE(harness.connect(5000));
+    ASSERT_EQ(panel->getResumePresets(), (juce::Array<int>{41, 42}));
+    juce::String asked;
+    panel->askBeforeReplacing = [&](const juce::String& question, std::function<void()>)
+    {
+        asked = question;
+    };
+    panel->uploadButton.triggerClick();
+    pumpUntil([&] { return asked.isNotEmpty(); }, 5000);
+    EXPECT_EQ(asked, "The last upload ran on \"Drum A\"; this ZEPH Drum is on \"ZEPH Drum\", and may be another one. "
+                     "This replaces kits and patterns 41 to 42 on the ZEPH Drum. What those slots hold now is lost.");
+    EXPECT_FALSE(harness.processor->isUploading());
 }
 
 TEST(InstallerPanel, ResumeStoresOnlyThePresetsTheFailedUploadLeft)

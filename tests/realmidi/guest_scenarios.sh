@@ -176,6 +176,7 @@ scenario_window() {
         eval "$(x xdotool getwindowgeometry --shell "$window")"
         started=$(date +%s.%N)
         x xdotool mousemove $((X + 200)) $((Y + 124)) click 1
+        answer "Upload Presets" Return
         sleep 1
         upload_ended "$window" && ended=yes
         seconds=$(printf '%.1f' "$(echo "$(date +%s.%N) - $started" | bc)")

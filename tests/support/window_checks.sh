@@ -38,6 +38,20 @@ find_window() {
     return 1
 }
 
+# answer TITLE KEY: the question window of that title is given the key (Return: its first choice, Escape: the
+# other), once it has appeared (within 20 s). A bare X server has no window manager to focus it: it is focused here.
+answer() {
+    local id=""
+    for _ in $(seq 1 200); do
+        id=$(x xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1)
+        [ -n "$id" ] && break
+        sleep 0.1
+    done
+    [ -n "$id" ] || return 1
+    x xdotool windowfocus --sync "$id" 2>/dev/null
+    x xdotool key "$2"
+}
+
 wait_for_exit() { # wait_for_exit PID SECONDS
     for _ in $(seq 1 $(($2 * 10))); do
         kill -0 "$1" 2>/dev/null || return 0
