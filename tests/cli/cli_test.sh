@@ -12,7 +12,7 @@ unset XDG_CONFIG_HOME
 # A simulated run keeps its record apart from a real restore's.
 record="$HOME/.config/Quorvel/ZEPHDrumMendkit Trial/LastUpload.state"
 real_record="$HOME/.config/Quorvel/ZEPHDrumMendkit/LastUpload.state"
-failures=0 passed=0
+failures=0 passed=0 failed=()
 
 report() { # report NAME OK OUTPUT-FILE STATUS WANTED
     if [ "$2" -eq 0 ]; then
@@ -22,6 +22,7 @@ report() { # report NAME OK OUTPUT-FILE STATUS WANTED
         echo "FAIL $1: status $4 (wanted $5), output:"
         sed 's/^/    /' "$3"
         failures=$((failures + 1))
+        failed+=("$1")
     fi
 }
 
@@ -197,11 +198,13 @@ if command -v script >/dev/null; then
     echo n | script -qec "'$cli' --simulate --sim-ask --slots 5" /dev/null >"$work/out" 2>&1
     status=$?
     ok=1
-    [ $status -eq 2 ] && grep -qF "This replaces kit and pattern 5 on the ZEPH Drum. What that slot holds now is lost." "$work/out" &&
+    [ $status -eq 2 ] && grep -qF "This replaces kit and pattern 5 on the ZEPH Drum." "$work/out" &&
+        [ -z "$(tr -d '\r' <"$work/out" | awk 'length > 80')" ] &&
         grep -qF "Nothing was written." "$work/out" &&
         [ "$(grep -nF "ZEPH Drum found" "$work/out" | cut -d: -f1)" -lt "$(grep -nF "Continue?" "$work/out" | cut -d: -f1)" ] &&
         ok=0
-    report "asks on a terminal once the device is found, and takes no for an answer" $ok "$work/out" $status 2
+    report "asks on a terminal once the device is found, within 80 columns, and takes no for an answer" $ok \
+        "$work/out" $status 2
 
     script -qec "'$cli' --simulate --sim-ask --out 'No Such Port'" /dev/null </dev/null >"$work/out" 2>&1
     status=$?
@@ -231,9 +234,11 @@ under_way() { # under_way FILE: the output says a tenth of the upload is stored
 }
 for signal in INT TERM KILL; do
     rm -f "$record"
-    "$cli" --simulate --sim-wire-rate 3125 --yes --trace "$work/stopped.txt" >"$work/out" 2>&1 </dev/null &
+    # Each run its own output: a line left from an earlier run must not be taken for this one's.
+    stopped_out="$work/stopped-$signal.out"
+    "$cli" --simulate --sim-wire-rate 3125 --yes --trace "$work/stopped.txt" >"$stopped_out" 2>&1 </dev/null &
     pid=$!
-    under_way "$work/out"
+    under_way "$stopped_out"
     kill -s "$signal" $pid
     wait $pid
     status=$?
@@ -241,10 +246,10 @@ for signal in INT TERM KILL; do
     ok=0
     [ $status -eq $wanted ] || ok=1
     if [ $signal != KILL ]; then
-        grep -qE '^Stopped at preset [0-9]+\. kitrestore-cli --simulate --resume goes on from there\.$' "$work/out" || ok=1
+        grep -qE '^Stopped at preset [0-9]+\. kitrestore-cli --simulate --resume goes on from there\.$' "$stopped_out" || ok=1
         grep -qE '^# +[0-9.]+ upload stopped at preset' "$work/stopped.txt" || ok=1
     fi
-    report "SIG$signal mid-upload stops with $wanted and keeps the record" $ok "$work/out" $status $wanted
+    report "SIG$signal mid-upload stops with $wanted and keeps the record" $ok "$stopped_out" $status $wanted
     "$cli" --simulate --resume --verify --trace "$work/resumed-$signal.txt" >"$work/out" 2>&1 </dev/null
     status=$?
     first=$(grep -oE '[0-9]+ to 100 remain' "$work/out" | head -1 | cut -d' ' -f1)
@@ -273,31 +278,41 @@ report "a record that cannot be written is said, with no promise of --resume" $o
 if ! head -1 "$work/trace.txt" | grep -qE '^-> +[0-9]+\.[0-9]+ F0 00 21 1A 02 02 14 F7$'; then
     echo "FAIL trace format: $(head -1 "$work/trace.txt")"
     failures=$((failures + 1))
+    failed+=("trace format")
 fi
 # Each retry is a "#" line in the trace.
 if ! grep -qE '^# +[0-9.]+ retry: Preset 5 was not confirmed' "$work/retried.txt"; then
     echo "FAIL the trace shows the retry: $(grep '^#' "$work/retried.txt" | head -5)"
     failures=$((failures + 1))
+    failed+=("the trace shows the retry")
 fi
 # The resumed upload wrote nothing before slot 37 (25 in hexadecimal).
 if ! grep -m1 -E '^-> +[0-9.]+ F0 00 21 1A 02 02 28 ' "$work/resumed.txt" | grep -qF "28 03 25 6C"; then
     echo "FAIL the resumed upload starts at slot 37: $(grep -m1 -E ' 28 ' "$work/resumed.txt")"
     failures=$((failures + 1))
+    failed+=("the resumed upload starts at slot 37")
 fi
 if ! grep -qE '^# +[0-9.]+ upload failed at preset 37, pattern block 12$' "$work/failed.txt"; then
     echo "FAIL the trace says where the upload failed: $(grep '^#' "$work/failed.txt" | head -5)"
     failures=$((failures + 1))
+    failed+=("the trace says where the upload failed")
 fi
 
 # Chaos traces hold the simulated device's own record after the program's: the seed, and each fault where it happened.
 if ! sed -n '/^# the simulated device/,$p' "$work/calm.txt" | sed -n 2p | grep -qE '^# +[0-9]+\.[0-9]+ chaos seed 1$'; then
     echo "FAIL chaos trace starts with its seed: $(grep -m1 'chaos' "$work/calm.txt")"
     failures=$((failures + 1))
+    failed+=("chaos trace starts with its seed")
 fi
 if ! grep -qE '^# +[0-9]+\.[0-9]+ reply dropped, request 28$' "$work/chaos.txt"; then
     echo "FAIL chaos trace names the dropped reply: $(grep '^#' "$work/chaos.txt" | head -5)"
     failures=$((failures + 1))
+    failed+=("chaos trace names the dropped reply")
 fi
 
 echo "$passed checks passed, $failures failed"
+# The last lines name what failed, where ctest's summary meets them first.
+for name in "${failed[@]}"; do
+    echo "failed: $name"
+done
 [ "$failures" -eq 0 ]
