@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Window tests with the real binaries under the X display (the test script starts Xvfb when there is none):
+# Window tests with the real binaries under the X display (Xvfb of their own when none is set, so that a plain
+# ctest runs them too):
 # the window's size and title, a single instance, a clean close that writes Settings.xml, and the whole upload
 # clicked through KitrestoreDemo. Screenshots of each stage are kept in the build folder.
 set -u
@@ -14,6 +15,9 @@ unset XDG_CONFIG_HOME
 export ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0"
 X=0 Y=0
 source "$(dirname "$0")/../support/window_checks.sh"
+source "$(dirname "$0")/../../scripts/lib/common.sh"
+trap 'kitrestore_stop_display; rm -rf "$home"; kill $(jobs -p) 2>/dev/null' EXIT
+kitrestore_ensure_display || exit 1
 
 # Without a window manager nobody has created its atoms yet; a program only sets the hints and offers the close
 # protocol when they exist (the test display runs with -noreset, so they stay).
