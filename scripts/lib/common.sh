@@ -90,9 +90,16 @@ kitrestore_filtered_build() {
 
 # Configures and builds one build folder: kitrestore_build FOLDER [cmake options...]
 # The build type is Debug unless the options name another.
+# Says, before a first build, what the quiet minutes to come are.
+kitrestore_say_first_build() {
+    [ -f "$1/CMakeCache.txt" ] ||
+        echo "Building $(basename "$1")/ for the first time: a few minutes, quiet unless something goes wrong."
+}
+
 kitrestore_build() {
     local folder="$1"
     shift
+    kitrestore_say_first_build "$folder"
     cmake -S "$KITRESTORE_ROOT" -B "$folder" -DCMAKE_BUILD_TYPE=Debug "$@" >/dev/null
     kitrestore_filtered_build "" cmake --build "$folder" -j"$(nproc)" -- --no-print-directory
 }
@@ -104,6 +111,7 @@ KITRESTORE_RELEASE="$KITRESTORE_ROOT/build-release"
 kitrestore_release_build() {
     local targets=()
     [ $# -eq 0 ] || targets=(--target "$@")
+    kitrestore_say_first_build "$KITRESTORE_RELEASE"
     cmake -S "$KITRESTORE_ROOT" -B "$KITRESTORE_RELEASE" -DCMAKE_BUILD_TYPE=Release >/dev/null
     kitrestore_filtered_build "" cmake --build "$KITRESTORE_RELEASE" -j"$(nproc)" "${targets[@]}" \
         -- --no-print-directory
