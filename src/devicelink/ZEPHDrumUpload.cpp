@@ -30,7 +30,9 @@ bool ZEPHDrum::startUpload(std::function<void(float)> progress, std::function<vo
     };
     reports.progress = std::move(progress);
     reports.retrying = std::move(retrying);
-    reports.completion = [this, folder, journal, report = std::move(completion)](const UploadResult& outcome)
+    // The ports as the upload starts on them: by its end they may have gone.
+    const auto portsLine = ProgramLog::describePorts(midiInputDeviceName, midiOutputDeviceName);
+    reports.completion = [this, folder, journal, portsLine, report = std::move(completion)](const UploadResult& outcome)
     {
         setBusy(false, {}, 0.0f);
         auto result = outcome;
@@ -40,8 +42,10 @@ bool ZEPHDrum::startUpload(std::function<void(float)> progress, std::function<vo
             result.recordNotSaved = true;
             ProgramLog::writeRecordNotSaved(log, journal->getFile());
         }
-        if (!result.succeeded)
-            ProgramLog::writeUploadFailure(log, result, getWireLog().lines());
+        if (result.succeeded)
+            ProgramLog::writeUploadFinished(log, result, portsLine);
+        else
+            ProgramLog::writeUploadFailure(log, result, getWireLog().lines(), ProgramLog::rotationBytes, portsLine);
         if (report)
             report(result);
         uploadEnded();

@@ -2,6 +2,7 @@
 
 #include "../protocol/Timeouts.h"
 #include "../toolkit/BoundedFile.h"
+#include "FactoryCatalogue.h"
 
 namespace Quorvel::Products::ZEPH::ProgramLog
 {
@@ -71,8 +72,25 @@ bool writeRecordNotSaved(const juce::File& file, const juce::File& recordFile, j
                   bound);
 }
 
+juce::String describePorts(const juce::String& input, const juce::String& output)
+{
+    return "Ports: \"" + input + "\" (input), \"" + output + "\" (output)";
+}
+
+bool writeUploadFinished(const juce::File& file, const UploadResult& result, const juce::String& ports,
+                         juce::int64 bound)
+{
+    juce::StringArray text;
+    text.add(heading("upload finished"));
+    text.add("Presets stored: " + FactoryCatalogue::describe(result.storedPresets));
+    text.add(ports);
+    if (result.surplusAnswers > 0)
+        text.add("Answers that came twice, dropped: " + juce::String(result.surplusAnswers));
+    return append(file, text.joinIntoString("\n") + "\n", bound);
+}
+
 bool writeUploadFailure(const juce::File& file, const UploadResult& result, const juce::StringArray& wireLines,
-                        juce::int64 bound)
+                        juce::int64 bound, const juce::String& ports)
 {
     juce::StringArray text;
     if (result.stoppedByClosing)
@@ -90,6 +108,8 @@ bool writeUploadFailure(const juce::File& file, const UploadResult& result, cons
     for (const int n : result.storedPresets)
         stored.add(juce::String(n));
     text.add("Presets stored before it: " + (stored.isEmpty() ? juce::String("none") : stored.joinIntoString(" ")));
+    if (ports.isNotEmpty())
+        text.add(ports);
     if (result.surplusAnswers > 0)
         text.add("Answers that came twice, dropped: " + juce::String(result.surplusAnswers));
     if (result.lateRefusals > 0)

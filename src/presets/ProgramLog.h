@@ -6,11 +6,11 @@ namespace Quorvel::Products::ZEPH
 {
 
 /**
-    The program's log, "Kitrestore.log" in the settings folder, written when something happened that the window's
-    texts do not say: a failed or stopped upload (where it stopped, and the last messages on the wire), or a port
-    that is listed but cannot be opened. Each event is appended, the newest last; once the file would grow past
-    its bound it moves to "Kitrestore.log.1" (replacing the one before) and a fresh file begins, so the history
-    stays bounded at two files.
+    The program's log, "Kitrestore.log" in the settings folder: the history of every upload (what it stored, on
+    which ports, by which version; a failed or stopped one also where it stopped, and the last messages on the
+    wire) and what the window's texts do not say, such as a port that is listed but cannot be opened. Each event is
+   appended, the newest last; once the file would grow past its bound it moves to "Kitrestore.log.1" (replacing the one
+   before) and a fresh file begins, so the history stays bounded at two files.
 */
 namespace ProgramLog
 {
@@ -23,9 +23,18 @@ inline constexpr juce::int64 rotationBytes = 1024 * 1024;
 /** The older half of the history: the log as it was when it last outgrew its bound. */
 [[nodiscard]] juce::File previousFile(const juce::File& file);
 
-/** Appends a failed (or stopped) upload's event; false when the file could not be written. */
+/** The ports of an upload as the log names them: "Ports: "ZEPH Drum" (input), "ZEPH Drum" (output)". */
+[[nodiscard]] juce::String describePorts(const juce::String& input, const juce::String& output);
+
+/** Appends a finished upload's event: what it stored, and its ports line; false when the file could not be
+    written. */
+bool writeUploadFinished(const juce::File& file, const UploadResult& result, const juce::String& ports,
+                         juce::int64 bound = rotationBytes);
+
+/** Appends a failed (or stopped) upload's event, with its ports line unless that is empty; false when the file
+    could not be written. */
 bool writeUploadFailure(const juce::File& file, const UploadResult& result, const juce::StringArray& wireLines,
-                        juce::int64 bound = rotationBytes);
+                        juce::int64 bound = rotationBytes, const juce::String& ports = {});
 
 /** Appends that the upload record could not be written, so no later run can go on from it; false when the log
     could not be written either. */

@@ -142,3 +142,35 @@ TEST(ProgramLog, APipeInTheLogsPlaceIsNotWrittenTo)
     EXPECT_FALSE(ProgramLog::writePortUnavailable(settings.log(), "ZEPH Drum"));
 }
 #endif
+
+TEST(ProgramLog, EveryEndedUploadLeavesItsHistoryWithItsPortsAndVersion)
+{
+    DeviceHarness harness;
+    ASSERT_TRUE(harness.startEngine());
+    ASSERT_TRUE(harness.connect(5000));
+    const auto log = harness.processor->settingsFolder().getChildFile(ProgramLog::fileName);
+    log.deleteFile();
+
+    UploadRun success(harness);
+    ASSERT_TRUE(success.start({1, 2, 3}));
+    ASSERT_TRUE(success.waitForEnd());
+    ASSERT_EQ(success.result.load(), 1);
+    auto text = log.loadFileAsString();
+    EXPECT_TRUE(text.startsWith("Kitrestore " KITRESTORE_VERSION ": upload finished, ")) << text;
+    EXPECT_TRUE(text.contains("Presets stored: 1 to 3")) << text;
+    EXPECT_TRUE(text.contains("Ports: \"ZEPH Drum\" (input), \"ZEPH Drum\" (output)")) << text;
+
+    harness.device->model().setFaults(
+        []
+        {
+            zephsim::Faults faults;
+            faults.silentFromSlot = 5;
+            return faults;
+        }());
+    UploadRun failure(harness);
+    ASSERT_TRUE(failure.start({4, 5}));
+    ASSERT_TRUE(failure.waitForEnd());
+    text = log.loadFileAsString();
+    const auto failed = text.fromFirstOccurrenceOf("upload failed", true, false);
+    EXPECT_TRUE(failed.contains("Ports: \"ZEPH Drum\" (input), \"ZEPH Drum\" (output)")) << text;
+}
