@@ -5,6 +5,12 @@ namespace Quorvel::Brisk
 
 bool writeTreeFile(const juce::ValueTree& tree, const juce::File& file)
 {
+    // A write cut short (the program killed between the two steps) leaves its temporary beside the file: the next
+    // write clears it.
+    for (const auto& leftover : file.getParentDirectory().findChildFiles(
+             juce::File::findFiles, false, file.getFileNameWithoutExtension() + "_temp*" + file.getFileExtension()))
+        leftover.deleteFile();
+
     const juce::TemporaryFile temporary(file);
     {
         juce::FileOutputStream out(temporary.getFile());
