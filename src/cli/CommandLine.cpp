@@ -178,13 +178,15 @@ juce::String CommandLine::helpText()
            paragraph("Without --simulate, the program finds the drum machine, says which of its slots it will "
                      "overwrite and asks first; the slots of other presets are left alone.") +
            "\n" +
-           paragraph("Exit status: 0 when every chosen preset was stored (or --check found the device); 1 when the "
-                     "upload failed; 2 when nothing was written: the device was not found (no ports of that name "
-                     "within 10 seconds, ports that could not be opened, or no answer to its probes within 10 "
-                     "seconds), you answered "
-                     "no, or the arguments are wrong; 3 when --verify found a slot without its preset after a "
-                     "reported success; 130 or 143 when Ctrl-C or SIGTERM stopped the upload (what is still to "
-                     "store is kept).");
+           paragraph(
+               "Exit status: 0 when every chosen preset was stored (or --check found the device); 1 when the "
+               "upload failed; 2 when nothing was written: the device was not found (no ports of that name "
+               "within 10 seconds, ports that could not be opened, or no answer to its probes within 10 "
+               "seconds), you answered "
+               "no, or the arguments are wrong; 3 when --verify found a slot without its preset after a "
+               "reported success; 4 when the upload ended as it said but the --trace file could not be written all "
+               "the way; 130 or 143 when Ctrl-C or SIGTERM stopped the upload (what is still to "
+               "store is kept).");
 }
 
 } // namespace Kitrestore

@@ -101,7 +101,11 @@ const std::vector<Option>& allOptions()
         {"--yes", "-y", nullptr, Group::owner, "overwrite the slots without asking (needed without a terminal)",
          setFlag(&CommandLine::assumeYes)},
         {"--trace", nullptr, "FILE", Group::owner, "write every SysEx message with the drum machine to FILE",
-         setText(&CommandLine::tracePath)},
+         [](CommandLine& options, const juce::String& value)
+         {
+             options.tracePath = value;
+             return value.isEmpty() ? juce::String("--trace takes a file name.") : juce::String();
+         }},
         {"--list-ports", nullptr, nullptr, Group::owner, "list the MIDI inputs and outputs and stop",
          setFlag(&CommandLine::listPorts)},
         {"--show-settings", nullptr, "FILE", Group::owner, "print what a saved Settings.xml holds and stop",

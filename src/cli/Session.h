@@ -21,7 +21,9 @@ enum ExitCode
     uploadFailed = 1,
     notDone = 2,
     /** The upload reported success but the simulated device does not hold every chosen preset. */
-    verificationFailed = 3
+    verificationFailed = 3,
+    /** The upload ended as it said, but the --trace file could not be written all the way. */
+    traceNotWritten = 4
 };
 
 /** How a session with the device ended. */

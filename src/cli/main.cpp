@@ -21,6 +21,7 @@
 #include <VirtualPortWire.h>
 
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -248,12 +249,15 @@ int restore(CommandLine options)
     chaos.reset(); // the device keeps still while its slots are checked
 
     // The trace is written whatever the outcome: it matters most when the device did not answer.
-    if (options.tracePath.isNotEmpty() && !writeTrace(traceFile, trace, device.get()))
-        std::cerr << "The wire trace could not be written to " << options.tracePath << "." << std::endl;
+    const bool traceLost = options.tracePath.isNotEmpty() && !writeTrace(traceFile, trace, device.get());
+    if (traceLost)
+        std::cerr << "The wire trace could not be written to " << options.tracePath << " all the way." << std::endl;
 
     int code = outcome.exitCode == success && outcome.uploaded && options.verify && device != nullptr
                    ? verify(*device, options)
                    : outcome.exitCode;
+    if (traceLost && code == success)
+        code = traceNotWritten;
     if (device != nullptr && options.simulatorReportPath.isNotEmpty())
     {
         std::ofstream report(options.simulatorReportPath.toStdString());
@@ -274,6 +278,10 @@ int restore(CommandLine options)
 
 int main(int argc, char** argv)
 {
+#ifdef SIGPIPE
+    // A reader that goes (| head) must not end an upload half way: progress stops, the upload and its record go on.
+    std::signal(SIGPIPE, SIG_IGN);
+#endif
     const auto options = CommandLine::parse(argc, argv);
     if (options.showHelp)
     {

@@ -101,6 +101,18 @@ printf 'LastUpload\0garbage' >"$record"
 expect "a damaged record is said to be unreadable" 2 "$unreadable" -- --simulate --resume
 rm -f "$record"
 expect "no record at all is no failed upload" 2 "There is no failed upload to go on from" -- --simulate --resume
+# A trace that cannot be written all the way is said, with a status of its own; an empty one is refused.
+expect "a trace that cannot be written is said, with status 4" 4 "could not be written to /dev/full all the way" \
+    -- --simulate --slots 1 --trace /dev/full
+expect "an empty trace name is refused" 2 "--trace takes a file name." -- --simulate --trace ""
+# A reader that goes does not end the upload: it goes on to its end and leaves no record behind.
+rm -f "$record"
+"$cli" --simulate --slots 1-20 --sim-latency 2 2>/dev/null </dev/null | head -1 >/dev/null
+status=${PIPESTATUS[0]}
+ok=0
+[ $status -eq 0 ] && [ ! -e "$record" ] || ok=1
+report "a closed standard output does not stop the upload" $ok /dev/null $status 0
+
 # A record knows the ports of its upload: a resume on other ports says so and goes on only when told.
 "$cli" --simulate --in "Drum A" --out "Drum A" --slots 1-6 --sim-fail-at 4 --retries 0 >/dev/null 2>&1 </dev/null
 expect "a resume on other ports says so and writes nothing" 2 \
