@@ -65,6 +65,13 @@ settings="$home/.config/Quorvel/ZEPHDrumMendkit/Settings.xml"
 check "Settings.xml written" test -s "$settings"
 check "Settings.xml holds the port names and channels" settings_hold "$settings" "${DEFAULT_SETTINGS[@]}"
 
+# The demo's own command line: its help, and a misspelt option refused before any window.
+"$demo" --help >"$home/demo-help.log" 2>&1
+check "the demo's --help says what it takes, with status 0" test $? -eq 0 -a -n "$(grep -F -- "--sim-fail-at N" "$home/demo-help.log")"
+"$demo" --sim-fial-at 3 >"$home/demo-bad.log" 2>&1
+check "a misspelt demo option is refused with status 2" \
+    test $? -eq 2 -a -n "$(grep -F "Unknown option --sim-fial-at; see --help." "$home/demo-bad.log")"
+
 # The demo: found, click "Upload Presets", the whole upload, the success text.
 "$demo" >"$home/demo.log" 2>&1 &
 demo_pid=$!

@@ -14,6 +14,7 @@
 #include <SimulatedZephDrum.h>
 #include <VirtualPortWire.h>
 
+#include <algorithm>
 #include <iostream>
 
 namespace
@@ -24,6 +25,40 @@ struct SimulatorOptions
 {
     int latencyMs = 2; // about what a drum machine on USB takes: the upload lasts long enough to be watched
     int failAt = 0, dropOnce = 0, dropTimes = 1, sendDelayMs = 0, stuckSend = 0, portsHeldSeconds = 0;
+
+    /** The options' names, each taking a whole number. */
+    static constexpr const char* names[] = {"--sim-latency",   "--sim-fail-at",    "--sim-drop-once",
+                                            "--sim-slow-send", "--sim-stuck-send", "--sim-port-busy-for",
+                                            "--sim-drop-times"};
+
+    /** What is wrong with the arguments, in a sentence; empty when nothing is. */
+    static juce::String mistakeIn(const juce::StringArray& arguments)
+    {
+        for (int i = 0; i < arguments.size(); ++i)
+        {
+            if (!arguments[i].startsWith("-"))
+                return "KitrestoreDemo takes options only, not \"" + arguments[i] + "\"; see --help.";
+            if (std::none_of(std::begin(names), std::end(names),
+                             [&](const char* name) { return arguments[i] == name; }))
+                return "Unknown option " + arguments[i] + "; see --help.";
+            if (++i == arguments.size())
+                return arguments[i - 1] + " needs a whole number.";
+        }
+        return {};
+    }
+
+    static juce::String usage()
+    {
+        return "KitrestoreDemo: the Kitrestore window with a simulated ZEPH Drum, for trying the whole flow without\n"
+               "the drum machine. It sees no real port and keeps its record apart from a real restore's.\n\n"
+               "  --sim-latency MS        the device answers after MS milliseconds (2 unless told)\n"
+               "  --sim-fail-at N         it goes silent from preset slot N on\n"
+               "  --sim-drop-once N       it ignores one request at preset N\n"
+               "  --sim-drop-times K      ... K times\n"
+               "  --sim-slow-send MS      each send to it takes MS milliseconds (a slow MIDI driver)\n"
+               "  --sim-stuck-send N      the N-th send never completes (a stuck MIDI driver)\n"
+               "  --sim-port-busy-for S   its ports are held by another program for S seconds\n";
+    }
 
     static SimulatorOptions fromCommandLine(const juce::StringArray& arguments)
     {
@@ -94,6 +129,19 @@ JUCE_CREATE_APPLICATION_DEFINE(DemoApplication)
 
 int main(int argc, char* argv[])
 {
+    juce::StringArray arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments.add(juce::CharPointer_UTF8(argv[i]));
+    if (arguments.contains("--help"))
+    {
+        std::cout << SimulatorOptions::usage();
+        return 0;
+    }
+    if (const auto mistake = SimulatorOptions::mistakeIn(arguments); mistake.isNotEmpty())
+    {
+        std::cerr << mistake << std::endl;
+        return 2;
+    }
     return Quorvel::Platform::GraphicalDesktop::runApplication(argc, argv, "KitrestoreDemo", &juce_CreateApplication);
 }
 #else
