@@ -236,6 +236,21 @@ void printResult(const UploadResult& result, const CommandLine& options)
         out << resume << " goes on from preset " << result.failedPreset << "." << std::endl;
 }
 
+/** A settings folder that cannot be written keeps no record of the upload: said before its first message, with
+    the folder and the way on should the upload fail. */
+void warnIfNoRecordCanBeKept(const CommandLine& options)
+{
+    const auto folder = settingsFolderFor(options);
+    if (folder.createDirectory() && folder.hasWriteAccess())
+        return;
+    const std::string command = options.simulate ? "kitrestore-cli --simulate" : "kitrestore-cli";
+    std::cerr << CommandLine::fitToWidth("The settings folder " + folder.getFullPathName() +
+                                         " cannot be written: no record of this upload can be kept, so should it "
+                                         "fail, " +
+                                         command + " --from N restores from preset N.")
+              << std::endl;
+}
+
 /** A resume goes on the ports its record was made on: on others it may be another drum machine, whose slots the
     record knows nothing of. Said, and gone on only with --yes. */
 bool resumesOnItsOwnPorts(const ZEPHDrum& processor, const CommandLine& options)
@@ -293,6 +308,7 @@ SessionOutcome runSession(const CommandLine& options, Quorvel::Platform::MidiPor
         }
         else
         {
+            warnIfNoRecordCanBeKept(options);
             outcome.upload = upload(processor, options, trace);
             outcome.uploaded = true;
             outcome.exitCode = outcome.upload.succeeded ? success : uploadFailed;

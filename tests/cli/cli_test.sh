@@ -284,7 +284,14 @@ status=$?
 ok=0
 [ $status -eq 1 ] && grep -qF "could not be written to the settings folder" "$work/out" &&
     ! grep -qF -- "--resume goes on" "$work/out" || ok=1
-report "a record that cannot be written is said, with no promise of --resume" $ok "$work/out" $status 1
+# Said before the first message, with the folder and the way on.
+warned=$(grep -nF "The settings folder " "$work/out" | head -1 | cut -d: -f1)
+started=$(grep -nF "Uploading: 0%" "$work/out" | cut -d: -f1)
+joined=$(tr '\n' ' ' <"$work/out")
+[ -n "$warned" ] && [ -n "$started" ] && [ "$warned" -lt "$started" ] &&
+    grep -qF "$work/blocked/.config/Quorvel/ZEPHDrumMendkit Trial cannot be written" <<<"$joined" &&
+    grep -qF -- "--from N restores from preset N." <<<"$joined" || ok=1
+report "a record that cannot be written is said before the upload, with no promise of --resume" $ok "$work/out" $status 1
 
 # The trace holds one message a line: direction, time, hex bytes; a failed upload's ends with where it failed.
 if ! head -1 "$work/trace.txt" | grep -qE '^-> +[0-9]+\.[0-9]+ F0 00 21 1A 02 02 14 F7$'; then
