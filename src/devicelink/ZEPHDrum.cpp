@@ -155,14 +155,17 @@ void ZEPHDrum::outputStuck(const juce::String& portName)
     ProgramLog::writeOutputStuck(settingsFolder().getChildFile(ProgramLog::fileName), portName);
 }
 
+// An input and an output of one name (the usual drum machine) change state together: one line in the log.
 void ZEPHDrum::portUnavailable(const juce::String& portName)
 {
-    ProgramLog::writePortUnavailable(settingsFolder().getChildFile(ProgramLog::fileName), portName);
+    if (!std::exchange(portLoggedHeld[portName], true))
+        ProgramLog::writePortUnavailable(settingsFolder().getChildFile(ProgramLog::fileName), portName);
 }
 
 void ZEPHDrum::portFreeAgain(const juce::String& portName)
 {
-    ProgramLog::writePortFree(settingsFolder().getChildFile(ProgramLog::fileName), portName);
+    if (std::exchange(portLoggedHeld[portName], false))
+        ProgramLog::writePortFree(settingsFolder().getChildFile(ProgramLog::fileName), portName);
 }
 
 } // namespace Quorvel::Products::ZEPH

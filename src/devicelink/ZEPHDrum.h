@@ -1,5 +1,7 @@
 #pragma once
 
+#include <map>
+
 #include "../presets/UploadResult.h"
 #include "DeviceMirror.h"
 #include "ZEPHAudioProcessor.h"
@@ -78,6 +80,7 @@ private:
                         }};
 
     juce::String foundText{"ZEPH Drum found"};
+    std::map<juce::String, bool> portLoggedHeld; // message thread: whether the log last said the port is held
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(ZEPHDrum)
 };

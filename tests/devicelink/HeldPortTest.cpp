@@ -108,7 +108,7 @@ TEST(HeldPort, AHeldPortIsTriedOncePerBackOffStepNotAtEveryPoll)
             count += line.contains(heading) ? 1 : 0;
         return count;
     };
-    EXPECT_EQ(entries("port unavailable"), 2) << "once for the input, once for the output";
+    EXPECT_EQ(entries("port unavailable"), 1) << "the input and output of one name are one port to the log";
 
     // Free again: the next step opens it; the log says so once for each port.
     virtualPorts.setHeldElsewhere("ZEPH Drum", false);
@@ -120,6 +120,6 @@ TEST(HeldPort, AHeldPortIsTriedOncePerBackOffStepNotAtEveryPoll)
         },
         30000));
     EXPECT_FALSE(processor.isDevicePortHeld());
-    EXPECT_EQ(entries("port free"), 2);
-    EXPECT_EQ(entries("port unavailable"), 2);
+    EXPECT_EQ(entries("port free"), 1);
+    EXPECT_EQ(entries("port unavailable"), 1);
 }
