@@ -7,6 +7,8 @@
 #include "MainContentComponent.h"
 #include "SharedPluginData.h"
 
+#include <iostream>
+
 namespace Quorvel::ZEPH::Standalone
 {
 
@@ -61,6 +63,23 @@ juce::File ZEPHApplication::settingsFolder()
 
 void ZEPHApplication::initialise(const juce::String&)
 {
+    singleInstance = std::make_unique<SingleInstance>(getApplicationName());
+    if (singleInstance->handedOver())
+    {
+        std::cerr << getApplicationName() << " is already running on this desktop; its window was brought to the front."
+                  << std::endl;
+        quit();
+        return;
+    }
+    singleInstance->onRaise = [this]
+    {
+        if (mainWindow != nullptr)
+        {
+            mainWindow->setMinimised(false);
+            mainWindow->toFront(true);
+        }
+    };
+
     if (midiBackend == nullptr)
         midiBackend = createMidiPortBackend();
 
@@ -129,6 +148,7 @@ void ZEPHApplication::tearDown()
     if (processor != nullptr)
         processor->waitForTransfersToEnd();
     processor.reset();
+    singleInstance.reset();
 }
 
 } // namespace Quorvel::ZEPH::Standalone

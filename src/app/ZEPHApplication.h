@@ -3,6 +3,7 @@
 #include "../platform/MidiPortBackend.h"
 #include "../platform/RunningMark.h"
 #include "../toolkit/RepaintFallback.h"
+#include "SingleInstance.h"
 #include "ZEPHAppWindowContainer.h"
 #include "ZEPHAudioEngine.h"
 
@@ -23,7 +24,9 @@ public:
 
     const juce::String getApplicationName() override { return "Kitrestore"; }
     const juce::String getApplicationVersion() override { return KITRESTORE_VERSION; }
-    bool moreThanOneInstanceAllowed() override { return false; }
+    /** JUCE's own check is machine-wide (and on Linux cannot raise the running window): SingleInstance does it per
+        user and desktop. */
+    bool moreThanOneInstanceAllowed() override { return true; }
     void initialise(const juce::String& commandLine) override;
     void shutdown() override;
     void anotherInstanceStarted(const juce::String&) override {}
@@ -65,6 +68,7 @@ private:
     void tearDown();
 
     const Platform::RunningMark runningMark; // for the installer and the uninstaller
+    std::unique_ptr<SingleInstance> singleInstance;
     std::unique_ptr<Platform::MidiPortBackend> midiBackend;
     std::unique_ptr<Products::ZEPH::ZEPHDrum> processor;
     bool closingAsked = false; // the question is on screen

@@ -57,6 +57,19 @@ shot "$window" "$shots/app-searching.png"
 "$app" >"$home/second.log" 2>&1 &
 second=$!
 check "second start ends by itself" wait_for_exit $second 10
+check "second start says it handed over" grep -qF "is already running on this desktop" "$home/second.log"
+# Another desktop is apart: a start there runs beside this one (as another run of these tests does).
+other_display=$(DISPLAY="" bash -c 'source "$1"; kitrestore_ensure_display >/dev/null && echo "$DISPLAY $KITRESTORE_XVFB_PID"' _ \
+    "$(dirname "$0")/../../scripts/lib/common.sh")
+if [ -n "$other_display" ]; then
+    DISPLAY="${other_display% *}" "$app" >"$home/other-desktop.log" 2>&1 &
+    beside=$!
+    sleep 3
+    check "a start on another desktop runs beside this one" kill -0 $beside
+    kill $beside 2>/dev/null
+    wait $beside 2>/dev/null
+    kill "${other_display#* }" 2>/dev/null
+fi
 check "still one window" test "$(x xdotool search --name '^Kitrestore$' 2>/dev/null | wc -l)" -eq 1
 
 # Closing the window quits cleanly and writes the settings file.
