@@ -1,5 +1,7 @@
 #pragma once
 
+#include "../protocol/Timeouts.h"
+
 #include <juce_audio_devices/juce_audio_devices.h>
 
 #include <atomic>
@@ -21,7 +23,7 @@ class ClockKeeper final : private juce::Timer
 {
 public:
     /** How often the keeper looks at the clock. */
-    static constexpr int checkPeriodMs = 200;
+    static constexpr int checkPeriodMs = Quorvel::ZEPH::Timeouts::clockCheckPeriodMs;
     /** Checks in a row without a block before the silent clock takes over (well under a second). */
     static constexpr int quietChecksAllowed = 2;
     /** Checks between two tries of the real device while the silent clock runs, at first (2 s). */

@@ -1,5 +1,7 @@
 #include "ExchangeDriver.h"
 
+#include "../protocol/Timeouts.h"
+
 namespace Quorvel::ZEPH
 {
 
@@ -176,7 +178,7 @@ void ExchangeDriver::run()
                 const std::lock_guard<std::mutex> guard(lock);
                 events.clear();
             }
-            wake.wait(1000);
+            wake.wait(Quorvel::ZEPH::Timeouts::driverIdleWakeMs);
             continue;
         }
         if (current.exchange == nullptr)

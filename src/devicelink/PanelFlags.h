@@ -6,17 +6,23 @@ namespace Quorvel::ZEPH
 {
 
 /**
-    What the hub tells the panel, as flags that the panel's timer polls and clears. Set from any thread; besides
-    these, the hub reaches the panel only through calls on the message thread (the poll's found notice, and the
-    progress and result that the upload posts there).
+    What the hub tells a panel, as flags set from any thread. The panel's timer takes portsChanged (and refreshes
+    its settings page) and clears transportChanged and tempoChanged, which it shows nowhere; the others are there
+    for a panel that shows more, and for the tests that watch them. Besides these, the hub reaches the panel only
+    through calls on the message thread (the poll's found notice, and the progress and result that the upload
+    posts there).
 */
 struct PanelFlags
 {
+    /** The ports, their lists or the MIDI settings changed. */
     std::atomic<bool> portsChanged{false};
+    /** A parameter took a value from the device or a controller. */
     std::atomic<bool> parametersChanged{false};
+    /** The device started or stopped. */
     std::atomic<bool> transportChanged{false};
+    /** The device's tempo changed. */
     std::atomic<bool> tempoChanged{false};
-    std::atomic<bool> stateReloaded{false};
+    /** The kit the device plays changed, or its values were read. */
     std::atomic<bool> kitChanged{false};
 
     /** Set by the connected and disconnected notices, which run on the message thread. */

@@ -23,8 +23,8 @@ class ZEPHDrumEditor : public juce::AudioProcessorEditor, private juce::Timer
 public:
     /** Design size of the panel. */
     static constexpr int designWidth = 400, designHeight = 200;
-    /** The panel's timer period: about thirty frames a second. */
-    static constexpr int framePeriodMs = 33;
+    /** The panel's timer period. */
+    static constexpr int framePeriodMs = Quorvel::ZEPH::Timeouts::framePeriodMs;
     /** Ticks of the timer before the port lists appear. */
     static constexpr int portsPanelDelayTicks = Quorvel::ZEPH::Timeouts::portsPanelDelayMs / framePeriodMs;
     static_assert(portsPanelDelayTicks * framePeriodMs == Quorvel::ZEPH::Timeouts::portsPanelDelayMs);

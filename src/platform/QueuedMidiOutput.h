@@ -39,10 +39,11 @@ public:
     /** The port's name as the system lists it. */
     [[nodiscard]] juce::String getName() const;
 
-    /** Queues one message with a tag for the hand-over call; any thread, never blocks or allocates. False when it
-        did not fit. */
+    /** Queues one message with a tag for the hand-over call; any thread. It never waits for the driver and never
+        allocates: it takes a short spin lock and wakes the sending thread (an event whose signal takes a lock of
+        its own for a moment). False when it did not fit. */
     bool send(const juce::MidiMessage& message, juce::uint64 tag = 0);
-    /** Queues one MIDI clock tick ahead of the other messages; any thread, never blocks or allocates. */
+    /** Queues one MIDI clock tick ahead of the other messages; any thread, waiting and allocating as send() does. */
     void sendClockTick();
 
     /** Whether a send has been under way for at least boundMs (the driver has not taken its message). */

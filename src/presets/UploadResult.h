@@ -30,7 +30,7 @@ struct UploadResult
 
     /** True when every chosen preset was stored and confirmed. */
     bool succeeded = false;
-    /** The preset at which the upload stopped (1..100); 0 when it did not fail. */
+    /** The preset at which the upload failed or was stopped (1..100); 0 after a success. */
     int failedPreset = 0;
     /** The exchange of that preset that failed. */
     Exchange failedExchange = Exchange::none;

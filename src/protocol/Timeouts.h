@@ -1,9 +1,10 @@
 #pragma once
 
 /**
-    Every wait of the program in one table: how long it waits for the drum machine, its driver and its ports, and
-    how often it looks. The protocol's numbers are in DeviceProtocol.h; tests may pass shorter or longer waits
-    where a function takes one.
+    Every wait of the program in one table: how long it waits for the drum machine, its driver and its ports, how
+    often it looks, and the rhythm of its window and its threads. (The toolkit below this table, which knows
+    nothing of the drum machine, keeps the repaint fallback's own periods beside it.) The protocol's numbers are in
+   DeviceProtocol.h; tests may pass shorter or longer waits where a function takes one.
 */
 namespace Quorvel::ZEPH::Timeouts
 {
@@ -74,9 +75,11 @@ inline constexpr int stalledSendMs = 500;
 //==============================================================================
 // The people's side.
 
-/** The window offers its port lists only after about seven seconds without a device (210 ticks of its 33 ms
-    timer): a device on its usual ports is found well before. */
-inline constexpr int portsPanelDelayMs = 210 * 33;
+/** The window's timer: about thirty frames a second. */
+inline constexpr int framePeriodMs = 33;
+/** The window offers its port lists only after about seven seconds without a device (210 ticks of its timer): a
+    device on its usual ports is found well before. */
+inline constexpr int portsPanelDelayMs = 210 * framePeriodMs;
 /** The command line waits this long for the device's ports to be listed and opened. */
 inline constexpr int commandLineSearchMs = 10000;
 /** The command line says what it waits for when the device has not answered its probes for this long... */
@@ -86,5 +89,13 @@ inline constexpr int commandLineAnswerMs = 10000;
 /** The command line's outer bound on one upload: a day, as the uploader's own waits end every upload long
     before. */
 inline constexpr int commandLineUploadMs = 24 * 60 * 60 * 1000;
+
+//==============================================================================
+// The program's own threads.
+
+/** While no exchange runs, the exchange driver wakes this often to look for one (a submit wakes it at once). */
+inline constexpr int driverIdleWakeMs = 1000;
+/** How often the sound card's keeper looks whether blocks still come. */
+inline constexpr int clockCheckPeriodMs = 200;
 
 } // namespace Quorvel::ZEPH::Timeouts
