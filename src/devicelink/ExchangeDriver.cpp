@@ -97,7 +97,7 @@ bool ExchangeDriver::waitUntilEnded(juce::uint64 ticket, int timeoutMs) const
     return endedCondition.wait_for(guard, std::chrono::milliseconds(timeoutMs), ended);
 }
 
-void ExchangeDriver::deviceSent(const juce::uint8* payload, size_t size, juce::uint64 arrival)
+void ExchangeDriver::answerArrived(const juce::uint8* payload, size_t size, juce::uint64 arrival)
 {
     Event event;
     event.tagOrArrival = arrival;

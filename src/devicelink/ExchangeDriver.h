@@ -67,7 +67,7 @@ public:
 
     /** A SysEx payload from the device (the bytes after the header, without F7) that arrived as number arrival;
         the thread that dispatches SysEx. */
-    void deviceSent(const juce::uint8* payload, size_t size, juce::uint64 arrival);
+    void answerArrived(const juce::uint8* payload, size_t size, juce::uint64 arrival);
 
 private:
     struct Event

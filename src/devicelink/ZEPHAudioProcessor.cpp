@@ -86,7 +86,7 @@ void ZEPHAudioProcessor::dispatchSysEx(const juce::uint8* data, int size, juce::
 
     const auto number = arrival != 0 ? arrival : deviceMidiQueue.arrivedSoFar() + 1;
     const juce::ScopedLock sl(dispatchLock);
-    exchangeDriver->deviceSent(static_cast<const juce::uint8*>(payload.getData()), payload.getSize(), number);
+    exchangeDriver->answerArrived(static_cast<const juce::uint8*>(payload.getData()), payload.getSize(), number);
     deviceNotified(payload);
 }
 

@@ -43,7 +43,7 @@ public:
     ~ZEPHAudioProcessor() override;
 
     //==============================================================================
-    const juce::String getName() const override { return "ZEPH Drum Editor"; }
+    const juce::String getName() const override { return "Kitrestore"; }
     void prepareToPlay(double sampleRate, int maximumExpectedSamplesPerBlock) override;
     void processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     using juce::AudioProcessor::processBlock;
@@ -56,8 +56,6 @@ public:
     virtual void parameterChanged(const juce::String& id, float normalised) { juce::ignoreUnused(id, normalised); }
     /** A control change arrived from the device or a controller keyboard. */
     virtual void controllerReceived(int controllerNumber, int value) { juce::ignoreUnused(controllerNumber, value); }
-    /** A pitch bend arrived; nothing to do here. */
-    virtual void pitchBendReceived(int value14) { juce::ignoreUnused(value14); }
     /** The folder that holds "Settings.xml". */
     [[nodiscard]] virtual juce::File settingsFolder() = 0;
     /** The probe was answered with this identity data. */

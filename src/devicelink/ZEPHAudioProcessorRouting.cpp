@@ -80,8 +80,6 @@ bool ZEPHAudioProcessor::routeMidiMessage(const juce::MidiMessage& original, boo
 
     if (message.isController())
         controllerReceived(message.getControllerNumber(), message.getControllerValue());
-    else if (message.isPitchWheel())
-        pitchBendReceived(message.getPitchWheelValue());
 
     if (message.isMidiStart() || message.isMidiContinue())
     {
