@@ -81,6 +81,8 @@ ZEPHDrumEditor::ZEPHDrumEditor(ZEPHDrum& owner)
         label->setFont(juce::Font(13.0f));
         label->setColour(juce::Label::textColourId, lines);
         label->setMinimumHorizontalScale(1.0f);
+        // Their whole height for lines: a long story wraps to three of them instead of being cut off.
+        label->setBorderSize(juce::BorderSize<int>(0, 4, 0, 4));
     }
     addChildComponent(heldLabel);
     addChildComponent(retryLabel);
@@ -147,12 +149,12 @@ void ZEPHDrumEditor::resized()
     // With a detail line the message moves up to make room for two lines of it below.
     const auto detailShown = detailLabel.isVisible();
     messageLabel.setBounds(messagePanel.getLocalBounds().withHeight(detailShown ? 60 : 100));
-    detailLabel.setBounds(x - 20, 58, a + 40, 40);
+    detailLabel.setBounds(x - 20, 56, a + 40, 54); // down to just above the upload row
     // Where the upload row is once the drum machine is found; while a port is held it cannot be.
     heldLabel.setBounds(x - 20, 102, a + 40, 40);
     retryLabel.setBounds(x - 20, 58, a + 40, 30);
     portsPanel.setBounds(0, 0, w, 100);
-    noMidiLabel.setBounds(x - 20, 102, a + 40, 60);
+    noMidiLabel.setBounds(x - 20, 100, a + 40, 48); // clear of the Close button
     inputPortLabel.setBounds(x, 5, a, 20);
     inputPortBox.setBounds(x, 25, a, 25);
     outputPortLabel.setBounds(x, 55, a, 20);

@@ -388,3 +388,62 @@ TEST(InstallerPanel, NoPortListsWhereTheyWouldMislead)
         EXPECT_TRUE(panel->portsPanel.isVisible());
     }
 }
+
+namespace
+{
+/** Whether the label shows all of its text: wrapped to its width, its lines fit in its height and stay clear of the
+    buttons below. */
+bool showsWhole(const juce::Label& label, int clearOfY)
+{
+    const auto area = label.getBorderSize().subtractedFrom(label.getLocalBounds()).toFloat();
+    juce::AttributedString text(label.getText());
+    text.setFont(label.getFont());
+    text.setJustification(label.getJustificationType());
+    juce::TextLayout layout;
+    layout.createLayout(text, area.getWidth());
+    const auto bottom = label.getParentComponent() != nullptr
+                            ? label.getBoundsInParent().getBottom() + label.getParentComponent()->getY()
+                            : label.getBottom();
+    return layout.getHeight() <= area.getHeight() && bottom <= clearOfY;
+}
+} // namespace
+
+TEST(InstallerPanel, EveryQuieterLineShowsItsLongestTextWholeAboveTheButtons)
+{
+    DeviceHarness harness;
+    auto panel = openPanel(harness);
+    ASSERT_NE(panel, nullptr);
+
+    // A long story a record tells: the longest cause, with a block, and an earlier failure's preset among those
+    // that remain.
+    Quorvel::Products::ZEPH::UploadRecord record;
+    record.begin({}, "ZEPH Drum", "ZEPH Drum");
+    for (int n = 1; n <= 40; ++n)
+        if (n != 5)
+            record.confirm(n);
+    auto result = Quorvel::Products::ZEPH::UploadResult::failure(
+        41, Quorvel::Products::ZEPH::UploadResult::Exchange::patternBlock, 12);
+    result.retryGivenUp = true;
+    record.end(result);
+    const auto story = "Last upload: " + record.describe();
+
+    const struct
+    {
+        juce::Label& label;
+        juce::String text;
+        int clearOfY; // the top of what lies below it
+    } cases[] = {
+        {panel->detailLabel, story, panel->uploadButton.getY()},
+        {panel->heldLabel, panel->heldLabel.getText(), panel->quitButton.getY()},
+        {panel->noMidiLabel,
+         "This system offers no MIDI ports: the ALSA sequencer (/dev/snd/seq) is missing. Loading its kernel module "
+         "(sudo modprobe snd-seq) usually fixes that; in a container, give it the host's /dev/snd.",
+         panel->quitButton.getY()},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.label.getName().toStdString());
+        c.label.setText(c.text, juce::dontSendNotification);
+        EXPECT_TRUE(showsWhole(c.label, c.clearOfY)) << c.text << " in " << c.label.getBounds().toString();
+    }
+}
