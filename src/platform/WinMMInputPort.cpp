@@ -6,6 +6,7 @@
 
 #include <mmsystem.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <mutex>
@@ -16,6 +17,23 @@ namespace Quorvel::Platform
 {
 namespace
 {
+
+class WinMMInputPort;
+
+/** The ports alive now. The driver may call back late (Wine does, as an input closes): a callback touches its port
+    only while the port is here, and a port leaves here before it goes. */
+struct LivePorts
+{
+    LivePorts() { InitializeCriticalSection(&lock); }
+    CRITICAL_SECTION lock;
+    std::vector<WinMMInputPort*> ports; // grown outside the driver's callback only
+};
+
+LivePorts& livePorts()
+{
+    static LivePorts live;
+    return live;
+}
 
 class WinMMInputPort final : public MidiInputPort
 {
@@ -31,6 +49,7 @@ public:
 
     ~WinMMInputPort() override
     {
+        leaveLivePorts();
         if (device != nullptr)
         {
             stop();
@@ -56,6 +75,11 @@ public:
     /** Opens the device and gives the driver every buffer; false when it cannot be opened. */
     bool open(UINT deviceNumber)
     {
+        auto& live = livePorts();
+        EnterCriticalSection(&live.lock);
+        live.ports.push_back(this);
+        LeaveCriticalSection(&live.lock);
+
         if (wake == nullptr || midiInOpen(&device, deviceNumber, reinterpret_cast<DWORD_PTR>(&arrived),
                                           reinterpret_cast<DWORD_PTR>(this), CALLBACK_FUNCTION) != MMSYSERR_NOERROR)
         {
@@ -110,10 +134,25 @@ private:
     static void CALLBACK arrived(HMIDIIN, UINT kind, DWORD_PTR instance, DWORD_PTR first, DWORD_PTR)
     {
         auto* port = reinterpret_cast<WinMMInputPort*>(instance);
-        if (kind == MIM_DATA)
-            port->queue({nullptr, static_cast<DWORD>(first)});
-        else if (kind == MIM_LONGDATA)
-            port->queue({reinterpret_cast<MIDIHDR*>(first), 0});
+        auto& live = livePorts();
+        EnterCriticalSection(&live.lock);
+        if (std::find(live.ports.begin(), live.ports.end(), port) != live.ports.end())
+        {
+            if (kind == MIM_DATA)
+                port->queue({nullptr, static_cast<DWORD>(first)});
+            else if (kind == MIM_LONGDATA)
+                port->queue({reinterpret_cast<MIDIHDR*>(first), 0});
+        }
+        LeaveCriticalSection(&live.lock);
+    }
+
+    /** From now on the driver's callbacks leave this port alone; one under way has ended when this returns. */
+    void leaveLivePorts()
+    {
+        auto& live = livePorts();
+        EnterCriticalSection(&live.lock);
+        live.ports.erase(std::remove(live.ports.begin(), live.ports.end(), this), live.ports.end());
+        LeaveCriticalSection(&live.lock);
     }
 
     void queue(Arrival arrival)
