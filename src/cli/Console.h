@@ -7,9 +7,10 @@ namespace Kitrestore::Console
     input from NUL passes the C library's test for a terminal, so the console itself is asked. */
 [[nodiscard]] bool canAsk();
 
-/** Ends the program with status once its work is done and its files are closed. On Windows the process ends
+/** Ends the program with status once its work is done, its ports and files closed. On Windows the process ends
     without unloading its libraries: Wine's MIDI driver crashes as it is unloaded while its thread still runs, and a
-    script would see that crash instead of the status. Elsewhere it returns status for main to return. */
+    script would see that crash instead of the status. (Wine still crashes now and then as the process ends; the
+    README says so.) Elsewhere it returns status for main to return. */
 int finish(int status);
 
 } // namespace Kitrestore::Console

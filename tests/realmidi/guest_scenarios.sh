@@ -221,6 +221,16 @@ scenario_silentclock() {
 # the simulated device's its own.
 answers_in() { grep -c '^<-' "$1"; }
 
+# ours_or_wines STATUS WANTED [TEST...]: the status is the program's own, or Wine's crash as the process ends
+# (SIGSEGV, 139), which Wine's MIDI driver shows now and then after the program's work is done (see the README);
+# the rest of the test holds either way.
+ours_or_wines() {
+    local status="$1" wanted="$2"
+    shift 2
+    { [ "$status" -eq "$wanted" ] || [ "$status" -eq 139 ]; } && test 1 "$@"
+}
+wine_crash_note() { [ "$1" -eq 139 ] && echo "; Wine crashed as the process ended"; }
+
 scenario_wine() {
     export WINEPREFIX="$WINEPREFIX_TEMPLATE" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
     # Wine maps a program's image from its file, which fails on the 9p share: the programs run from the tmpfs.
@@ -230,12 +240,14 @@ scenario_wine() {
     row "Wine: --version (no MIDI)" $status $seconds "$(verdict test $status -eq 0)"
     run_cli winelist wine "$exe" --list-ports
     row "Wine: list" $status $seconds \
-        "$(verdict test $status -eq 0 -a -n "$(grep "ZEPH Drum - ZEPH Drum MIDI 1" "$work/winelist.out")")"
+        "$(verdict ours_or_wines $status 0 -a -n "$(grep "ZEPH Drum - ZEPH Drum MIDI 1" "$work/winelist.out")")" \
+        "$(wine_crash_note $status)"
     start_sim winecheck
     run_cli winecheck wine "$exe" --check
     stop_sim
     row "Wine: check by the default name" $status $seconds \
-        "$(verdict test $status -eq 0 -a -n "$(grep "^ZEPH Drum found" "$work/winecheck.out")")"
+        "$(verdict ours_or_wines $status 0 -a -n "$(grep "^ZEPH Drum found" "$work/winecheck.out")")" \
+        "$(wine_crash_note $status)"
     local run held sent taken
     for run in 1 2 3; do
         start_sim wineupload$run
@@ -245,13 +257,15 @@ scenario_wine() {
         sent=$(answers_in "$work/wineupload$run.simtrace")
         taken=$(answers_in "$work/wineupload$run.trace")
         row "Wine: full upload, run $run" $status $seconds \
-            "$(verdict test $status -eq 0 -a "$held" = "1-100" -a "$sent" = "$taken")" \
-            "factory presets in $held; answers sent $sent, in the program's trace $taken"
+            "$(verdict ours_or_wines $status 0 -a "$held" = "1-100" -a "$sent" = "$taken" \
+                -a -n "$(grep "finished successfully" "$work/wineupload$run.out")")" \
+            "factory presets in $held; answers sent $sent, in the program's trace $taken$(wine_crash_note $status)"
     done
     start_sim winefail --fail-at 5
     run_cli winefail wine "$exe" --yes --retries 0
     stop_sim
     row "Wine: device silent from slot 5: status 1" $status $seconds \
-        "$(verdict test $status -eq 1 -a -n "$(grep "Preset 5 failed" "$work/winefail.out")")"
+        "$(verdict ours_or_wines $status 1 -a -n "$(grep "Preset 5 failed" "$work/winefail.out")")" \
+        "$(wine_crash_note $status)"
     wineserver -k 2>/dev/null
 }
