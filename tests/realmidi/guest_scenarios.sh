@@ -234,8 +234,10 @@ wine_crash_note() { [ "$1" -eq 139 ] && echo "; Wine crashed as the process ende
 scenario_wine() {
     export WINEPREFIX="$WINEPREFIX_TEMPLATE" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
     # Wine maps a program's image from its file, which fails on the 9p share: the programs run from the tmpfs.
-    mkdir -p /tmp/windows && cp "$WINBIN"/*.exe /tmp/windows/
-    local exe=/tmp/windows/kitrestore-cli.exe
+    # (Files written in the guest live in its tmpfs, under the overlay.)
+    rm -rf /tmp/kitrestore-guest-windows && mkdir -p /tmp/kitrestore-guest-windows
+    cp "$WINBIN"/*.exe /tmp/kitrestore-guest-windows/
+    local exe=/tmp/kitrestore-guest-windows/kitrestore-cli.exe
     run_cli wineversion wine "$exe" --version
     row "Wine: --version (no MIDI)" $status $seconds "$(verdict test $status -eq 0)"
     run_cli winelist wine "$exe" --list-ports

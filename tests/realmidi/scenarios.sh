@@ -10,14 +10,17 @@ source "$(dirname "$0")/guest_scenarios.sh"
 source "$(dirname "$0")/../support/window_checks.sh"
 exec >"$results/guest.log" 2>&1
 
-mount -t tmpfs tmpfs /tmp
+# /tmp is the host's, seen through the overlay (the repository may live there): what the host's X servers and
+# Wine left in it is set aside, in the overlay only.
+rm -rf /tmp/.X11-unix /tmp/.X*-lock /tmp/.wine-* 2>/dev/null
+mkdir -m 1777 /tmp/.X11-unix
 mkdir -p /dev/shm /dev/pts
 mount -t tmpfs tmpfs /dev/shm
 mount -t devpts devpts /dev/pts
 work="$results/work"
 mkdir -p "$work"
-export HOME=/tmp/home
-mkdir -p "$HOME"
+export HOME=/tmp/kitrestore-guest-home
+rm -rf "$HOME" && mkdir -p "$HOME"
 : >"$results/table.txt"
 
 Xvfb :99 -screen 0 1280x800x24 -nolisten tcp -noreset >/dev/null 2>&1 &
