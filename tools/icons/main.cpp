@@ -97,14 +97,18 @@ int main(int argc, char** argv)
         std::cerr << "usage: kitrestore-icons SOURCE.png FOLDER" << std::endl;
         return 2;
     }
-    const auto icon = juce::ImageFileFormat::loadFrom(juce::File(argv[1]));
+    // Graphics uses JUCE's shared typeface cache and threads; without this they outlive main and the Debug build
+    // reports them as leaks on every build.
+    const juce::ScopedJuceInitialiser_GUI juceRuntime;
+    const auto cwd = juce::File::getCurrentWorkingDirectory();
+    const auto icon = juce::ImageFileFormat::loadFrom(cwd.getChildFile(argv[1]));
     if (!icon.isValid())
     {
         std::cerr << argv[1] << " is not an image." << std::endl;
         return 1;
     }
 
-    const juce::File folder(argv[2]);
+    const auto folder = cwd.getChildFile(argv[2]);
     bool written = true;
     for (const int size : {48, 128, 256})
         written = writePng(icon.rescaled(size, size, juce::Graphics::highResamplingQuality),
