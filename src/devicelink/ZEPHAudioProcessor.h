@@ -153,8 +153,10 @@ public:
     void readCommonSettings(const juce::ValueTree& tree);
     /** Writes "Settings.xml"; a failure leaves the previous file in place. */
     void saveSettingsFile();
-    /** Reads "Settings.xml"; a missing or unreadable file leaves the defaults. */
+    /** Reads "Settings.xml"; a missing or unreadable file leaves the defaults, and an unreadable one is logged. */
     void loadSettingsFile();
+    /** Whether the last loadSettingsFile() found something it could not read, so the defaults stand in. */
+    [[nodiscard]] bool settingsFileWasUnreadable() const noexcept { return settingsUnreadable; }
 
     //==============================================================================
     /** Looks a parameter up by identifier; null when absent. */
@@ -252,6 +254,7 @@ private:
     Platform::MidiPortBackend& backend;
     Brisk::ScaleManager scaleManager;          // message thread
     PanelFlags panelFlags;                     // atomics: set by any thread, taken by the panel's timer
+    bool settingsUnreadable = false;           // message thread
     GlobalSettings globalSettings;             // atomics: written by the settings read and the settings page
     Platform::DeviceMidiQueue deviceMidiQueue; // filled by the MIDI input thread, drained by the audio thread
     // Shared with the device output's sending thread, which may outlive us when its driver is stuck.

@@ -2,6 +2,8 @@
 
 #include "ZEPHAudioProcessor.h"
 
+#include "../presets/ProgramLog.h"
+
 namespace Quorvel::ZEPH
 {
 namespace
@@ -74,8 +76,18 @@ void ZEPHAudioProcessor::loadSettingsFile()
         return;
 
     auto settings = currentLinkSettings(false);
-    if (settings.load(folder.getChildFile(settingsFileName)))
+    const auto file = folder.getChildFile(settingsFileName);
+    const auto read = settings.load(file);
+    settingsUnreadable = read == Platform::LinkSettings::Read::unreadable;
+    if (read == Platform::LinkSettings::Read::fromFile)
         applyLinkSettings(settings);
+    if (settingsUnreadable)
+    {
+        Products::ZEPH::ProgramLog::writeSettingsUnreadable(folder.getChildFile(Products::ZEPH::ProgramLog::fileName),
+                                                            file);
+        // The window reads the ports again and says why they are the defaults.
+        panelFlags.portsChanged = true;
+    }
 }
 
 } // namespace Quorvel::ZEPH

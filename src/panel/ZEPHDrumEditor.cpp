@@ -165,7 +165,11 @@ void ZEPHDrumEditor::timerCallback()
 {
     auto& hubFlags = drum.getPanelFlags();
     if (hubFlags.portsChanged.exchange(false))
+    {
         settingsPage.page.refreshFromProcessor();
+        if (!detailLabel.isVisible() && !drum.isUploading())
+            showDetail(settingsNotice());
+    }
     heldLabel.setVisible(drum.isDevicePortHeld() && !uploadButton.isVisible());
     hubFlags.transportChanged = false;
     hubFlags.tempoChanged = false;
@@ -207,6 +211,11 @@ void ZEPHDrumEditor::showUploadButtons(juce::Array<int> presetsToResume)
     fullUploadButton.setVisible(!resumePresets.isEmpty());
 }
 
+juce::String ZEPHDrumEditor::settingsNotice() const
+{
+    return drum.settingsFileWasUnreadable() ? juce::String(Platform::LinkSettings::unreadableText) : juce::String();
+}
+
 void ZEPHDrumEditor::showDetail(const juce::String& text)
 {
     detailLabel.setText(text, juce::dontSendNotification);
@@ -227,7 +236,7 @@ void ZEPHDrumEditor::showDeviceFound()
     if (record.has_value())
         showDetail("Last upload: " + record->describe());
     else
-        showDetail(UploadRecord::isUnreadable(file) ? juce::String(UploadRecord::unreadableText) : juce::String());
+        showDetail(UploadRecord::isUnreadable(file) ? juce::String(UploadRecord::unreadableText) : settingsNotice());
     showUploadButtons(record.has_value() ? record->remainingPresets : juce::Array<int>());
 }
 

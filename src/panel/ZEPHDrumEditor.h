@@ -91,6 +91,8 @@ private:
     /** Shows the upload buttons: one for all presets, or a resume of presets beside a smaller one for all. */
     void showUploadButtons(juce::Array<int> presetsToResume);
     void showDetail(const juce::String& text);
+    /** Why the ports are the defaults, when the settings file could not be read; empty otherwise. */
+    [[nodiscard]] juce::String settingsNotice() const;
 
     ZEPHDrum& drum;
     CustomLookAndFeel lookAndFeel;

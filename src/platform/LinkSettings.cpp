@@ -52,13 +52,13 @@ bool LinkSettings::save(const juce::File& file) const
     return Brisk::writeTreeFile(tree, file);
 }
 
-bool LinkSettings::load(const juce::File& file)
+LinkSettings::Read LinkSettings::load(const juce::File& file)
 {
     const auto tree = Brisk::SafeTreeReader::readFile(file, Brisk::SafeTreeReader::Values::plain);
     if (!tree.isValid())
-        return false;
+        return file.exists() ? Read::unreadable : Read::absent;
     readFrom(tree);
-    return true;
+    return Read::fromFile;
 }
 
 } // namespace Quorvel::Platform

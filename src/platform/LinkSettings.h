@@ -24,8 +24,19 @@ struct LinkSettings
 
     /** Writes the settings as a tree stream; a failure leaves the previous file in place. */
     bool save(const juce::File& file) const;
-    /** Reads a file save() wrote; false, with the settings as they were, when it is missing or unreadable. */
-    bool load(const juce::File& file);
+    /** What load() found at the path. */
+    enum class Read
+    {
+        fromFile,  // the settings are the file's
+        absent,    // no file: the settings are as they were
+        unreadable // something that is not a readable settings file: the settings are as they were
+    };
+
+    /** Reads a file save() wrote; when there is none, or it cannot be read, the settings stay as they were. */
+    Read load(const juce::File& file);
+
+    /** What the window says when the settings file could not be read. */
+    static constexpr const char* unreadableText = "Settings.xml could not be read, so the default ports are used.";
 };
 
 } // namespace Quorvel::Platform

@@ -47,6 +47,15 @@ bool writePortUnavailable(const juce::File& file, const juce::String& portName, 
                   bound);
 }
 
+bool writeSettingsUnreadable(const juce::File& file, const juce::File& settingsFile, juce::int64 bound)
+{
+    return append(file,
+                  heading("settings unreadable") + "\n" + settingsFile.getFullPathName() +
+                      " is not a settings file this program can read (damaged, too large, or not a regular file), "
+                      "so the default ports and channels are used.\n",
+                  bound);
+}
+
 bool writePortFree(const juce::File& file, const juce::String& portName, juce::int64 bound)
 {
     return append(file, heading("port free") + "\nThe MIDI port \"" + portName + "\" opened.\n", bound);

@@ -44,6 +44,10 @@ bool writeRecordNotSaved(const juce::File& file, const juce::File& recordFile, j
     not be written. */
 bool writeOutputStuck(const juce::File& file, const juce::String& portName, juce::int64 bound = rotationBytes);
 
+/** Appends that the settings file could not be read, so the defaults were used; false when the log could not be
+    written. */
+bool writeSettingsUnreadable(const juce::File& file, const juce::File& settingsFile, juce::int64 bound = rotationBytes);
+
 /** Appends that a listed port could not be opened; false when the file could not be written. */
 bool writePortUnavailable(const juce::File& file, const juce::String& portName, juce::int64 bound = rotationBytes);
 

@@ -1,6 +1,9 @@
 #include "support/DeviceHarness.h"
 
+#include <platform/LinkSettings.h>
 #include <toolkit/SafeTreeReader.h>
+
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
@@ -152,4 +155,38 @@ TEST_F(SettingsFile, HugeOrNotANumberValuesAreClampedOrIgnored)
     EXPECT_EQ(processor.midiInputChannel.load(), 5);   // ignored
     EXPECT_EQ(processor.midiOutputDeviceName, "ZEPH Drum");
     EXPECT_EQ(processor.midiInputDeviceName, "ZEPH Drum");
+}
+
+TEST_F(SettingsFile, TellsAnAbsentFileFromOneThatCannotBeRead)
+{
+    using Read = Quorvel::Platform::LinkSettings::Read;
+    const auto folder = juce::File::createTempFile("settings-kinds");
+    ASSERT_TRUE(folder.createDirectory());
+    const auto file = folder.getChildFile("Settings.xml");
+
+    Quorvel::Platform::LinkSettings written;
+    written.outputDevice = "Written";
+    const struct
+    {
+        const char* what;
+        std::function<void()> make;
+        Read expected;
+    } cases[] = {
+        {"no file", [] {}, Read::absent},
+        {"a saved file", [&] { ASSERT_TRUE(written.save(file)); }, Read::fromFile},
+        {"damaged", [&] { file.replaceWithText("<InstanceState/>"); }, Read::unreadable},
+        {"a folder", [&] { file.createDirectory(); }, Read::unreadable},
+        {"a pipe", [&] { ASSERT_EQ(mkfifo(file.getFullPathName().toRawUTF8(), 0600), 0); }, Read::unreadable},
+        {"a link to nothing", [&] { folder.getChildFile("gone").createSymbolicLink(file, true); }, Read::absent},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        file.deleteRecursively();
+        c.make();
+        Quorvel::Platform::LinkSettings settings;
+        EXPECT_EQ(settings.load(file), c.expected);
+        EXPECT_EQ(settings.outputDevice, c.expected == Read::fromFile ? "Written" : "");
+    }
+    folder.deleteRecursively();
 }

@@ -1,6 +1,7 @@
 #include "support/UploadRun.h"
 
 #include <panel/ZEPHDrumEditor.h>
+#include <presets/ProgramLog.h>
 #include <presets/UploadRecord.h>
 
 #include <set>
@@ -446,4 +447,30 @@ TEST(InstallerPanel, EveryQuieterLineShowsItsLongestTextWholeAboveTheButtons)
         c.label.setText(c.text, juce::dontSendNotification);
         EXPECT_TRUE(showsWhole(c.label, c.clearOfY)) << c.text << " in " << c.label.getBounds().toString();
     }
+}
+
+TEST(InstallerPanel, UnreadableSettingsStartWithTheDefaultsAndSaySo)
+{
+    DeviceHarness harness;
+    const auto folder = harness.processor->settingsFolder();
+    const auto settings = folder.getChildFile("Settings.xml");
+    const auto log = folder.getChildFile(Quorvel::Products::ZEPH::ProgramLog::fileName);
+    log.deleteFile();
+    settings.replaceWithText("not a tree");
+    auto panel = openPanel(harness);
+    ASSERT_NE(panel, nullptr);
+    harness.processor->loadSettingsFile();
+
+    ASSERT_TRUE(pumpUntil([&] { return panel->detailLabel.isVisible(); }, 5000));
+    EXPECT_EQ(panel->detailLabel.getText(), "Settings.xml could not be read, so the default ports are used.");
+    EXPECT_EQ(harness.processor->midiOutputDeviceName, "ZEPH Drum");
+    EXPECT_TRUE(log.loadFileAsString().contains(settings.getFullPathName() + " is not a settings file"));
+
+    // Found, with no upload to tell of, the window still says why its ports are the defaults.
+    ASSERT_TRUE(harness.startEngine());
+    ASSERT_TRUE(harness.connect(5000));
+    ASSERT_TRUE(pumpUntil([&] { return panel->uploadButton.isVisible(); }, 10000));
+    EXPECT_EQ(panel->detailLabel.getText(), "Settings.xml could not be read, so the default ports are used.");
+    settings.deleteFile();
+    log.deleteFile();
 }
