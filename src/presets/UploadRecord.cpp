@@ -157,7 +157,12 @@ bool UploadRecord::isUnreadable(const juce::File& file)
 std::optional<UploadRecord> UploadRecord::load(const juce::File& file)
 {
     using Reader = Brisk::SafeTreeReader;
-    const auto tree = Reader::readFile(file, Reader::Values::plain, 64 * 1024);
+    return fromTree(Reader::readFile(file, Reader::Values::plain, maximumFileBytes));
+}
+
+std::optional<UploadRecord> UploadRecord::fromTree(const juce::ValueTree& tree)
+{
+    using Reader = Brisk::SafeTreeReader;
     if (!tree.isValid() || !tree.hasType(recordType))
         return std::nullopt;
 

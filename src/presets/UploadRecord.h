@@ -2,6 +2,8 @@
 
 #include "UploadResult.h"
 
+#include <juce_data_structures/juce_data_structures.h>
+
 #include <optional>
 
 namespace Quorvel::Products::ZEPH
@@ -62,6 +64,10 @@ struct UploadRecord
 
     /** The record in file; nothing when the file is missing or is not a sound record. */
     [[nodiscard]] static std::optional<UploadRecord> load(const juce::File& file);
+    /** The record a tree holds (as read from its file, checked for shape); nothing unless it is a sound record. */
+    [[nodiscard]] static std::optional<UploadRecord> fromTree(const juce::ValueTree& tree);
+    /** A record is small: a file larger than this is not one. */
+    static constexpr juce::int64 maximumFileBytes = 64 * 1024;
     /** Whether something is in file's place that is not a sound record (damaged, foreign, not a file at all): what
         the last upload left cannot be known. */
     [[nodiscard]] static bool isUnreadable(const juce::File& file);
