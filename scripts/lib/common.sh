@@ -6,7 +6,7 @@ KITRESTORE_PACKAGES=(
     cmake g++ make pkg-config ccache
     juce-modules-source libfontconfig1-dev libxcursor-dev
     libgtest-dev libbenchmark-dev
-    xvfb xauth xdotool x11-utils imagemagick bc
+    xvfb xauth xdotool x11-utils imagemagick bc tesseract-ocr tesseract-ocr-eng
 )
 
 kitrestore_install_deps() {

@@ -149,7 +149,8 @@ void ZEPHDrumEditor::resized()
     // With a detail line the message moves up to make room for two lines of it below.
     const auto detailShown = detailLabel.isVisible();
     messageLabel.setBounds(messagePanel.getLocalBounds().withHeight(detailShown ? 60 : 100));
-    detailLabel.setBounds(x - 20, 56, a + 40, 54); // down to just above the upload row
+    // Down to the foot of its panel, which would clip anything lower; the upload row is just below.
+    detailLabel.setBounds(x - 20, 56, a + 40, 44);
     // Where the upload row is once the drum machine is found; while a port is held it cannot be.
     heldLabel.setBounds(x - 20, 102, a + 40, 40);
     retryLabel.setBounds(x - 20, 58, a + 40, 30);

@@ -134,6 +134,8 @@ answer "Upload Presets" Return
 sleep 1
 check "the failed upload ended" upload_ended "$window"
 shot "$window" "$shots/demo-failed.png"
+check "the failure's story reads back whole" reads_back "$shots/demo-failed.png" 1 \
+    "Stopped at preset 41: the ZEPH Drum refused pattern block 12. Presets 1 to 40 are stored; 41 to 100 remain."
 check "the failure is recorded" test -s "$record"
 check "the button came back as a resume beside Upload all" resume_offered "$window"
 step "clicking Resume from preset 41"
@@ -155,6 +157,15 @@ window=$(find_window $demo_pid)
 sleep 3
 shot "$window" "$shots/demo-found-resume.png"
 check "after a restart the found state offers the resume" resume_offered "$window"
+# The window scales its panel with its size: the longest story stays whole at each scale.
+story="Last upload: Stopped at preset 41: the ZEPH Drum did not confirm pattern block 12. Presets 1 to 40 are stored; 41 to 100 remain."
+check "at 1x the last upload's story reads back whole" reads_back "$shots/demo-found-resume.png" 1 "$story"
+for scale in 1.5 2; do
+    x xdotool windowsize "$window" "$(echo "400 * $scale / 1" | bc)" "$(echo "200 * $scale / 1" | bc)"
+    sleep 2
+    shot "$window" "$shots/demo-found-resume-${scale}x.png"
+    check "at ${scale}x the last upload's story reads back whole" reads_back "$shots/demo-found-resume-${scale}x.png" "$scale" "$story"
+done
 close_window "$closer" "$window" $demo_pid 60
 rm -f "$record"
 
@@ -192,6 +203,8 @@ demo_pid=$!
 window=$(find_window $demo_pid)
 check "held port: the window says another program holds it" wait_until 10 held_text_shown "$window"
 shot "$window" "$shots/demo-held.png"
+check "held port: its text reads back whole" reads_back "$shots/demo-held.png" 1 \
+    "ZEPH Drum is in use by another program. Close that program; Kitrestore connects by itself."
 check "held port: found without a click once it is free" wait_until 30 upload_row_shown "$window"
 check "held port: the text went" wait_until 5 not held_text_shown "$window"
 close_window "$closer" "$window" $demo_pid 60

@@ -402,10 +402,11 @@ bool showsWhole(const juce::Label& label, int clearOfY)
     text.setJustification(label.getJustificationType());
     juce::TextLayout layout;
     layout.createLayout(text, area.getWidth());
-    const auto bottom = label.getParentComponent() != nullptr
-                            ? label.getBoundsInParent().getBottom() + label.getParentComponent()->getY()
-                            : label.getBottom();
-    return layout.getHeight() <= area.getHeight() && bottom <= clearOfY;
+    const auto* parent = label.getParentComponent();
+    const auto bottom = parent != nullptr ? label.getBottom() + parent->getY() : label.getBottom();
+    // A parent clips what it holds: the last line's descenders went missing below a panel shorter than the label.
+    const bool insideParent = parent == nullptr || parent->getLocalBounds().contains(label.getBounds());
+    return layout.getHeight() <= area.getHeight() && bottom <= clearOfY && insideParent;
 }
 } // namespace
 

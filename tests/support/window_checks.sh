@@ -162,3 +162,21 @@ report() { # report LOG... -> the tally, the tails of the programs' logs on fail
     fi
     [ "$failures" -eq 0 ]
 }
+
+# Lower case, one space between words: what OCR and the program's text are compared as (the window's line breaks
+# are its own). Stops, commas and colons stay: a ";" that reads as ":" has lost its tail below a clipping edge.
+words() { tr '[:upper:]\n' '[:lower:] ' | tr -c 'a-z0-9.,;:' ' ' | tr -s ' ' | sed 's/^ //; s/ $//'; }
+
+# reads_back SHOT SCALE TEXT: OCR finds TEXT whole in the screenshot of a window drawn at SCALE (1, 1.5, 2), enlarged
+# to about three times the design size, light on dark turned dark on light, for the reader.
+reads_back() {
+    local enlarge read
+    enlarge=$(echo "300 / $2" | bc)
+    x convert "$1" -colorspace Gray -negate -resize "${enlarge}%" "$home/ocr.png" 2>/dev/null
+    read=$(x tesseract "$home/ocr.png" - 2>/dev/null | words)
+    case " $read " in
+    *" $(echo "$3" | words) "*) return 0 ;;
+    esac
+    echo "     read: $read"
+    return 1
+}
