@@ -1,6 +1,7 @@
 #include "ZEPHApplication.h"
 
 #include "../devicelink/ZEPHDrum.h"
+#include "../panel/ZEPHDrumEditor.h"
 #include "../platform/JuceMidiPortBackend.h"
 #include "../platform/SettingsFolders.h"
 #include "../presets/FactoryCatalogue.h"
@@ -85,6 +86,8 @@ void ZEPHApplication::initialise(const juce::String&)
 
     processor = std::make_unique<Products::ZEPH::ZEPHDrum>(*midiBackend, settingsFolder());
     processor->setFoundText(foundText());
+    processor->setEditorFactory([](Products::ZEPH::ZEPHDrum& drum)
+                                { return new Products::ZEPH::ZEPHDrumEditor(drum); });
     // The application outlives the processor (tearDown lets it go first), so the hooks may call it.
     auto hooks = controllerHooks();
     hooks.reportedWindowSize = [this]

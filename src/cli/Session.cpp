@@ -3,9 +3,9 @@
 #include "Interruption.h"
 #include "ProgressPrinter.h"
 
-#include <app/StandaloneEngine.h>
 #include <devicelink/ZEPHDrum.h>
 #include <platform/SettingsFolders.h>
+#include <platform/StandaloneEngine.h>
 #include <toolkit/MessageLoop.h>
 
 #include <iostream>

@@ -142,7 +142,7 @@ public:
     void setBusy(bool isBusy, const juce::String& text, float progress);
     [[nodiscard]] bool isBusy() const { return busyState.isBusy(); }
     /** Whether a transfer runs whose replies must not wait, such as an upload; any thread. */
-    [[nodiscard]] virtual bool isTransferRunning() const { return isBusy(); }
+    [[nodiscard]] bool isTransferRunning() const override { return isBusy(); }
     [[nodiscard]] juce::String getBusyText() const { return busyState.getText(); }
     [[nodiscard]] float getBusyProgress() const { return busyState.getProgress(); }
 

@@ -2,7 +2,6 @@
 
 #include "../devicedata/KitParameterTable.h"
 #include "../devicedata/ZEPHProcessorParameter.h"
-#include "../panel/ZEPHDrumEditor.h"
 #include "../platform/SettingsFolders.h"
 #include "../presets/ProgramLog.h"
 #include "../protocol/DeviceNotice.h"
@@ -18,7 +17,6 @@ ZEPHDrum::ZEPHDrum(Platform::MidiPortBackend& portBackend, juce::File settings)
     , filesFolder(std::move(settings))
 {
     getGlobalSettings().knobBehaviour = -1;
-    getScaleManager().setDesignSize(ZEPHDrumEditor::designWidth, ZEPHDrumEditor::designHeight);
 
     for (const auto& row : Quorvel::ZEPH::kitParameterTable())
     {
@@ -43,7 +41,7 @@ ZEPHDrum::~ZEPHDrum()
 
 juce::AudioProcessorEditor* ZEPHDrum::createEditorComponent()
 {
-    return new ZEPHDrumEditor(*this);
+    return editorFactory != nullptr ? editorFactory(*this) : nullptr;
 }
 
 juce::File ZEPHDrum::settingsFolder()
@@ -116,8 +114,8 @@ void ZEPHDrum::deviceNotified(const juce::MemoryBlock& payload)
 
 void ZEPHDrum::announceDeviceFound()
 {
-    if (auto* panel = dynamic_cast<ZEPHDrumEditor*>(getEditor()))
-        panel->showDeviceFound();
+    if (onDeviceFound != nullptr)
+        onDeviceFound();
 }
 
 //==============================================================================

@@ -22,7 +22,14 @@ public:
     explicit ZEPHDrum(Platform::MidiPortBackend& portBackend, juce::File settings = defaultSettingsFolder());
     ~ZEPHDrum() override;
 
+    /** Makes the drum's window panel. The application provides it, so that the device link knows no widgets. */
+    using EditorFactory = std::function<juce::AudioProcessorEditor*(ZEPHDrum&)>;
+    /** The panel createEditor() returns from now on; without one the processor has no editor. */
+    void setEditorFactory(EditorFactory factory) { editorFactory = std::move(factory); }
     juce::AudioProcessorEditor* createEditorComponent() override;
+    [[nodiscard]] bool hasEditor() const override { return editorFactory != nullptr; }
+    /** Called on the message thread once the device has answered and no exchange is under way; a panel sets it. */
+    std::function<void()> onDeviceFound;
     void parameterChanged(const juce::String& parameterId, float normalisedValue) override;
     void controllerReceived(int controllerNumber, int value) override;
     [[nodiscard]] juce::File settingsFolder() override;
@@ -68,6 +75,7 @@ public:
 private:
     /** Where Settings.xml, the log and the upload record are kept. */
     const juce::File filesFolder;
+    EditorFactory editorFactory;
     /** During an upload, notices start no reads: a read's reply could reach the upload's exchanges. */
     std::atomic<bool> uploadInProgress{false};
     std::atomic<juce::uint64> uploadTicket{0}; // the running upload's exchange, 0 when none; for stops from any thread

@@ -112,8 +112,13 @@ ZEPHDrumEditor::ZEPHDrumEditor(ZEPHDrum& owner)
     addChildComponent(portsPanel);
 
     setSize(designWidth, designHeight);
+    drum.getScaleManager().setDesignSize(designWidth, designHeight);
     drum.getScaleManager().scaledContent = this;
     drum.setEditor(this);
+    drum.onDeviceFound = [this]
+    {
+        showDeviceFound();
+    };
     startTimer(framePeriodMs);
 }
 
@@ -124,6 +129,7 @@ ZEPHDrumEditor::~ZEPHDrumEditor()
         juce::LookAndFeel::setDefaultLookAndFeel(nullptr);
     if (drum.getScaleManager().scaledContent == this)
         drum.getScaleManager().scaledContent = nullptr;
+    drum.onDeviceFound = nullptr;
     drum.setEditor(nullptr);
 }
 

@@ -27,6 +27,10 @@ public:
     void changeProgramName(int, const juce::String&) override {}
     void getStateInformation(juce::MemoryBlock&) override {}
     void setStateInformation(const void*, int) override {}
+
+    /** Whether an exchange with the device is under way: the engine's clock keeper keeps a clock running through
+        one even when the sound card fails. */
+    [[nodiscard]] virtual bool isTransferRunning() const { return false; }
 };
 
 } // namespace Quorvel::Platform

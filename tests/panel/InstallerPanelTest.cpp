@@ -18,6 +18,8 @@ namespace
 /** The panel, which answers its question before an upload with yes unless a test asks otherwise. */
 std::unique_ptr<ZEPHDrumEditor> openPanel(DeviceHarness& harness)
 {
+    harness.processor->setEditorFactory([](Quorvel::Products::ZEPH::ZEPHDrum& drum)
+                                        { return new ZEPHDrumEditor(drum); });
     auto panel =
         std::unique_ptr<ZEPHDrumEditor>(dynamic_cast<ZEPHDrumEditor*>(harness.processor->createEditorIfNeeded()));
     if (panel != nullptr)

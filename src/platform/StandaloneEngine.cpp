@@ -1,6 +1,8 @@
 #include "StandaloneEngine.h"
 
-#include "../devicelink/ZEPHAudioProcessor.h"
+#include "MidiOnlyProcessor.h"
+
+#include "../protocol/Timeouts.h"
 
 namespace Quorvel::Brisk
 {
@@ -47,7 +49,7 @@ void StandaloneEngine::start(const juce::XmlElement* savedDeviceState)
 
     // The keeper exists before the first block can be played, and looks at the device one period later.
     std::function<bool()> linkBusy;
-    if (auto* hub = dynamic_cast<ZEPH::ZEPHAudioProcessor*>(&processor))
+    if (auto* hub = dynamic_cast<Platform::MidiOnlyProcessor*>(&processor))
         linkBusy = [hub]
         {
             return hub->isTransferRunning();

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "../platform/ClockedAudioDeviceManager.h"
-#include "../platform/MidiPortBackend.h"
-#include "../platform/SilentClockDevice.h"
 #include "ClockKeeper.h"
+#include "ClockedAudioDeviceManager.h"
+#include "MidiPortBackend.h"
+#include "SilentClockDevice.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -12,7 +12,8 @@
 namespace Quorvel::Brisk
 {
 
-/** The output and input channel pairs of the audio device the engine plays on. */
+/** The output and input channel pairs of the audio device the engine plays on. The engine is its only kind and
+    this program never changes the pairs; it stays as the engine's documented shape, for a host that would. */
 class StandaloneChannelsMappingSource
 {
 public:
@@ -21,7 +22,8 @@ public:
     int inputFirst = 0, inputSecond = 1, outputFirst = 0, outputSecond = 1;
 };
 
-/** How the engine takes controller MIDI, and where that choice is stored. */
+/** How the engine takes controller MIDI, and where that choice is stored. The engine is its only kind; storing
+    is part of that shape although this program only ever loads the choice. */
 class StandaloneMidiMappingSource
 {
 public:

@@ -1,6 +1,6 @@
 #include "ClockKeeper.h"
 
-#include "../platform/SilentClockDevice.h"
+#include "SilentClockDevice.h"
 
 namespace Quorvel::Brisk
 {
