@@ -52,7 +52,7 @@ install(FILES "${packaging}/copyright" "${generated}/changelog.gz" DESTINATION $
 
 # The hicolor theme's sizes and the Windows installer's pictures, rendered from the application icon at build time.
 add_executable(kitrestore-icons "${PROJECT_SOURCE_DIR}/tools/icons/main.cpp")
-target_link_libraries(kitrestore-icons PRIVATE kitrestore_core kitrestore_warnings)
+target_link_libraries(kitrestore-icons PRIVATE kitrestore_toolkit kitrestore_warnings)
 add_custom_command(OUTPUT "${generated}/icons/256/kitrestore.png" "${generated}/icons/welcome.bmp"
                           "${generated}/icons/header.bmp"
                    COMMAND kitrestore-icons "${PROJECT_SOURCE_DIR}/presets/images/AppIcon.png" "${generated}/icons"

@@ -1,5 +1,6 @@
-#include "../platform/GraphicalDesktop.h"
 #include "ZEPHApplication.h"
+
+#include <platform/GraphicalDesktop.h>
 
 #if JUCE_LINUX
 // Our own main: without a display JUCE would crash instead of saying what is missing.

@@ -1,7 +1,7 @@
 #include "MainContentComponent.h"
 
-#include "../devicelink/ZEPHAudioProcessor.h"
-#include "../toolkit/Palette.h"
+#include <devicelink/ZEPHAudioProcessor.h>
+#include <toolkit/Palette.h>
 
 namespace Quorvel::ZEPH::Standalone
 {

@@ -1,6 +1,6 @@
 #include "SharedPluginData.h"
 
-#include "../platform/SettingsFolders.h"
+#include <platform/SettingsFolders.h>
 
 namespace Quorvel::ZEPH
 {

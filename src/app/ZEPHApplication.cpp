@@ -1,12 +1,13 @@
 #include "ZEPHApplication.h"
 
-#include "../devicelink/ZEPHDrum.h"
-#include "../panel/ZEPHDrumEditor.h"
-#include "../platform/JuceMidiPortBackend.h"
-#include "../platform/SettingsFolders.h"
-#include "../presets/FactoryCatalogue.h"
 #include "MainContentComponent.h"
 #include "SharedPluginData.h"
+
+#include <devicelink/ZEPHDrum.h>
+#include <panel/ZEPHDrumEditor.h>
+#include <platform/JuceMidiPortBackend.h>
+#include <platform/SettingsFolders.h>
+#include <presets/FactoryCatalogue.h>
 
 #include <iostream>
 

@@ -1,11 +1,12 @@
 #pragma once
 
-#include "../platform/MidiPortBackend.h"
-#include "../platform/RunningMark.h"
-#include "../toolkit/RepaintFallback.h"
 #include "SingleInstance.h"
 #include "ZEPHAppWindowContainer.h"
 #include "ZEPHAudioEngine.h"
+
+#include <platform/MidiPortBackend.h>
+#include <platform/RunningMark.h>
+#include <toolkit/RepaintFallback.h>
 
 namespace Quorvel::Products::ZEPH
 {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "../platform/HostHooks.h"
-#include "../platform/StandaloneEngine.h"
+#include <platform/HostHooks.h>
+#include <platform/StandaloneEngine.h>
 
 namespace Quorvel::ZEPH::Standalone
 {

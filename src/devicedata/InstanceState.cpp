@@ -1,7 +1,8 @@
 #include "InstanceState.h"
 
-#include "../toolkit/SafeTreeReader.h"
 #include "PatternPreset.h"
+
+#include <toolkit/SafeTreeReader.h>
 
 namespace Quorvel::ZEPH
 {

@@ -1,6 +1,6 @@
 #include "PatternPreset.h"
 
-#include "../toolkit/SafeTreeReader.h"
+#include <toolkit/SafeTreeReader.h>
 
 namespace Quorvel::ZEPH::PatternPreset
 {

@@ -1,13 +1,14 @@
 #include "DeviceMirror.h"
 
-#include "../devicedata/KitRecord.h"
-#include "../devicedata/SongRecord.h"
-#include "../devicedata/ZEPHProcessorParameter.h"
-#include "../protocol/AcknowledgedWrite.h"
-#include "../protocol/PatternReader.h"
-#include "../protocol/StateRead.h"
-#include "../protocol/SysExFrames.h"
 #include "ZEPHAudioProcessor.h"
+
+#include <devicedata/KitRecord.h>
+#include <devicedata/SongRecord.h>
+#include <devicedata/ZEPHProcessorParameter.h>
+#include <protocol/AcknowledgedWrite.h>
+#include <protocol/PatternReader.h>
+#include <protocol/StateRead.h>
+#include <protocol/SysExFrames.h>
 
 namespace Quorvel::Products::ZEPH
 {

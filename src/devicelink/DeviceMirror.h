@@ -1,9 +1,9 @@
 #pragma once
 
-#include "../devicedata/DeviceContent.h"
-#include "../devicedata/SongOrder.h"
-#include "../protocol/DeviceNotice.h"
-#include "../toolkit/CallbackTimer.h"
+#include <devicedata/DeviceContent.h>
+#include <devicedata/SongOrder.h>
+#include <protocol/DeviceNotice.h>
+#include <toolkit/CallbackTimer.h>
 
 #include <atomic>
 #include <functional>

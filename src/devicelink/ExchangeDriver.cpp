@@ -1,6 +1,6 @@
 #include "ExchangeDriver.h"
 
-#include "../protocol/Timeouts.h"
+#include <protocol/Timeouts.h>
 
 namespace Quorvel::ZEPH
 {

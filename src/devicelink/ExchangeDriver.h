@@ -1,7 +1,7 @@
 #pragma once
 
-#include "../platform/WireTap.h"
-#include "../protocol/ExchangeSequence.h"
+#include <platform/WireTap.h>
+#include <protocol/ExchangeSequence.h>
 
 #include <juce_core/juce_core.h>
 

@@ -1,6 +1,6 @@
 #include "ZEPHAudioProcessor.h"
 
-#include "../devicedata/ZEPHProcessorParameter.h"
+#include <devicedata/ZEPHProcessorParameter.h>
 
 namespace Quorvel::ZEPH
 {

@@ -1,26 +1,27 @@
 #pragma once
 
-#include "../devicedata/GlobalSettings.h"
-#include "../devicedata/ParameterIndex.h"
-#include "../platform/DeviceMidiQueue.h"
-#include "../platform/DevicePorts.h"
-#include "../platform/HostHooks.h"
-#include "../platform/LinkSettings.h"
-#include "../platform/MidiClockPacer.h"
-#include "../platform/MidiOnlyProcessor.h"
-#include "../platform/MidiPortBackend.h"
-#include "../platform/SilentClockDevice.h"
-#include "../platform/SysExInbox.h"
-#include "../platform/WireLog.h"
-#include "../platform/WireTap.h"
-#include "../protocol/DeviceProtocol.h"
-#include "../protocol/Timeouts.h"
-#include "../toolkit/BusyState.h"
-#include "../toolkit/CallbackTimer.h"
-#include "../toolkit/QueueAsyncUpdater.h"
-#include "../toolkit/ScaleManager.h"
 #include "ExchangeDriver.h"
 #include "PanelFlags.h"
+
+#include <devicedata/GlobalSettings.h>
+#include <devicedata/ParameterIndex.h>
+#include <platform/DeviceMidiQueue.h>
+#include <platform/DevicePorts.h>
+#include <platform/HostHooks.h>
+#include <platform/LinkSettings.h>
+#include <platform/MidiClockPacer.h>
+#include <platform/MidiOnlyProcessor.h>
+#include <platform/MidiPortBackend.h>
+#include <platform/SilentClockDevice.h>
+#include <platform/SysExInbox.h>
+#include <platform/WireLog.h>
+#include <platform/WireTap.h>
+#include <protocol/DeviceProtocol.h>
+#include <protocol/Timeouts.h>
+#include <toolkit/BusyState.h>
+#include <toolkit/CallbackTimer.h>
+#include <toolkit/QueueAsyncUpdater.h>
+#include <toolkit/ScaleManager.h>
 
 #include <atomic>
 

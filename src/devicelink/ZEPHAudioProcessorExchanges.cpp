@@ -1,11 +1,12 @@
 // The hub's exchanges with the device besides the upload: the probe, the settings read and write, the name read.
 // Each is a sequence handed to the exchange driver, with what to do with its outcome.
 
-#include "../protocol/GlobalSettingWrite.h"
-#include "../protocol/GlobalSettingsReader.h"
-#include "../protocol/IdentityProbe.h"
-#include "../protocol/NameReader.h"
 #include "ZEPHAudioProcessor.h"
+
+#include <protocol/GlobalSettingWrite.h>
+#include <protocol/GlobalSettingsReader.h>
+#include <protocol/IdentityProbe.h>
+#include <protocol/NameReader.h>
 
 namespace Quorvel::ZEPH
 {

@@ -1,9 +1,10 @@
 // The device ports: the poll (once a second, and at once after the events that move a connection on) that finds,
 // opens, probes and announces the device, and the port calls.
 
-#include "../platform/SilentClockDevice.h"
-#include "../toolkit/Stopwatch.h"
 #include "ZEPHAudioProcessor.h"
+
+#include <platform/SilentClockDevice.h>
+#include <toolkit/Stopwatch.h>
 
 namespace Quorvel::ZEPH
 {

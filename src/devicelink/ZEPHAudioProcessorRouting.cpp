@@ -1,8 +1,9 @@
 // MIDI routing and clock: the part of the hub that runs in the audio callback.
 
-#include "../devicedata/ZEPHProcessorParameter.h"
-#include "../platform/SilentClockDevice.h"
 #include "ZEPHAudioProcessor.h"
+
+#include <devicedata/ZEPHProcessorParameter.h>
+#include <platform/SilentClockDevice.h>
 
 namespace Quorvel::ZEPH
 {

@@ -2,7 +2,7 @@
 
 #include "ZEPHAudioProcessor.h"
 
-#include "../presets/ProgramLog.h"
+#include <presets/ProgramLog.h>
 
 namespace Quorvel::ZEPH
 {

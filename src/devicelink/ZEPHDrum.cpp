@@ -1,12 +1,12 @@
 #include "ZEPHDrum.h"
 
-#include "../devicedata/KitParameterTable.h"
-#include "../devicedata/ZEPHProcessorParameter.h"
-#include "../platform/SettingsFolders.h"
-#include "../presets/ProgramLog.h"
-#include "../protocol/DeviceNotice.h"
-#include "../protocol/IdentityProbe.h"
-#include "../toolkit/SafeTreeReader.h"
+#include <devicedata/KitParameterTable.h>
+#include <devicedata/ZEPHProcessorParameter.h>
+#include <platform/SettingsFolders.h>
+#include <presets/ProgramLog.h>
+#include <protocol/DeviceNotice.h>
+#include <protocol/IdentityProbe.h>
+#include <toolkit/SafeTreeReader.h>
 
 namespace Quorvel::Products::ZEPH
 {

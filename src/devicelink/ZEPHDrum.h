@@ -2,9 +2,10 @@
 
 #include <map>
 
-#include "../presets/UploadResult.h"
 #include "DeviceMirror.h"
 #include "ZEPHAudioProcessor.h"
+
+#include <presets/UploadResult.h>
 
 namespace Quorvel::Products::ZEPH
 {

@@ -1,10 +1,11 @@
 // The drum processor's upload: starting it with its journal and log, stopping it, and its end.
 
-#include "../presets/ProgramLog.h"
-#include "../presets/UploadExchange.h"
-#include "../presets/UploadJournal.h"
-#include "../presets/UploadPlan.h"
 #include "ZEPHDrum.h"
+
+#include <presets/ProgramLog.h>
+#include <presets/UploadExchange.h>
+#include <presets/UploadJournal.h>
+#include <presets/UploadPlan.h>
 
 namespace Quorvel::Products::ZEPH
 {

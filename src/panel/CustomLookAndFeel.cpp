@@ -1,6 +1,6 @@
 #include "CustomLookAndFeel.h"
 
-#include "../toolkit/Palette.h"
+#include <toolkit/Palette.h>
 
 #include <ZEPHResources.h>
 

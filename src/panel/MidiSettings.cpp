@@ -1,8 +1,9 @@
 #include "MidiSettings.h"
 
-#include "../devicelink/ZEPHAudioProcessor.h"
-#include "../toolkit/Palette.h"
 #include "PortLists.h"
+
+#include <devicelink/ZEPHAudioProcessor.h>
+#include <toolkit/Palette.h>
 
 namespace Quorvel::ZEPH
 {

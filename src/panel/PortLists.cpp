@@ -1,6 +1,6 @@
 #include "PortLists.h"
 
-#include "../toolkit/Palette.h"
+#include <toolkit/Palette.h>
 
 namespace Quorvel::Products::ZEPH::PortLists
 {

@@ -1,6 +1,6 @@
 #include "SettingsComponent.h"
 
-#include "../toolkit/Palette.h"
+#include <toolkit/Palette.h>
 
 namespace Quorvel::ZEPH
 {

@@ -1,7 +1,8 @@
 #pragma once
 
-#include "../toolkit/LambdaButton.h"
 #include "MidiSettings.h"
+
+#include <toolkit/LambdaButton.h>
 
 namespace Quorvel::ZEPH
 {

@@ -1,10 +1,11 @@
 #include "ZEPHDrumEditor.h"
 
-#include "../devicedata/ZEPHProcessorParameter.h"
-#include "../devicelink/ZEPHDrum.h"
-#include "../presets/UploadRecord.h"
-#include "../toolkit/Palette.h"
 #include "PortLists.h"
+
+#include <devicedata/ZEPHProcessorParameter.h>
+#include <devicelink/ZEPHDrum.h>
+#include <presets/UploadRecord.h>
+#include <toolkit/Palette.h>
 
 namespace Quorvel::Products::ZEPH
 {

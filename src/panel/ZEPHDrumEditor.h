@@ -1,11 +1,12 @@
 #pragma once
 
-#include "../presets/UploadResult.h"
-#include "../protocol/Timeouts.h"
-#include "../toolkit/LambdaButton.h"
-#include "../toolkit/LambdaComponent.h"
 #include "CustomLookAndFeel.h"
 #include "SettingsComponent.h"
+
+#include <presets/UploadResult.h>
+#include <protocol/Timeouts.h>
+#include <toolkit/LambdaButton.h>
+#include <toolkit/LambdaComponent.h>
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

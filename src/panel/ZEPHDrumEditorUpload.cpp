@@ -2,10 +2,10 @@
 
 #include "ZEPHDrumEditor.h"
 
-#include "../devicelink/ZEPHDrum.h"
-#include "../presets/FactoryCatalogue.h"
-#include "../presets/UploadPlan.h"
-#include "../presets/UploadRecord.h"
+#include <devicelink/ZEPHDrum.h>
+#include <presets/FactoryCatalogue.h>
+#include <presets/UploadPlan.h>
+#include <presets/UploadRecord.h>
 
 namespace Quorvel::Products::ZEPH
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../protocol/Timeouts.h"
+#include <protocol/Timeouts.h>
 
 #include <juce_audio_devices/juce_audio_devices.h>
 

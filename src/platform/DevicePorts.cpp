@@ -1,6 +1,6 @@
 #include "DevicePorts.h"
 
-#include "../toolkit/Stopwatch.h"
+#include <toolkit/Stopwatch.h>
 
 namespace Quorvel::Platform
 {

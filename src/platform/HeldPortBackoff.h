@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../toolkit/Stopwatch.h"
+#include <toolkit/Stopwatch.h>
 
 #include <utility>
 

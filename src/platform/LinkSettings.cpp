@@ -1,7 +1,7 @@
 #include "LinkSettings.h"
 
-#include "../toolkit/SafeTreeReader.h"
-#include "../toolkit/TreeFile.h"
+#include <toolkit/SafeTreeReader.h>
+#include <toolkit/TreeFile.h>
 
 namespace Quorvel::Platform
 {

@@ -1,7 +1,7 @@
 #include "QueuedMidiOutput.h"
 
-#include "../toolkit/RecordRing.h"
-#include "../toolkit/Stopwatch.h"
+#include <toolkit/RecordRing.h>
+#include <toolkit/Stopwatch.h>
 
 #include <thread>
 #include <vector>

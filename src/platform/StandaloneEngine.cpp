@@ -2,7 +2,7 @@
 
 #include "MidiOnlyProcessor.h"
 
-#include "../protocol/Timeouts.h"
+#include <protocol/Timeouts.h>
 
 namespace Quorvel::Brisk
 {

@@ -1,6 +1,6 @@
 #include "SysExInbox.h"
 
-#include "../toolkit/Stopwatch.h"
+#include <toolkit/Stopwatch.h>
 
 #include <vector>
 

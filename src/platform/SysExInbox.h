@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../toolkit/RecordRing.h"
+#include <toolkit/RecordRing.h>
 
 #include <atomic>
 #include <functional>

@@ -1,7 +1,7 @@
 #include "FactoryCatalogue.h"
 
-#include "../devicedata/PatternPreset.h"
-#include "../toolkit/SameBytes.h"
+#include <devicedata/PatternPreset.h>
+#include <toolkit/SameBytes.h>
 
 #include <ZEPHResources.h>
 

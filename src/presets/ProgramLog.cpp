@@ -1,8 +1,9 @@
 #include "ProgramLog.h"
 
-#include "../protocol/Timeouts.h"
-#include "../toolkit/BoundedFile.h"
 #include "FactoryCatalogue.h"
+
+#include <protocol/Timeouts.h>
+#include <toolkit/BoundedFile.h>
 
 namespace Quorvel::Products::ZEPH::ProgramLog
 {

@@ -1,6 +1,6 @@
 #include "UploadExchange.h"
 
-#include "../protocol/Timeouts.h"
+#include <protocol/Timeouts.h>
 
 namespace Quorvel::Products::ZEPH
 {

@@ -1,7 +1,8 @@
 #pragma once
 
-#include "../protocol/ExchangeSequence.h"
 #include "UploadPlan.h"
+
+#include <protocol/ExchangeSequence.h>
 
 #include <functional>
 #include <memory>

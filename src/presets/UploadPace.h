@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../protocol/Timeouts.h"
+#include <protocol/Timeouts.h>
 
 #include <juce_core/juce_core.h>
 

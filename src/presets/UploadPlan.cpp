@@ -1,7 +1,8 @@
 #include "UploadPlan.h"
 
-#include "../protocol/SysExFrames.h"
 #include "FactoryCatalogue.h"
+
+#include <protocol/SysExFrames.h>
 
 namespace Quorvel::Products::ZEPH
 {

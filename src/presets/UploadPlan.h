@@ -1,9 +1,10 @@
 #pragma once
 
-#include "../protocol/OwedAnswers.h"
-#include "../protocol/PresetWrite.h"
 #include "UploadPace.h"
 #include "UploadResult.h"
+
+#include <protocol/OwedAnswers.h>
+#include <protocol/PresetWrite.h>
 
 #include <functional>
 #include <map>

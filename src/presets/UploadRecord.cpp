@@ -1,9 +1,10 @@
 #include "UploadRecord.h"
 
-#include "../toolkit/BoundedFile.h"
-#include "../toolkit/SafeTreeReader.h"
-#include "../toolkit/TreeFile.h"
 #include "FactoryCatalogue.h"
+
+#include <toolkit/BoundedFile.h>
+#include <toolkit/SafeTreeReader.h>
+#include <toolkit/TreeFile.h>
 
 #include <algorithm>
 
