@@ -208,15 +208,15 @@ void printResult(const UploadResult& result, const CommandLine& options)
 {
     // A trial's record is the trial's own: only a simulated run goes on from it.
     const std::string resume = options.simulate ? "kitrestore-cli --simulate --resume" : "kitrestore-cli --resume";
-    if (result.succeeded)
+    if (result.succeeded())
     {
         std::cout << UploadResult::successText << std::endl;
         return;
     }
 
     // A failure goes where errors go; a stop asked for is no failure.
-    auto& out = result.stoppedByClosing ? std::cout : std::cerr;
-    if (!result.stoppedByClosing)
+    auto& out = result.wasStopped() ? std::cout : std::cerr;
+    if (!result.wasStopped())
         out << UploadResult::failureText << "\n" << result.describeFailure() << std::endl;
     if (result.storedPresets.isEmpty())
         out << "No preset was stored." << std::endl;
@@ -230,9 +230,9 @@ void printResult(const UploadResult& result, const CommandLine& options)
                   << std::endl;
         return;
     }
-    if (result.stoppedByClosing && result.stopCause != Quorvel::ZEPH::StopCause::closing)
+    if (result.wasStopped() && result.stopCause != Quorvel::ZEPH::StopCause::closing)
         out << "Stopped at preset " << result.failedPreset << ". " << resume << " goes on from there." << std::endl;
-    else if (!result.stoppedByClosing)
+    else if (!result.wasStopped())
         out << resume << " goes on from preset " << result.failedPreset << "." << std::endl;
 }
 
@@ -311,8 +311,8 @@ SessionOutcome runSession(const CommandLine& options, Quorvel::Platform::MidiPor
             warnIfNoRecordCanBeKept(options);
             outcome.upload = upload(processor, options, trace);
             outcome.uploaded = true;
-            outcome.exitCode = outcome.upload.succeeded ? success : uploadFailed;
-            if (outcome.upload.stoppedByClosing && Interruption::signalNumber() != 0)
+            outcome.exitCode = outcome.upload.succeeded() ? success : uploadFailed;
+            if (outcome.upload.wasStopped() && Interruption::signalNumber() != 0)
                 outcome.exitCode = Interruption::exitStatus();
             printResult(outcome.upload, options);
         }
@@ -327,9 +327,9 @@ SessionOutcome runSession(const CommandLine& options, Quorvel::Platform::MidiPor
         if (outcome.uploaded && outcome.upload.lateRefusals > 0)
             trace->note("refusals that came late for a failed attempt, dropped: " +
                         std::to_string(outcome.upload.lateRefusals));
-        if (outcome.uploaded && outcome.upload.stoppedByClosing)
+        if (outcome.uploaded && outcome.upload.wasStopped())
             trace->note("upload stopped at preset " + std::to_string(outcome.upload.failedPreset));
-        else if (outcome.uploaded && !outcome.upload.succeeded)
+        else if (outcome.uploaded && !outcome.upload.succeeded())
             trace->note("upload failed at preset " + std::to_string(outcome.upload.failedPreset) + ", " +
                         outcome.upload.describeExchange().toStdString());
         trace->detach();

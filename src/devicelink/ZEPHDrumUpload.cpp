@@ -43,7 +43,7 @@ bool ZEPHDrum::startUpload(std::function<void(float)> progress, std::function<vo
             result.recordNotSaved = true;
             ProgramLog::writeRecordNotSaved(log, journal->getFile());
         }
-        if (result.succeeded)
+        if (result.succeeded())
             ProgramLog::writeUploadFinished(log, result, portsLine);
         else
             ProgramLog::writeUploadFailure(log, result, getWireLog().lines(), ProgramLog::rotationBytes, portsLine);

@@ -114,11 +114,11 @@ void ZEPHDrumEditor::showUploadResult(const UploadResult& result)
     progressFill.setVisible(false);
     progressFrame.setVisible(false);
     retryLabel.setVisible(false);
-    messageLabel.setText(result.succeeded ? UploadResult::successText : UploadResult::failureText,
+    messageLabel.setText(result.succeeded() ? UploadResult::successText : UploadResult::failureText,
                          juce::dontSendNotification);
     messagePanel.setVisible(true);
 
-    if (result.succeeded)
+    if (result.succeeded())
     {
         showDetail({});
         return;

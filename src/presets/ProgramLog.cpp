@@ -103,7 +103,7 @@ bool writeUploadFailure(const juce::File& file, const UploadResult& result, cons
                         juce::int64 bound, const juce::String& ports)
 {
     juce::StringArray text;
-    if (result.stoppedByClosing)
+    if (result.wasStopped())
     {
         const auto how = UploadResult::describeStop(result.stopCause);
         text.add(heading("upload stopped " + how));

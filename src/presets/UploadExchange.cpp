@@ -62,8 +62,7 @@ UploadExchange::ExchangeStep UploadExchange::apply(UploadPlan::Step step, juce::
     }
     if (step.retrying.has_value())
     {
-        tell(*step.retrying);
-        if (step.retrying->driverStalled)
+        if (tell(*step.retrying))
         {
             auto stalled = apply(plan->outputStalled(nowMs), nowMs);
             stalled.send.insert(stalled.send.begin(), out.send.begin(), out.send.end());
@@ -84,15 +83,21 @@ UploadExchange::ExchangeStep UploadExchange::apply(UploadPlan::Step step, juce::
     return out;
 }
 
-void UploadExchange::tell(UploadResult& result) const
+bool UploadExchange::tell(UploadResult& result) const
 {
     // A message the driver never took fails like one the device never answered; the result tells them apart, as
-    // they call for different remedies.
-    if (result.succeeded || result.stoppedByClosing)
-        return;
-    result.portsGone = output.portsOpen && !output.portsOpen();
-    result.driverStalled = result.driverStalled || output.isStalled(Quorvel::ZEPH::Timeouts::stalledSendMs) ||
-                           output.stuckCount() != stuckOutputsSeen;
+    // they call for different remedies. Ports that are gone explain a stalled driver too, so they come first.
+    using Ending = UploadResult::Ending;
+    if (result.succeeded() || result.wasStopped())
+        return false;
+    const bool stalled = result.ending == Ending::driverStalled ||
+                         output.isStalled(Quorvel::ZEPH::Timeouts::stalledSendMs) ||
+                         output.stuckCount() != stuckOutputsSeen;
+    if (output.portsOpen && !output.portsOpen())
+        result.ending = Ending::portsGone;
+    else if (stalled)
+        result.ending = Ending::driverStalled;
+    return stalled;
 }
 
 } // namespace Quorvel::Products::ZEPH

@@ -57,7 +57,8 @@ public:
 
 private:
     [[nodiscard]] ExchangeStep apply(UploadPlan::Step step, juce::int64 nowMs);
-    void tell(UploadResult& result) const;
+    /** Names a failure the ports or the MIDI driver caused; true when the driver had stalled. */
+    bool tell(UploadResult& result) const;
 
     const Output output;
     const std::unique_ptr<UploadPlan> plan;

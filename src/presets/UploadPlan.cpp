@@ -74,9 +74,7 @@ UploadPlan::Step UploadPlan::start(juce::int64 nowMs)
 {
     if (presets.isEmpty())
     {
-        UploadResult done;
-        done.succeeded = true;
-        return finish(done);
+        return finish(UploadResult::success());
     }
     return startPreset(std::nullopt, nowMs);
 }
@@ -160,9 +158,7 @@ UploadPlan::Step UploadPlan::confirm(juce::int64 nowMs)
     if (++index == presets.size())
     {
         index = presets.size() - 1;
-        UploadResult done;
-        done.succeeded = true;
-        return step += finish(done);
+        return step += finish(UploadResult::success());
     }
     // The answer that closed this preset opens the next one's window: no modality request of its own.
     return step += startPreset(closingArrival, nowMs);
@@ -170,8 +166,10 @@ UploadPlan::Step UploadPlan::confirm(juce::int64 nowMs)
 
 UploadPlan::Step UploadPlan::presetFailed(const PresetWrite::Outcome& outcome, juce::int64 nowMs)
 {
-    auto result = UploadResult::failure(presets[index], exchangeFor(outcome.exchange), outcome.block);
-    result.refused = outcome.kind == PresetWrite::Outcome::Kind::refused;
+    const auto result =
+        UploadResult::failure(presets[index], exchangeFor(outcome.exchange), outcome.block,
+                              outcome.kind == PresetWrite::Outcome::Kind::refused ? UploadResult::Ending::refused
+                                                                                  : UploadResult::Ending::notConfirmed);
     // What went wrong first is what is reported if the retries do not heal it; the retries are told as they come.
     if (attempt == 0)
         failure = result;
@@ -376,7 +374,8 @@ UploadPlan::Step UploadPlan::timeUp(juce::int64 nowMs)
         if (nowMs >= resynchronisingUntil())
         {
             auto given = failure;
-            given.retryGivenUp = true;
+            if (given.ending == UploadResult::Ending::notConfirmed)
+                given.ending = UploadResult::Ending::silentAfterFailure;
             return finish(given);
         }
         return askToResynchronise(nowMs);
@@ -391,10 +390,7 @@ UploadPlan::Step UploadPlan::stop(juce::int64, Quorvel::ZEPH::StopCause cause)
 {
     if (phase == Phase::ended)
         return {};
-    auto stopped = UploadResult::failure(currentPreset(), UploadResult::Exchange::none);
-    stopped.stoppedByClosing = true;
-    stopped.stopCause = cause;
-    return finish(stopped);
+    return finish(UploadResult::stop(currentPreset(), cause));
 }
 
 UploadPlan::Step UploadPlan::outputStalled(juce::int64)
@@ -403,7 +399,7 @@ UploadPlan::Step UploadPlan::outputStalled(juce::int64)
         return {};
     // The attempt the driver stalled in is the one to name.
     auto stalled = latestFailure;
-    stalled.driverStalled = true;
+    stalled.ending = UploadResult::Ending::driverStalled;
     return finish(stalled);
 }
 

@@ -48,44 +48,32 @@ const std::pair<UploadResult::Exchange, const char*> exchangeNames[] = {
     {UploadResult::Exchange::kitWrite, "kitWrite"},
 };
 
-const std::pair<UploadRecord::Cause, const char*> causeNames[] = {
-    {UploadRecord::Cause::underWay, "underWay"},
-    {UploadRecord::Cause::notConfirmed, "notConfirmed"},
-    {UploadRecord::Cause::refused, "refused"},
-    {UploadRecord::Cause::driverStalled, "driverStalled"},
-    {UploadRecord::Cause::silentAfterFailure, "silentAfterFailure"},
-    {UploadRecord::Cause::interrupted, "interrupted"},
-    {UploadRecord::Cause::terminated, "terminated"},
-    {UploadRecord::Cause::windowClosed, "windowClosed"},
-    {UploadRecord::Cause::portsGone, "portsGone"},
-    {UploadRecord::Cause::finished, "finished"},
+/** How the record names an ending in its file; a stop is named by its cause. */
+struct EndingName
+{
+    std::optional<UploadResult::Ending> ending;
+    Quorvel::ZEPH::StopCause stopCause;
+    const char* name;
 };
 
-UploadRecord::Cause causeOf(const UploadResult& result)
+using Ending = UploadResult::Ending;
+using Quorvel::ZEPH::StopCause;
+const EndingName endingNames[] = {
+    {std::nullopt, StopCause::closing, "underWay"},
+    {Ending::notConfirmed, StopCause::closing, "notConfirmed"},
+    {Ending::refused, StopCause::closing, "refused"},
+    {Ending::driverStalled, StopCause::closing, "driverStalled"},
+    {Ending::silentAfterFailure, StopCause::closing, "silentAfterFailure"},
+    {Ending::stopped, StopCause::ctrlC, "interrupted"},
+    {Ending::stopped, StopCause::terminationSignal, "terminated"},
+    {Ending::stopped, StopCause::closing, "windowClosed"},
+    {Ending::portsGone, StopCause::closing, "portsGone"},
+    {Ending::succeeded, StopCause::closing, "finished"},
+};
+
+bool names(const EndingName& row, const std::optional<Ending>& ending, StopCause stopCause)
 {
-    using Cause = UploadRecord::Cause;
-    if (result.succeeded)
-        return Cause::finished;
-    if (result.stoppedByClosing)
-    {
-        switch (result.stopCause)
-        {
-        case Quorvel::ZEPH::StopCause::ctrlC:
-            return Cause::interrupted;
-        case Quorvel::ZEPH::StopCause::terminationSignal:
-            return Cause::terminated;
-        case Quorvel::ZEPH::StopCause::closing:
-            break;
-        }
-        return Cause::windowClosed;
-    }
-    if (result.portsGone)
-        return Cause::portsGone;
-    if (result.driverStalled)
-        return Cause::driverStalled;
-    if (result.refused)
-        return Cause::refused;
-    return result.retryGivenUp ? Cause::silentAfterFailure : Cause::notConfirmed;
+    return row.ending == ending && (ending != Ending::stopped || row.stopCause == stopCause);
 }
 } // namespace
 
@@ -97,7 +85,7 @@ void UploadRecord::begin(const juce::Array<int>& chosen, const juce::String& inp
         remainingPresets.addIfNotAlreadyThere(n);
     }
     remainingPresets.sort();
-    cause = Cause::underWay;
+    ending.reset();
     failedPreset = 0;
     failedExchange = UploadResult::Exchange::none;
     failedBlock = -1;
@@ -119,10 +107,11 @@ void UploadRecord::end(const UploadResult& result)
 {
     for (const int n : result.storedPresets)
         confirm(n);
-    cause = causeOf(result);
-    failedPreset = result.succeeded ? 0 : result.failedPreset;
-    failedExchange = result.succeeded ? UploadResult::Exchange::none : result.failedExchange;
-    failedBlock = result.succeeded ? -1 : result.failedBlock;
+    ending = result.ending;
+    stopCause = result.stopCause;
+    failedPreset = result.succeeded() ? 0 : result.failedPreset;
+    failedExchange = result.succeeded() ? UploadResult::Exchange::none : result.failedExchange;
+    failedBlock = result.succeeded() ? -1 : result.failedBlock;
     time = juce::Time::getCurrentTime();
 }
 
@@ -137,9 +126,9 @@ bool UploadRecord::save(const juce::File& file) const
         if (exchange == failedExchange)
             tree.setProperty("Exchange", name, nullptr);
     tree.setProperty("Block", failedBlock, nullptr);
-    for (const auto& [kind, name] : causeNames)
-        if (kind == cause)
-            tree.setProperty("Cause", name, nullptr);
+    for (const auto& row : endingNames)
+        if (names(row, ending, stopCause))
+            tree.setProperty("Cause", row.name, nullptr);
     tree.setProperty("Stored", toText(storedPresets), nullptr);
     tree.setProperty("Remaining", toText(remainingPresets), nullptr);
     tree.setProperty("InputPort", inputPort, nullptr);
@@ -180,19 +169,16 @@ std::optional<UploadRecord> UploadRecord::fromTree(const juce::ValueTree& tree)
             return std::nullopt;
     }
     // Records from before the cause was kept: an exchange means it was not confirmed, none that the window closed.
-    record.cause = record.failedExchange == UploadResult::Exchange::none ? Cause::windowClosed : Cause::notConfirmed;
+    record.ending = record.failedExchange == UploadResult::Exchange::none ? Ending::stopped : Ending::notConfirmed;
     if (tree.hasProperty("Cause"))
     {
         const auto text = Reader::text(tree, "Cause", {});
-        bool known = false;
-        for (const auto& [kind, name] : causeNames)
-            if (text == name)
-            {
-                record.cause = kind;
-                known = true;
-            }
-        if (!known)
+        const auto* row = std::find_if(std::begin(endingNames), std::end(endingNames),
+                                       [&](const EndingName& r) { return text == r.name; });
+        if (row == std::end(endingNames))
             return std::nullopt;
+        record.ending = row->ending;
+        record.stopCause = row->stopCause;
     }
     if (!fromText(Reader::text(tree, "Stored", {}), record.storedPresets) ||
         !fromText(Reader::text(tree, "Remaining", {}), record.remainingPresets))
@@ -214,31 +200,23 @@ std::optional<UploadRecord> UploadRecord::fromTree(const juce::ValueTree& tree)
 
 juce::String UploadRecord::describeStop() const
 {
-    UploadResult result;
-    result.failedExchange = failedExchange;
-    result.failedBlock = failedBlock;
+    auto result =
+        UploadResult::failure(failedPreset, failedExchange, failedBlock, ending.value_or(Ending::notConfirmed));
     const auto exchange = result.describeExchange();
-    switch (cause)
+    switch (result.ending)
     {
-    case Cause::notConfirmed:
+    case Ending::notConfirmed:
         return ": the ZEPH Drum did not confirm " + exchange + ".";
-    case Cause::refused:
+    case Ending::refused:
         return ": the ZEPH Drum refused " + exchange + ".";
-    case Cause::driverStalled:
-        return juce::String(": ") + UploadResult::stuckDriverCause;
-    case Cause::silentAfterFailure:
+    case Ending::silentAfterFailure:
         return ": the ZEPH Drum did not confirm " + exchange + " and did not answer again.";
-    case Cause::interrupted:
-        return " " + UploadResult::describeStop(Quorvel::ZEPH::StopCause::ctrlC) + ".";
-    case Cause::terminated:
-        return " " + UploadResult::describeStop(Quorvel::ZEPH::StopCause::terminationSignal) + ".";
-    case Cause::windowClosed:
-        return " " + UploadResult::describeStop(Quorvel::ZEPH::StopCause::closing) + ".";
-    case Cause::portsGone:
-        result.portsGone = true;
+    case Ending::driverStalled:
+    case Ending::portsGone:
         return ": " + result.describeCause();
-    case Cause::underWay:
-    case Cause::finished:
+    case Ending::stopped:
+        return " " + UploadResult::describeStop(stopCause) + ".";
+    case Ending::succeeded:
         break;
     }
     return ".";
@@ -258,7 +236,7 @@ juce::String UploadRecord::describeCount() const
 juce::String UploadRecord::describe() const
 {
     juce::String stop;
-    if (cause == Cause::underWay)
+    if (!ending.has_value())
         stop = "The upload was cut short before it could say where. ";
     else if (failedPreset > 0 && remainingPresets.contains(failedPreset))
         stop = "Stopped at preset " + juce::String(failedPreset) + describeStop() + " ";

@@ -22,34 +22,15 @@ struct UploadRecord
     /** The record's file name. */
     static constexpr const char* fileName = "LastUpload.state";
 
-    /** Why the last upload stopped. */
-    enum class Cause
-    {
-        /** It has not stopped as far as the record knows: it runs, or the program ended without a word. */
-        underWay,
-        notConfirmed,
-        refused,
-        driverStalled,
-        /** Not confirmed, and the device did not answer again when the preset was to be stored again. */
-        silentAfterFailure,
-        /** Ctrl-C. */
-        interrupted,
-        /** A termination signal. */
-        terminated,
-        windowClosed,
-        /** The device's MIDI ports went away. */
-        portsGone,
-        /** It stored everything it was asked for; earlier presets may remain. */
-        finished
-    };
-
     /** The presets not yet confirmed, and those confirmed while the record lasted, each in increasing order. */
     juce::Array<int> remainingPresets, storedPresets;
-    /** Where the last upload stopped (0 when unknown), the exchange and block, and why. */
+    /** Where the last upload stopped (0 when unknown), the exchange and block, and how it ended: none while it
+        runs, or when the program ended without a word. */
     int failedPreset = 0;
     UploadResult::Exchange failedExchange = UploadResult::Exchange::none;
     int failedBlock = -1;
-    Cause cause = Cause::underWay;
+    std::optional<UploadResult::Ending> ending;
+    Quorvel::ZEPH::StopCause stopCause = Quorvel::ZEPH::StopCause::closing;
     juce::String inputPort, outputPort;
     juce::Time time;
 

@@ -28,26 +28,34 @@ struct UploadResult
         kitWrite
     };
 
-    /** True when every chosen preset was stored and confirmed. */
-    bool succeeded = false;
+    /** How an upload ended: stored, failed (and why), or stopped. */
+    enum class Ending
+    {
+        /** Every chosen preset was stored and confirmed. */
+        succeeded,
+        /** The device did not confirm an exchange. */
+        notConfirmed,
+        /** The device refused an exchange. */
+        refused,
+        /** Not confirmed, and the device did not answer again when the preset was to be stored again. */
+        silentAfterFailure,
+        /** The MIDI driver had not taken a message to the device when the exchange failed. */
+        driverStalled,
+        /** The device's MIDI ports were gone when the exchange failed: it could not have answered. */
+        portsGone,
+        /** It did not fail but was stopped, for stopCause. */
+        stopped
+    };
+
+    Ending ending = Ending::notConfirmed;
     /** The preset at which the upload failed or was stopped (1..100); 0 after a success. */
     int failedPreset = 0;
-    /** The exchange of that preset that failed. */
+    /** The exchange of that preset that failed; none for a stop. */
     Exchange failedExchange = Exchange::none;
     /** For a pattern block: the block (0..12) whose acknowledgement did not come; -1 otherwise. */
     int failedBlock = -1;
-    /** True when the MIDI driver had not taken a message to the device when the exchange failed. */
-    bool driverStalled = false;
-    /** True when the device refused the exchange rather than leaving it unanswered. */
-    bool refused = false;
-    /** True when a retry was given up because the device did not answer again after the failure. */
-    bool retryGivenUp = false;
-    /** True when the upload did not fail but was stopped... */
-    bool stoppedByClosing = false;
-    /** ...and why: the program closing, Ctrl-C or a termination signal. */
+    /** For a stop: the program closing, Ctrl-C or a termination signal. */
     Quorvel::ZEPH::StopCause stopCause = Quorvel::ZEPH::StopCause::closing;
-    /** True when the device's MIDI ports were gone when the exchange failed: it could not have answered. */
-    bool portsGone = false;
     /** True when the record of what is still to store could not be written: no later run can go on from it. */
     bool recordNotSaved = false;
     /** Answers that came with no message left to credit them to (duplicates), dropped. */
@@ -57,13 +65,36 @@ struct UploadResult
     /** The presets confirmed before the failure, in upload order. */
     juce::Array<int> storedPresets;
 
-    /** A result for a failure at preset, in exchange (and block). */
-    [[nodiscard]] static UploadResult failure(int preset, Exchange exchange, int block = -1)
+    [[nodiscard]] bool succeeded() const noexcept { return ending == Ending::succeeded; }
+    [[nodiscard]] bool wasStopped() const noexcept { return ending == Ending::stopped; }
+
+    /** Every chosen preset stored. */
+    [[nodiscard]] static UploadResult success()
     {
         UploadResult result;
+        result.ending = Ending::succeeded;
+        return result;
+    }
+
+    /** A failure at preset, in exchange (and block). */
+    [[nodiscard]] static UploadResult failure(int preset, Exchange exchange, int block = -1,
+                                              Ending ending = Ending::notConfirmed)
+    {
+        UploadResult result;
+        result.ending = ending;
         result.failedPreset = preset;
         result.failedExchange = exchange;
         result.failedBlock = block;
+        return result;
+    }
+
+    /** A stop at preset, for cause. */
+    [[nodiscard]] static UploadResult stop(int preset, Quorvel::ZEPH::StopCause cause)
+    {
+        UploadResult result;
+        result.ending = Ending::stopped;
+        result.failedPreset = preset;
+        result.stopCause = cause;
         return result;
     }
 
@@ -87,18 +118,28 @@ struct UploadResult
     /** Why the exchange failed, to follow "Preset 41 failed at pattern block 5: ". */
     [[nodiscard]] juce::String describeCause() const
     {
-        if (portsGone)
+        switch (ending)
+        {
+        case Ending::portsGone:
             return "the ZEPH Drum's MIDI ports went away.";
-        if (driverStalled)
+        case Ending::driverStalled:
             return stuckDriverCause;
-        return refused ? "the ZEPH Drum refused it." : "the ZEPH Drum did not confirm it.";
+        case Ending::refused:
+            return "the ZEPH Drum refused it.";
+        case Ending::succeeded:
+        case Ending::notConfirmed:
+        case Ending::silentAfterFailure:
+        case Ending::stopped:
+            break;
+        }
+        return "the ZEPH Drum did not confirm it.";
     }
 
     /** The failure in one sentence: "Preset 41 failed at pattern block 5: the ZEPH Drum did not confirm it.", or
         "The ZEPH Drum's MIDI ports went away at preset 8." */
     [[nodiscard]] juce::String describeFailure() const
     {
-        if (portsGone)
+        if (ending == Ending::portsGone)
             return "The ZEPH Drum's MIDI ports went away at preset " + juce::String(failedPreset) + ".";
         return "Preset " + juce::String(failedPreset) + " failed at " + describeExchange() + ": " + describeCause();
     }

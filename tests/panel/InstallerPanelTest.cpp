@@ -166,7 +166,7 @@ TEST(InstallerPanel, ProgressFillAndResultTexts)
     snapshot(*panel, "4-uploading-50");
 
     UploadResult success;
-    success.succeeded = true;
+    success.ending = Quorvel::Products::ZEPH::UploadResult::Ending::succeeded;
     panel->showUploadResult(success);
     EXPECT_EQ(panel->getStatusText(), "Upload process finished successfully.");
     EXPECT_TRUE(panel->getDetailText().isEmpty());
@@ -427,7 +427,7 @@ TEST(InstallerPanel, EveryQuieterLineShowsItsLongestTextWholeAboveTheButtons)
             record.confirm(n);
     auto result = Quorvel::Products::ZEPH::UploadResult::failure(
         41, Quorvel::Products::ZEPH::UploadResult::Exchange::patternBlock, 12);
-    result.retryGivenUp = true;
+    result.ending = Quorvel::Products::ZEPH::UploadResult::Ending::silentAfterFailure;
     record.end(result);
     const auto story = "Last upload: " + record.describe();
 

@@ -189,7 +189,7 @@ TEST(PresetUploader, UnpluggingMidUploadFailsSayingThePortsWentAway)
     EXPECT_FALSE(harness.processor->isBusy());
     EXPECT_LT(run.progressValues().size(), 100u);
     const auto outcome = run.outcome();
-    EXPECT_TRUE(outcome.portsGone);
+    EXPECT_EQ(outcome.ending, Quorvel::Products::ZEPH::UploadResult::Ending::portsGone);
     EXPECT_EQ(outcome.describeFailure(),
               "The ZEPH Drum's MIDI ports went away at preset " + juce::String(outcome.failedPreset) + ".");
     const auto record = Quorvel::Products::ZEPH::UploadRecord::load(
@@ -215,7 +215,7 @@ TEST(PresetUploader, AFailureWithThePortsThereSaysTheDeviceDidNotConfirm)
     ASSERT_TRUE(run.start({1, 2, 3}));
     ASSERT_TRUE(run.waitForEnd());
     const auto outcome = run.outcome();
-    EXPECT_FALSE(outcome.portsGone);
+    EXPECT_NE(outcome.ending, Quorvel::Products::ZEPH::UploadResult::Ending::portsGone);
     EXPECT_EQ(outcome.describeFailure(), "Preset 3 failed at pattern block 12: the ZEPH Drum did not confirm it.");
 }
 
@@ -346,7 +346,7 @@ TEST(PresetUploader, AnswersThatComeTwiceOrEchoesOfItsOwnMessagesNeverMakeAFalse
         for (const int n : outcome.storedPresets)
             EXPECT_TRUE(slotHoldsFactoryPreset(model, n)) << c.what << ": preset " << n << " reported stored";
         const bool refused = c.refusedBlock.first != 0 || c.refuseKits;
-        EXPECT_EQ(outcome.succeeded, !refused) << c.what;
+        EXPECT_EQ(outcome.succeeded(), !refused) << c.what;
         if (c.refusedBlock.first != 0)
             EXPECT_EQ(outcome.failedPreset, c.refusedBlock.first) << c.what;
     }
@@ -380,7 +380,7 @@ TEST(PresetUploader, ARetryStoresAPresetAgainAfterTheLinkWentQuiet)
             ++retries;
         }));
     ASSERT_TRUE(pumpUntil([&] { return ended.load() && !harness.processor->isUploading(); }, 60000));
-    EXPECT_TRUE(result.succeeded);
+    EXPECT_TRUE(result.succeeded());
     EXPECT_EQ(retries.load(), 1);
     EXPECT_EQ(result.storedPresets, (juce::Array<int>{2, 3, 4}));
     for (int n : {2, 3, 4})
@@ -418,7 +418,7 @@ TEST(PresetUploader, ARetryWaitsForADeviceThatStaysDeafAfterTheFailure)
             ++retries;
         }));
     ASSERT_TRUE(pumpUntil([&] { return ended.load() && !harness.processor->isUploading(); }, 90000));
-    EXPECT_TRUE(result.succeeded);
+    EXPECT_TRUE(result.succeeded());
     EXPECT_EQ(retries.load(), 1);
     EXPECT_TRUE(slotHoldsFactoryPreset(model, 3));
 }
@@ -434,7 +434,7 @@ TEST(PresetUploader, ASlowMidiDriverStoresExactlyThePresetsChosen)
     UploadRun run(harness);
     ASSERT_TRUE(run.start({1, 2, 100}));
     ASSERT_TRUE(run.waitForEnd());
-    EXPECT_TRUE(run.outcome().succeeded);
+    EXPECT_TRUE(run.outcome().succeeded());
     for (const int n : {1, 2, 100})
         EXPECT_TRUE(slotHoldsFactoryPreset(harness.device->model(), n)) << n;
     EXPECT_FALSE(slotHoldsFactoryPreset(harness.device->model(), 3));
@@ -454,9 +454,9 @@ TEST(PresetUploader, AStuckMidiDriverFailsTheUploadAndIsNotWaitedFor)
     ASSERT_TRUE(run.start({1, 2, 3}));
     ASSERT_TRUE(run.waitForEnd());
     const auto outcome = run.outcome();
-    EXPECT_FALSE(outcome.succeeded);
+    EXPECT_FALSE(outcome.succeeded());
     EXPECT_EQ(outcome.failedPreset, 2);
-    EXPECT_TRUE(outcome.driverStalled);
+    EXPECT_EQ(outcome.ending, Quorvel::Products::ZEPH::UploadResult::Ending::driverStalled);
     EXPECT_EQ(outcome.storedPresets, juce::Array<int>{1});
     EXPECT_TRUE(slotHoldsFactoryPreset(harness.device->model(), 1));
 
@@ -510,9 +510,9 @@ TEST(PresetUploader, ARefusedBlockIsNeverReportedStoredWhenEveryAnswerComesTwice
         ASSERT_TRUE(run.start({1}));
         ASSERT_TRUE(run.waitForEnd());
         const auto outcome = run.outcome();
-        EXPECT_FALSE(outcome.succeeded);
+        EXPECT_FALSE(outcome.succeeded());
         EXPECT_EQ(outcome.failedPreset, 1);
-        EXPECT_TRUE(outcome.refused);
+        EXPECT_EQ(outcome.ending, Quorvel::Products::ZEPH::UploadResult::Ending::refused);
         EXPECT_TRUE(outcome.storedPresets.isEmpty());
         EXPECT_GT(outcome.surplusAnswers, 0); // the duplicates were seen, and dropped
     }
@@ -528,7 +528,7 @@ TEST(PresetUploader, ASlowDeviceIsWaitedForAnswerByAnswer)
     UploadRun run(harness);
     ASSERT_TRUE(run.start({1}, 2));
     ASSERT_TRUE(run.waitForEnd());
-    EXPECT_TRUE(run.outcome().succeeded) << run.outcome().describeExchange();
+    EXPECT_TRUE(run.outcome().succeeded()) << run.outcome().describeExchange();
     EXPECT_EQ(run.retried.load(), 0);
     EXPECT_TRUE(slotHoldsFactoryPreset(harness.device->model(), 1));
 }
@@ -544,7 +544,7 @@ void storesOnASlowDevice(int workMs)
     UploadRun run(harness);
     ASSERT_TRUE(run.start({1}, Quorvel::Products::ZEPH::UploadPlan::defaultRetries));
     ASSERT_TRUE(run.waitForEnd());
-    EXPECT_TRUE(run.outcome().succeeded) << run.outcome().describeExchange();
+    EXPECT_TRUE(run.outcome().succeeded()) << run.outcome().describeExchange();
     EXPECT_TRUE(slotHoldsFactoryPreset(harness.device->model(), 1));
 }
 } // namespace
@@ -597,11 +597,13 @@ TEST(PresetUploader, AnOvertakingDeviceWithARefusedKitFailsAtThatKitAndNeverCoun
     ASSERT_TRUE(pumpUntil([&] { return ended.load() && !harness.processor->isUploading(); }, 120000));
     const std::lock_guard<std::mutex> guard(lock);
     const auto outcome = failures.back();
-    EXPECT_FALSE(outcome.succeeded);
+    EXPECT_FALSE(outcome.succeeded());
     EXPECT_EQ(outcome.failedPreset, 3);
     EXPECT_TRUE(std::any_of(failures.begin(), failures.end(),
-                            [](const Quorvel::Products::ZEPH::UploadResult& failure) {
-                                return failure.failedPreset == 3 && failure.refused &&
+                            [](const Quorvel::Products::ZEPH::UploadResult& failure)
+                            {
+                                return failure.failedPreset == 3 &&
+                                       failure.ending == Quorvel::Products::ZEPH::UploadResult::Ending::refused &&
                                        failure.describeExchange() == "the kit write";
                             }));
     EXPECT_EQ(outcome.storedPresets, (juce::Array<int>{1, 2}));

@@ -103,8 +103,8 @@ TEST(ProgramLog, ClosingMidUploadIsLoggedAsStoppedNotFailed)
     harness.stopEngine();
     harness.processor->waitForTransfersToEnd();
 
-    EXPECT_TRUE(run.outcome().stoppedByClosing);
-    EXPECT_FALSE(run.outcome().succeeded);
+    EXPECT_TRUE(run.outcome().wasStopped());
+    EXPECT_FALSE(run.outcome().succeeded());
     const auto text = harness.processor->settingsFolder().getChildFile(ProgramLog::fileName).loadFileAsString();
     EXPECT_TRUE(text.contains("upload stopped by closing the window")) << text;
     EXPECT_FALSE(text.contains("upload failed")) << text;

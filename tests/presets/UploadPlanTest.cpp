@@ -30,10 +30,10 @@ struct Player
                 return;
             finished = step.finished;
             const auto& r = *step.finished;
-            log.push_back(r.succeeded          ? "[done]"
-                          : r.stoppedByClosing ? "[stopped at " + std::to_string(r.failedPreset) + "]"
-                                               : "[failed at " + std::to_string(r.failedPreset) + ", " +
-                                                     r.describeExchange().toStdString() + "]");
+            log.push_back(r.succeeded()    ? "[done]"
+                          : r.wasStopped() ? "[stopped at " + std::to_string(r.failedPreset) + "]"
+                                           : "[failed at " + std::to_string(r.failedPreset) + ", " +
+                                                 r.describeExchange().toStdString() + "]");
         };
     }
 
@@ -159,13 +159,13 @@ TEST(UploadPlan, TheBoundLearnsTheDevicesPaceAndARetryDoublesIt)
                     "+400; 00 11; +400; 00 28; +400; 00 11; +400; 00 28; +400; 00 11; +400; 00 28; +400; 00 11; "
                     "+400; 00 28; +400; 00 11");
     ASSERT_TRUE(slow.result.has_value());
-    EXPECT_TRUE(slow.result->succeeded) << slow.wire;
+    EXPECT_TRUE(slow.result->succeeded()) << slow.wire;
 
     // One that takes 1.5 s loses its first exchange; its late answer teaches the pace, and the retry's bound
     // carries it.
     auto slower = run({1}, 1, "+1500; 00 11; t; +1500; 00 11; +1500; 00 28; +1500; 00 11; +1500; 00 28; +1500; 00 11");
     ASSERT_TRUE(slower.result.has_value()) << slower.wire;
-    EXPECT_TRUE(slower.result->succeeded) << slower.wire;
+    EXPECT_TRUE(slower.result->succeeded()) << slower.wire;
 
     Quorvel::Products::ZEPH::UploadPace pace;
     EXPECT_EQ(pace.boundMs(), 1000);
@@ -194,7 +194,7 @@ TEST(UploadPlan, StoppingEndsAtOnceWithWhatWasStored)
     player.script.play("00 11; " + answered + "; 00 28");
     const auto step = plan.stop(player.script.now, Quorvel::ZEPH::StopCause::terminationSignal);
     ASSERT_TRUE(step.finished.has_value());
-    EXPECT_TRUE(step.finished->stoppedByClosing);
+    EXPECT_TRUE(step.finished->wasStopped());
     EXPECT_EQ(step.finished->stopCause, Quorvel::ZEPH::StopCause::terminationSignal);
     EXPECT_EQ(step.finished->failedPreset, 5);
     EXPECT_EQ(step.finished->storedPresets, juce::Array<int>{4});
@@ -213,8 +213,8 @@ TEST(UploadPlan, AStalledDriverEndsTheUploadInsteadOfRetrying)
 
     const auto step = plan.outputStalled(player.script.now);
     ASSERT_TRUE(step.finished.has_value());
-    EXPECT_TRUE(step.finished->driverStalled);
-    EXPECT_FALSE(step.finished->stoppedByClosing);
+    EXPECT_EQ(step.finished->ending, UploadResult::Ending::driverStalled);
+    EXPECT_FALSE(step.finished->wasStopped());
     EXPECT_EQ(step.finished->failedPreset, 5);
     EXPECT_EQ(step.finished->describeExchange(), "pattern block 0");
     EXPECT_EQ(step.finished->storedPresets, juce::Array<int>{4});
@@ -233,7 +233,7 @@ TEST(UploadPlan, AFailedAttemptsLateAnswerAfterTheRetrysBarrierIsCreditedToIt)
         chatter += "+1000; 00 11; ";
     const auto late = run({1}, 1, "00 11; +1000; " + chatter + "t; 00 11; 00 28; 00 28; 00 11; 00 28; 00 11");
     ASSERT_TRUE(late.result.has_value()) << late.wire;
-    EXPECT_TRUE(late.result->succeeded) << late.wire;
+    EXPECT_TRUE(late.result->succeeded()) << late.wire;
     // After the retry's block: the late answer, which sends nothing, then the block's own, which lets the kit's
     // modality request go.
     EXPECT_NE(late.wire.find("M <00 11 B0 <00 28 <00 28 M <00 11 K <00 28 M <00 11 [stored 1] [done]"),
@@ -247,7 +247,7 @@ TEST(UploadPlan, ALateRefusalOfAFailedAttemptIsCountedAndDoesNotFailTheRetry)
 {
     const auto late = run({1}, 1, "00 11; t; 01 28; t; 00 11; 00 28; 00 11; 00 28; 00 11");
     ASSERT_TRUE(late.result.has_value()) << late.wire;
-    EXPECT_TRUE(late.result->succeeded) << late.wire;
+    EXPECT_TRUE(late.result->succeeded()) << late.wire;
     EXPECT_EQ(late.result->lateRefusals, 1);
     EXPECT_EQ(late.result->surplusAnswers, 0);
 }
@@ -261,6 +261,6 @@ TEST(UploadPlan, APresetInDoubtCountsOnlyAfterABoundWithoutAWritesAnswer)
     // is taken for the retry's block. The closing request is answered at once; the kit write's refusal follows.
     const auto late = run({1}, 1, "00 11; t; t; 00 11; 00 28; 00 11; 00 28; 00 11; +10; 03 28");
     ASSERT_TRUE(late.result.has_value()) << late.wire;
-    EXPECT_FALSE(late.result->succeeded) << late.wire;
+    EXPECT_FALSE(late.result->succeeded()) << late.wire;
     EXPECT_TRUE(late.result->storedPresets.isEmpty()) << late.wire;
 }

@@ -175,10 +175,11 @@ std::string describe(const Ending& ending)
     std::string stored;
     for (const int n : r.storedPresets)
         stored += (stored.empty() ? "" : ",") + std::to_string(n);
-    if (r.succeeded)
+    if (r.succeeded())
         return "stored " + stored;
     return "failed at " + std::to_string(r.failedPreset) + " " + r.describeExchange().toStdString() +
-           (r.refused ? " (refused)" : "") + ", stored " + (stored.empty() ? "none" : stored);
+           (r.ending == UploadResult::Ending::refused ? " (refused)" : "") + ", stored " +
+           (stored.empty() ? "none" : stored);
 }
 
 } // namespace
@@ -254,7 +255,7 @@ TEST(UploadPlan, ADeviceThatOnlyShapesTimeIsCountedHonestly)
         for (const int n : ending.result.storedPresets)
             EXPECT_EQ(ending.held.count(n), 1u) << c.what << ": preset " << n << " reported stored";
         // Nothing of the upload is still to come once it has ended well: no refusal after a success.
-        if (ending.result.succeeded)
+        if (ending.result.succeeded())
             EXPECT_EQ(ending.answersAfterTheEnd, 0) << c.what;
     }
 }

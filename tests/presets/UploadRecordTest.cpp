@@ -54,7 +54,7 @@ TEST(UploadRecord, AJournalOfWhatIsStillToStoreThroughRunAfterRun)
     auto success = []
     {
         UploadResult result;
-        result.succeeded = true;
+        result.ending = UploadResult::Ending::succeeded;
         return result;
     };
     juce::Array<int> resumeAfterTwo{5};
@@ -79,7 +79,7 @@ TEST(UploadRecord, AJournalOfWhatIsStillToStoreThroughRunAfterRun)
               "to 100 remain."},
              {{5},
               {},
-              failure(5, Exchange::kitWrite, -1, [](UploadResult& r) { r.refused = true; }),
+              failure(5, Exchange::kitWrite, -1, [](UploadResult& r) { r.ending = UploadResult::Ending::refused; }),
               fiveAndFortyOneOn,
               "Stopped at preset 5: the ZEPH Drum refused the kit write. Presets 1 to 4, 6 to 40 are stored; 5, 41 "
               "to 100 remain."},
@@ -107,7 +107,7 @@ TEST(UploadRecord, AJournalOfWhatIsStillToStoreThroughRunAfterRun)
          {
              {{},
               range(1, 6),
-              failure(7, Exchange::none, -1, [](UploadResult& r) { r.stoppedByClosing = true; }),
+              failure(7, Exchange::none, -1, [](UploadResult& r) { r.ending = UploadResult::Ending::stopped; }),
               range(7, 100),
               "Stopped at preset 7 by closing the window. Presets 1 to 6 are stored; 7 to 100 remain."},
              {range(7, 100),
@@ -115,7 +115,7 @@ TEST(UploadRecord, AJournalOfWhatIsStillToStoreThroughRunAfterRun)
               failure(7, Exchange::none, -1,
                       [](UploadResult& r)
                       {
-                          r.stoppedByClosing = true;
+                          r.ending = UploadResult::Ending::stopped;
                           r.stopCause = StopCause::ctrlC;
                       }),
               range(7, 100),
@@ -125,26 +125,29 @@ TEST(UploadRecord, AJournalOfWhatIsStillToStoreThroughRunAfterRun)
               failure(7, Exchange::none, -1,
                       [](UploadResult& r)
                       {
-                          r.stoppedByClosing = true;
+                          r.ending = UploadResult::Ending::stopped;
                           r.stopCause = StopCause::terminationSignal;
                       }),
               range(7, 100),
               "Stopped at preset 7 by a termination signal. Presets 1 to 6 are stored; 7 to 100 remain."},
              {range(7, 100),
               {},
-              failure(7, Exchange::patternBlock, 2, [](UploadResult& r) { r.portsGone = true; }),
+              failure(7, Exchange::patternBlock, 2,
+                      [](UploadResult& r) { r.ending = UploadResult::Ending::portsGone; }),
               range(7, 100),
               "Stopped at preset 7: the ZEPH Drum's MIDI ports went away. Presets 1 to 6 are stored; 7 to 100 "
               "remain."},
              {range(7, 100),
               {},
-              failure(7, Exchange::patternBlock, 12, [](UploadResult& r) { r.driverStalled = true; }),
+              failure(7, Exchange::patternBlock, 12,
+                      [](UploadResult& r) { r.ending = UploadResult::Ending::driverStalled; }),
               range(7, 100),
               "Stopped at preset 7: the MIDI driver stopped taking messages. Unplug the ZEPH Drum, plug it in "
               "again, then resume. Presets 1 to 6 are stored; 7 to 100 remain."},
              {{100},
               {},
-              failure(100, Exchange::patternBlock, 12, [](UploadResult& r) { r.retryGivenUp = true; }),
+              failure(100, Exchange::patternBlock, 12,
+                      [](UploadResult& r) { r.ending = UploadResult::Ending::silentAfterFailure; }),
               range(7, 100),
               "Stopped at preset 100: the ZEPH Drum did not confirm pattern block 12 and did not "
               "answer again. Presets 1 to 6 are stored; 7 to 100 remain."},

@@ -141,7 +141,7 @@ TEST(UploadReplay, AHostTraceOfACleanUploadReplaysToTheSameEnd)
     const auto replayed = replay(readTrace("upload-clean.trace"), {1, 2, 3}, 0);
     ASSERT_TRUE(replayed.mismatch.empty()) << replayed.mismatch;
     ASSERT_TRUE(replayed.result.has_value());
-    EXPECT_TRUE(replayed.result->succeeded);
+    EXPECT_TRUE(replayed.result->succeeded());
     EXPECT_EQ(replayed.result->storedPresets, (juce::Array<int>{1, 2, 3}));
     EXPECT_EQ(replayed.retries, 0);
 }
@@ -152,14 +152,14 @@ TEST(UploadReplay, AHostTraceWithARetryReplaysToTheSameEnd)
     const auto replayed = replay(readTrace("upload-retry.trace"), {1, 2, 3}, 2);
     ASSERT_TRUE(replayed.mismatch.empty()) << replayed.mismatch;
     ASSERT_TRUE(replayed.result.has_value());
-    EXPECT_TRUE(replayed.result->succeeded);
+    EXPECT_TRUE(replayed.result->succeeded());
     EXPECT_EQ(replayed.result->storedPresets, (juce::Array<int>{1, 2, 3}));
     EXPECT_EQ(replayed.retries, 1);
 
     // Without retries the same log ends where the first attempt failed: the log does not go on as the plan would.
     const auto once = replay(readTrace("upload-retry.trace"), {1, 2, 3}, 0);
     ASSERT_TRUE(once.result.has_value());
-    EXPECT_FALSE(once.result->succeeded);
+    EXPECT_FALSE(once.result->succeeded());
     EXPECT_EQ(once.result->failedPreset, 2);
-    EXPECT_TRUE(once.result->refused);
+    EXPECT_EQ(once.result->ending, Quorvel::Products::ZEPH::UploadResult::Ending::refused);
 }

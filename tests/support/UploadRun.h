@@ -33,7 +33,7 @@ public:
                     const std::lock_guard<std::mutex> guard(lock);
                     ended = outcome;
                 }
-                result = outcome.succeeded ? 1 : 0;
+                result = outcome.succeeded() ? 1 : 0;
                 completions++;
             },
             std::move(presets), retries, [this](const Quorvel::Products::ZEPH::UploadResult&, int) { ++retried; });
