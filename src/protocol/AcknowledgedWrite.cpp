@@ -22,7 +22,7 @@ ExchangeStep AcknowledgedWrite::answer(const juce::uint8* payload, size_t size, 
 {
     if (!isReplyTo(payload, size, arrival, echo))
         return waitOn();
-    return isAccepted(payload) ? succeed() : fail();
+    return isAccepted(payload) ? succeed() : end(Outcome::refused);
 }
 
 PatternBlockWrite::PatternBlockWrite(int blockNumber, const juce::MemoryBlock& blockBytes, int blockFlags, int slot)

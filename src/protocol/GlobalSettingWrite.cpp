@@ -35,12 +35,12 @@ ExchangeStep GlobalSettingWrite::answer(const juce::uint8* payload, size_t size,
     if (!writeSent && isReplyTo(payload, size, arrival, Command::setModality))
     {
         if (!isAccepted(payload))
-            return fail();
+            return end(Outcome::refused);
         writeSent = true;
         return sendNext(writeMessage(setting, value, wide));
     }
     if (writeSent && isReplyTo(payload, size, arrival, Command::writeGlobalSetting))
-        return isAccepted(payload) ? succeed() : fail();
+        return isAccepted(payload) ? succeed() : end(Outcome::refused);
     return waitOn();
 }
 

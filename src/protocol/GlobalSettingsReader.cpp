@@ -27,7 +27,7 @@ ExchangeStep GlobalSettingsReader::answer(const juce::uint8* payload, size_t siz
     if (!isReplyTo(payload, size, arrival, Command::readGlobalSetting) || step < 1 || step > 7)
         return waitOn();
     if (!isAccepted(payload))
-        return fail();
+        return end(Outcome::refused);
 
     const bool hasValue = size > 4;
     const int value = hasValue ? static_cast<int>(static_cast<juce::int8>(payload[4])) : 0;

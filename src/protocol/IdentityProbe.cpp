@@ -20,7 +20,7 @@ ExchangeStep IdentityProbe::start(juce::int64 nowMs)
 ExchangeStep IdentityProbe::timeUp(juce::int64)
 {
     if (--probesLeft < 0)
-        return fail();
+        return end(Outcome::unanswered);
     nextProbeAt += period;
     setDeadline(nextProbeAt);
     // A slow device's answer to an earlier probe is as good as one to this probe.

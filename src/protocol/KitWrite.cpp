@@ -40,7 +40,7 @@ ExchangeStep KitWrite::answer(const juce::uint8* payload, size_t size, juce::uin
     if (command != awaitedCommand() && !kitReadAnswer)
         return waitOn();
     if (!isAccepted(payload))
-        return fail();
+        return end(Outcome::refused);
 
     if (kitReadAnswer) // store the edit-buffer kit it carries, from the modality step on
     {

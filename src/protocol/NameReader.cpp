@@ -37,7 +37,7 @@ juce::MidiMessage NameReader::nextRequest()
 ExchangeStep NameReader::timeUp(juce::int64)
 {
     if (++ticks > silentTicksAllowed)
-        return fail();
+        return end(Outcome::unanswered);
     nextTick += Timeouts::nameReadTickMs;
     setDeadline(nextTick);
     return waitOn();

@@ -37,7 +37,7 @@ ExchangeStep PatternReader::answer(const juce::uint8* payload, size_t size, juce
         return waitOn();
 
     if (!isAccepted(payload) || size < 6)
-        return fail();
+        return end(Outcome::refused);
 
     juce::MemoryBlock data(payload + 6, size - 6);
     if (current == 0)

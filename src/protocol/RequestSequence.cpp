@@ -37,22 +37,16 @@ ExchangeStep RequestSequence::repeat(juce::MidiMessage message)
 ExchangeStep RequestSequence::waitOn() const
 {
     ExchangeStep step;
-    step.ended = ended;
-    if (!ended)
+    step.ended = hasEnded();
+    if (!hasEnded())
         step.deadline = deadline;
     return step;
 }
 
-ExchangeStep RequestSequence::succeed()
+ExchangeStep RequestSequence::end(Outcome how)
 {
-    succeeded = !ended;
-    ended = true;
-    return waitOn();
-}
-
-ExchangeStep RequestSequence::fail()
-{
-    ended = true;
+    if (!hasEnded())
+        outcome = how;
     return waitOn();
 }
 
@@ -65,17 +59,17 @@ ExchangeStep RequestSequence::handedOver(int id, juce::uint64 mark, juce::int64)
 
 ExchangeStep RequestSequence::dropped(int, juce::int64)
 {
-    return fail();
+    return end(Outcome::unanswered);
 }
 
 ExchangeStep RequestSequence::timeUp(juce::int64)
 {
-    return fail();
+    return end(Outcome::unanswered);
 }
 
 ExchangeStep RequestSequence::stop(juce::int64, StopCause)
 {
-    return fail();
+    return end(Outcome::stopped);
 }
 
 bool RequestSequence::arrivedSinceLastSend(juce::uint64 arrival) const noexcept
@@ -86,7 +80,7 @@ bool RequestSequence::arrivedSinceLastSend(juce::uint64 arrival) const noexcept
 bool RequestSequence::isReplyTo(const juce::uint8* payload, size_t size, juce::uint64 arrival, int command,
                                 size_t minimumSize) const noexcept
 {
-    return !ended && arrivedSinceLastSend(arrival) && size >= juce::jmax<size_t>(2, minimumSize) &&
+    return !hasEnded() && arrivedSinceLastSend(arrival) && size >= juce::jmax<size_t>(2, minimumSize) &&
            !isNotificationCommand(payload[0]) && payload[1] == command;
 }
 

@@ -9,8 +9,8 @@ namespace Quorvel::ZEPH
 /**
     The ground of the request exchanges (reads, writes, the probe): one message out at a time, a clock for the whole
     exchange started with the first, and answers taken only when they arrived after the MIDI driver took the latest
-    message, so that a duplicate or the late answer to an earlier request is never this one's. It ends once, as a
-    success or not; a stop or a time-up ends it unanswered.
+    message, so that a duplicate or the late answer to an earlier request is never this one's. It ends once, with
+    its outcome.
 */
 class RequestSequence : public ExchangeSequence
 {
@@ -21,10 +21,25 @@ public:
     ExchangeStep timeUp(juce::int64 nowMs) override;
     ExchangeStep stop(juce::int64 nowMs, StopCause cause) override;
 
+    /** How a request ends. */
+    enum class Outcome
+    {
+        underWay,
+        /** Every awaited answer came and was accepted. */
+        answered,
+        /** The device refused, or answered with less than such an answer holds. */
+        refused,
+        /** An answer did not come in time, or a message never went out. */
+        unanswered,
+        /** Stopped before it could end. */
+        stopped
+    };
+
+    [[nodiscard]] Outcome getOutcome() const noexcept { return outcome; }
     /** Whether the exchange has ended. */
-    [[nodiscard]] bool hasEnded() const noexcept { return ended; }
-    /** Whether it ended as a success: every awaited answer came and was accepted. */
-    [[nodiscard]] bool hasSucceeded() const noexcept { return succeeded; }
+    [[nodiscard]] bool hasEnded() const noexcept { return outcome != Outcome::underWay; }
+    /** Whether it ended answered: every awaited answer came and was accepted. */
+    [[nodiscard]] bool hasSucceeded() const noexcept { return outcome == Outcome::answered; }
 
 protected:
     /** clockMs: the exchange's bound, from its first message on. */
@@ -38,10 +53,10 @@ protected:
     [[nodiscard]] ExchangeStep repeat(juce::MidiMessage message);
     /** Nothing to do: the exchange waits on, with its deadline. */
     [[nodiscard]] ExchangeStep waitOn() const;
-    /** Ends the exchange as a success; store the results first. */
-    [[nodiscard]] ExchangeStep succeed();
-    /** Ends the exchange unanswered or refused. */
-    [[nodiscard]] ExchangeStep fail();
+    /** Ends the exchange answered; store the results first. */
+    [[nodiscard]] ExchangeStep succeed() { return end(Outcome::answered); }
+    /** Ends the exchange, unless it has ended already. */
+    [[nodiscard]] ExchangeStep end(Outcome how);
     /** Moves the deadline (a clock that ticks rather than runs once). */
     void setDeadline(juce::int64 atMs) noexcept { deadline = atMs; }
 
@@ -64,7 +79,7 @@ private:
     /** How many messages had arrived when the driver took the latest message; none until it has. */
     std::optional<juce::uint64> latestMark;
     std::optional<juce::int64> deadline;
-    bool ended = false, succeeded = false;
+    Outcome outcome = Outcome::underWay;
 };
 
 } // namespace Quorvel::ZEPH

@@ -25,7 +25,7 @@ ExchangeStep StateRead::answer(const juce::uint8* payload, size_t size, juce::ui
         !echoesArguments(payload, size, firstArgument, secondArgument))
         return waitOn();
     if (!isAccepted(payload) || size < minimumAnswer)
-        return fail();
+        return end(Outcome::refused);
     data = juce::MemoryBlock(payload + 4, size - 4);
     return succeed();
 }

@@ -34,13 +34,22 @@ std::string hex(const juce::MemoryBlock& block)
     return text;
 }
 
-/** What a sequence holds once it has ended, in words: "ok" or "failed", then its outcome's data. */
+/** What a sequence holds once it has ended, in words: "ok" and its data, or how it ended otherwise. */
 std::string outcome(RequestSequence& sequence)
 {
-    if (!sequence.hasEnded())
+    switch (sequence.getOutcome())
+    {
+    case RequestSequence::Outcome::underWay:
         return "running";
-    if (!sequence.hasSucceeded())
-        return "failed";
+    case RequestSequence::Outcome::refused:
+        return "refused";
+    case RequestSequence::Outcome::unanswered:
+        return "unanswered";
+    case RequestSequence::Outcome::stopped:
+        return "stopped";
+    case RequestSequence::Outcome::answered:
+        break;
+    }
     std::string text = "ok";
     if (auto* read = dynamic_cast<StateRead*>(&sequence))
         text += " " + hex(read->getData());
@@ -105,16 +114,19 @@ TEST(RequestSequences, StateReadsTakeOnlyTheirOwnFreshAnswer)
          "ok 01 02"},
         {"the song read's refusal, which echoes its own arguments, is not the kit's", make<KitReader>(),
          "01 37 04 00; 00 37 00 00 01 02", "[37 00 00] <01 37 04 00 <00 37 00 00 01 02", "ok 01 02"},
-        {"a refusal ends the read without data", make<KitReader>(), "01 37 00 00", "[37 00 00] <01 37 00 00", "failed"},
+        {"a refusal ends the read without data", make<KitReader>(), "01 37 00 00", "[37 00 00] <01 37 00 00",
+         "refused"},
         {"a refusal that carries no arguments is the read's too", make<KitReader>(), "01 37", "[37 00 00] <01 37",
-         "failed"},
+         "refused"},
         {"an accepted answer too short to carry a kit fails", make<KitReader>(), "00 37 00 00 05",
-         "[37 00 00] <00 37 00 00 05", "failed"},
+         "[37 00 00] <00 37 00 00 05", "refused"},
         {"a notice is never an answer", make<KitReader>(), "34 37 00 00 01 02; t",
-         "[37 00 00] <34 37 00 00 01 02 (time up)", "failed"},
+         "[37 00 00] <34 37 00 00 01 02 (time up)", "unanswered"},
         {"an answer that came before the driver took the read is not its answer", make<KitReader>(),
          "hold; 00 37 00 00 01 02; h; +4999", "[37 00 00] <00 37 00 00 01 02", "running"},
-        {"the read gives up when its clock runs out", make<KitReader>(), "+4999; +1", "[37 00 00] (time up)", "failed"},
+        {"the read gives up when its clock runs out", make<KitReader>(), "+4999; +1", "[37 00 00] (time up)",
+         "unanswered"},
+        {"a stop ends it at once", make<KitReader>(), "+100; stop", "[37 00 00] (stop)", "stopped"},
         {"the song read takes its count at least", make<SongReader>(), "00 37 04 00 03", "[37 04 00] <00 37 04 00 03",
          "ok 03"},
     };
@@ -143,9 +155,9 @@ TEST(RequestSequences, PatternReadAsksBlockByBlockAndSkipsAbsentTracks)
          "<00 37 03 0C 00 00 12",
          "ok |AA | | | | | | | | | | | |12"},
         {"a refusal of the block asked for ends the read", make<PatternReader>(0xFFF),
-         "00 37 03 00 00 02 AA; 01 37 03 01", "[37 03 00] <00 37 03 00 00 02 AA [37 03 01] <01 37 03 01", "failed"},
+         "00 37 03 00 00 02 AA; 01 37 03 01", "[37 03 00] <00 37 03 00 00 02 AA [37 03 01] <01 37 03 01", "refused"},
         {"one clock for the whole read", make<PatternReader>(0xFFF), "+9000; 00 37 03 00 00 02 AA; +999; +1",
-         "[37 03 00] <00 37 03 00 00 02 AA [37 03 01] (time up)", "failed"},
+         "[37 03 00] <00 37 03 00 00 02 AA [37 03 01] (time up)", "unanswered"},
     };
     for (const auto& row : rows)
         play(row);
@@ -167,15 +179,15 @@ TEST(RequestSequences, GlobalSettingsAreReadInAChainOnOneClock)
          "ok -1 0 0 0 0 0 0"},
         {"a short answer later in the chain waits for the clock", make<GlobalSettingsReader>(),
          "00 22 00 01 02; 00 22 00 05 01; 00 22 00 08; +4999; +1",
-         "[22 00 01] <00 22 00 01 02 [22 00 05] <00 22 00 05 01 [22 00 08] <00 22 00 08 (time up)", "failed"},
+         "[22 00 01] <00 22 00 01 02 [22 00 05] <00 22 00 05 01 [22 00 08] <00 22 00 08 (time up)", "unanswered"},
         {"a refusal ends the read at once", make<GlobalSettingsReader>(), "00 22 00 01 02; 01 22 00 05 01",
-         "[22 00 01] <00 22 00 01 02 [22 00 05] <01 22 00 05 01", "failed"},
+         "[22 00 01] <00 22 00 01 02 [22 00 05] <01 22 00 05 01", "refused"},
         {"a narrow write after the settings modality", make<GlobalSettingWrite>(0x0C, 2, false), "00 11; 00 21",
          "[11 01 05] <00 11 [21 00 0C 02] <00 21", "ok"},
         {"a wide write", make<GlobalSettingWrite>(0x0C, 200, true), "00 11; 00 21",
          "[11 01 05] <00 11 [21 20 0C 01 48] <00 21", "ok"},
         {"a refused modality writes nothing", make<GlobalSettingWrite>(0x02, 1, false), "01 11", "[11 01 05] <01 11",
-         "failed"},
+         "refused"},
         {"a write answer before the write went out is not its answer", make<GlobalSettingWrite>(0x08, 1, false),
          "00 21; 00 11; 00 21", "[11 01 05] <00 21 <00 11 [21 00 08 01] <00 21", "ok"},
     };
@@ -192,9 +204,9 @@ TEST(RequestSequences, WritesWaitForTheirOwnAcknowledgement)
          "00 11; 00 28; 00 28", "[11 01 0A] <00 11 [28 00 05 00 01 02 03] <00 28 [28 01 05 00 41 0D 0A 42] <00 28",
          "ok 01 02 03"},
         {"a refused modality ends the store", make<KitWrite>(5, juce::String(), kit), "01 11", "[11 01 0A] <01 11",
-         "failed"},
+         "refused"},
         {"a refused kit ends the store", make<KitWrite>(5, juce::String("N"), kit), "00 11; 01 28",
-         "[11 01 0A] <00 11 [28 00 05 00 01 02 03] <01 28", "failed"},
+         "[11 01 0A] <00 11 [28 00 05 00 01 02 03] <01 28", "refused"},
         {"each step takes only the answer it waits for: a 28 before the kit, a second 11",
          make<KitWrite>(5, juce::String(), kit), "00 28; 00 11; 00 11; 00 28",
          "[11 01 0A] <00 28 <00 11 [28 00 05 00 01 02 03] <00 11 <00 28", "ok 01 02 03"},
@@ -216,9 +228,9 @@ TEST(RequestSequences, WritesWaitForTheirOwnAcknowledgement)
          "00 28; 00 36", "[36 03 1C 00 00 00 00] <00 28 <00 36", "ok"},
         {"a pattern name", make<PatternNameWrite>(3, juce::String("Beat")), "00 28", "[28 02 03 00 42 65 61 74] <00 28",
          "ok"},
-        {"a refused song write", make<SongWrite>(kit), "01 36", "[36 04 00 01 02 03] <01 36", "failed"},
+        {"a refused song write", make<SongWrite>(kit), "01 36", "[36 04 00 01 02 03] <01 36", "refused"},
         {"an unanswered write gives up with its clock", make<SongWrite>(kit), "+5000", "[36 04 00 01 02 03] (time up)",
-         "failed"},
+         "unanswered"},
     };
     for (const auto& row : rows)
         play(row);
@@ -233,12 +245,12 @@ TEST(RequestSequences, TheNameReadAsksSlotBySlotAndEndsAfterSixSilentTicks)
          "<00 29 02 09 00 59 59 [29 02 04 00] <00 29 01 03 00 5A 5A 5A",
          "running"},
         {"six silent ticks end it", make<NameReader>(2), "+5999; +1",
-         "[29 02 01 00] (time up) (time up) (time up) (time up) (time up) (time up)", "failed"},
+         "[29 02 01 00] (time up) (time up) (time up) (time up) (time up) (time up)", "unanswered"},
         {"an answer resets the silent ticks, not their rhythm", make<NameReader>(2),
          "+1500; 00 29 02 01 00 41 42 00; +5499; +1",
          "[29 02 01 00] (time up) <00 29 02 01 00 41 42 00 [29 02 02 00] (time up) (time up) (time up) (time up) "
          "(time up) (time up)",
-         "failed"},
+         "unanswered"},
     };
     for (const auto& row : rows)
         play(row);
@@ -282,7 +294,7 @@ TEST(RequestSequences, TheProbeAsksOnceAPeriodUntilTheIdentityComes)
          "<00 14 02 09",
          "ok 09"},
         {"36 probes a period apart, then the probe gives up", make<IdentityProbe>(1000), "+36000", silentWire.c_str(),
-         "failed"},
+         "unanswered"},
     };
     for (const auto& row : rows)
         play(row);

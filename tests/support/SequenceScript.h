@@ -1,5 +1,7 @@
 #pragma once
 
+#include <protocol/ExchangeSequence.h>
+
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <deque>
@@ -62,6 +64,7 @@ inline std::vector<juce::uint8> hexBytes(const std::string& text)
    message as soon as it is sent
       "+N"     N milliseconds pass; a deadline passed on the way is handed in as a time-up
       "t"      time passes to the deadline, and the time-up is handed in
+      "stop"   the exchange is stopped (the program closing), where the sequence can be
     The log: each message sent in a word, each answer as "<" and its payload, "(surplus)" after one dropped.
     Every step the sequence returns passes watch first, if set.
 */
@@ -116,6 +119,14 @@ public:
                 handOne();
             else if (token == "t")
                 passTo(deadline.value_or(now));
+            else if (token == "stop")
+            {
+                if constexpr (canStop<Sequence>(0))
+                {
+                    log.emplace_back("(stop)");
+                    take(sequence.stop(now, Quorvel::ZEPH::StopCause::closing));
+                }
+            }
             else if (token[0] == '+')
                 passTo(now + std::stoi(token.substr(1)));
             else
@@ -154,6 +165,17 @@ private:
     }
     template <typename S>
     static constexpr bool hasSurplus(...)
+    {
+        return false;
+    }
+    template <typename S>
+    static constexpr auto canStop(int)
+        -> decltype(std::declval<S&>().stop(juce::int64{}, Quorvel::ZEPH::StopCause{}), bool())
+    {
+        return true;
+    }
+    template <typename S>
+    static constexpr bool canStop(...)
     {
         return false;
     }
