@@ -21,7 +21,8 @@ bool ZEPHDrum::startUpload(std::function<void(float)> progress, std::function<vo
 
     // The journal names every chosen preset before the first message goes, and loses each one as it is confirmed.
     auto journal = std::make_shared<UploadJournal>(folder.getChildFile(UploadRecord::fileName));
-    if (!journal->begin(plan->getPresets(), midiInputDeviceName, midiOutputDeviceName))
+    if (journal->begin(plan->getPresets(), midiInputDeviceName, midiOutputDeviceName) ==
+        UploadJournal::Kept::notWritten)
         ProgramLog::writeRecordNotSaved(folder.getChildFile(ProgramLog::fileName), journal->getFile());
 
     UploadExchange::Reports reports;
@@ -38,7 +39,7 @@ bool ZEPHDrum::startUpload(std::function<void(float)> progress, std::function<vo
         setBusy(false, {}, 0.0f);
         auto result = outcome;
         const auto log = folder.getChildFile(ProgramLog::fileName);
-        if (!journal->end(result))
+        if (journal->end(result) == UploadJournal::Kept::notWritten)
         {
             result.recordNotSaved = true;
             ProgramLog::writeRecordNotSaved(log, journal->getFile());

@@ -18,7 +18,8 @@ UploadJournal::~UploadJournal()
     writeNow();
 }
 
-bool UploadJournal::begin(const juce::Array<int>& chosen, const juce::String& inputPort, const juce::String& outputPort)
+UploadJournal::Kept UploadJournal::begin(const juce::Array<int>& chosen, const juce::String& inputPort,
+                                         const juce::String& outputPort)
 {
     {
         const juce::ScopedLock sl(recordLock);
@@ -32,7 +33,7 @@ bool UploadJournal::begin(const juce::Array<int>& chosen, const juce::String& in
         written = writeNow();
     }
     startThread();
-    return written;
+    return written ? Kept::onFile : Kept::notWritten;
 }
 
 void UploadJournal::confirm(int preset)
@@ -45,7 +46,7 @@ void UploadJournal::confirm(int preset)
     wake.signal();
 }
 
-bool UploadJournal::end(const UploadResult& result)
+UploadJournal::Kept UploadJournal::end(const UploadResult& result)
 {
     signalThreadShouldExit();
     wake.signal();
@@ -58,7 +59,7 @@ bool UploadJournal::end(const UploadResult& result)
     const juce::ScopedLock sl(writeLock);
     const bool written = writeNow();
     const juce::ScopedLock rl(recordLock);
-    return written && !writeFailed;
+    return written && !writeFailed ? Kept::onFile : Kept::notWritten;
 }
 
 void UploadJournal::run()

@@ -20,14 +20,22 @@ public:
     /** Writes what is pending and stops its thread. */
     ~UploadJournal() override;
 
-    /** Adds the chosen presets (all 100 when empty) to the record on file and writes it at once; false when it
-        could not be written. */
-    bool begin(const juce::Array<int>& chosen, const juce::String& inputPort, const juce::String& outputPort);
+    /** Whether the record on file says what the journal was told. */
+    enum class Kept
+    {
+        /** Every write so far reached the file. */
+        onFile,
+        /** A write failed: no later run can rely on the record. */
+        notWritten
+    };
+
+    /** Adds the chosen presets (all 100 when empty) to the record on file and writes it at once. */
+    Kept begin(const juce::Array<int>& chosen, const juce::String& inputPort, const juce::String& outputPort);
     /** The device confirmed preset; written soon, on the journal's thread. Any thread. */
     void confirm(int preset);
-    /** The upload ended: writes the record (or deletes it when nothing remains) after any pending write; false
-        when it could not be written, or when a write during the upload failed. */
-    bool end(const UploadResult& result);
+    /** The upload ended: writes the record (or deletes it when nothing remains) after any pending write; not
+        written when that write failed, or any write during the upload did. */
+    Kept end(const UploadResult& result);
 
     [[nodiscard]] const juce::File& getFile() const noexcept { return file; }
 
