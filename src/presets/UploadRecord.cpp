@@ -205,15 +205,13 @@ juce::String UploadRecord::describeStop() const
     const auto exchange = result.describeExchange();
     switch (result.ending)
     {
-    case Ending::notConfirmed:
-        return ": the ZEPH Drum did not confirm " + exchange + ".";
-    case Ending::refused:
-        return ": the ZEPH Drum refused " + exchange + ".";
     case Ending::silentAfterFailure:
-        return ": the ZEPH Drum did not confirm " + exchange + " and did not answer again.";
+        return ": " + result.describeCause(exchange).dropLastCharacters(1) + " and did not answer again.";
+    case Ending::notConfirmed:
+    case Ending::refused:
     case Ending::driverStalled:
     case Ending::portsGone:
-        return ": " + result.describeCause();
+        return ": " + result.describeCause(exchange);
     case Ending::stopped:
         return " " + UploadResult::describeStop(stopCause) + ".";
     case Ending::succeeded:

@@ -115,8 +115,9 @@ struct UploadResult
         return "no exchange";
     }
 
-    /** Why the exchange failed, to follow "Preset 41 failed at pattern block 5: ". */
-    [[nodiscard]] juce::String describeCause() const
+    /** Why the exchange failed, of what (the exchange, or "it" after "Preset 41 failed at pattern block 5: "):
+        "the ZEPH Drum refused it." */
+    [[nodiscard]] juce::String describeCause(const juce::String& what = "it") const
     {
         switch (ending)
         {
@@ -125,14 +126,14 @@ struct UploadResult
         case Ending::driverStalled:
             return stuckDriverCause;
         case Ending::refused:
-            return "the ZEPH Drum refused it.";
+            return "the ZEPH Drum refused " + what + ".";
         case Ending::succeeded:
         case Ending::notConfirmed:
         case Ending::silentAfterFailure:
         case Ending::stopped:
             break;
         }
-        return "the ZEPH Drum did not confirm it.";
+        return "the ZEPH Drum did not confirm " + what + ".";
     }
 
     /** The failure in one sentence: "Preset 41 failed at pattern block 5: the ZEPH Drum did not confirm it.", or
