@@ -11,22 +11,6 @@ using Quorvel::ZEPH::PresetWrite;
 
 namespace
 {
-UploadResult::Exchange exchangeFor(PresetWrite::Exchange exchange)
-{
-    switch (exchange)
-    {
-    case PresetWrite::Exchange::patternBlock:
-        return UploadResult::Exchange::patternBlock;
-    case PresetWrite::Exchange::kitModality:
-    case PresetWrite::Exchange::kitWrite:
-        return UploadResult::Exchange::kitWrite;
-    case PresetWrite::Exchange::openingModality:
-    case PresetWrite::Exchange::closingModality:
-        break;
-    }
-    return UploadResult::Exchange::modality;
-}
-
 UploadPlan::Content factoryContent(int preset)
 {
     return {FactoryCatalogue::patternBlocks(preset), FactoryCatalogue::kit(preset)};
@@ -167,7 +151,7 @@ UploadPlan::Step UploadPlan::confirm(juce::int64 nowMs)
 UploadPlan::Step UploadPlan::presetFailed(const PresetWrite::Outcome& outcome, juce::int64 nowMs)
 {
     const auto result =
-        UploadResult::failure(presets[index], exchangeFor(outcome.exchange), outcome.block,
+        UploadResult::failure(presets[index], outcome.exchange, outcome.block,
                               outcome.kind == PresetWrite::Outcome::Kind::refused ? UploadResult::Ending::refused
                                                                                   : UploadResult::Ending::notConfirmed);
     // What went wrong first is what is reported if the retries do not heal it; the retries are told as they come.

@@ -35,12 +35,9 @@ public:
     /** How many times the window and the command line store a failed preset again unless told otherwise. */
     static constexpr int defaultRetries = 2;
 
-    /** What the driver does after an event, and what it tells. */
-    struct Step
+    /** What the driver does after an event: a sequence's step, and what the upload tells. */
+    struct Step : Quorvel::ZEPH::SequenceStep
     {
-        std::vector<Quorvel::ZEPH::OutgoingMessage> send;
-        /** When to hand in timeUp(); none while nothing is awaited. */
-        std::optional<juce::int64> deadline;
         /** A preset this event confirmed stored, and the progress that goes with it. */
         std::optional<int> stored;
         float progress = 0.0f;

@@ -42,10 +42,12 @@ bool fromText(const juce::String& text, juce::Array<int>& presets)
     return true;
 }
 
+/** The file names an exchange as an owner is told of it: a modality request, a pattern block or the kit write. A
+    name read back is the first exchange that bears it. */
 const std::pair<UploadResult::Exchange, const char*> exchangeNames[] = {
-    {UploadResult::Exchange::modality, "modality"},
-    {UploadResult::Exchange::patternBlock, "patternBlock"},
-    {UploadResult::Exchange::kitWrite, "kitWrite"},
+    {UploadResult::Exchange::openingModality, "modality"},  {UploadResult::Exchange::closingModality, "modality"},
+    {UploadResult::Exchange::patternBlock, "patternBlock"}, {UploadResult::Exchange::kitWrite, "kitWrite"},
+    {UploadResult::Exchange::kitModality, "kitWrite"},
 };
 
 /** How the record names an ending in its file; a stop is named by its cause. */
@@ -163,7 +165,7 @@ std::optional<UploadRecord> UploadRecord::fromTree(const juce::ValueTree& tree)
     {
         const auto exchange = Reader::text(tree, "Exchange", {});
         for (const auto& [kind, name] : exchangeNames)
-            if (exchange == name)
+            if (exchange == name && record.failedExchange == UploadResult::Exchange::none)
                 record.failedExchange = kind;
         if (record.failedExchange == UploadResult::Exchange::none)
             return std::nullopt;

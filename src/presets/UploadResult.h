@@ -1,6 +1,7 @@
 #pragma once
 
 #include <protocol/ExchangeSequence.h>
+#include <protocol/PresetWrite.h>
 
 #include <juce_core/juce_core.h>
 
@@ -19,14 +20,8 @@ struct UploadResult
     static constexpr const char* stuckDriverCause =
         "the MIDI driver stopped taking messages. Unplug the ZEPH Drum, plug it in again, then resume.";
 
-    /** The exchange of a preset that the device did not confirm. */
-    enum class Exchange
-    {
-        none,
-        modality,
-        patternBlock,
-        kitWrite
-    };
+    /** The exchange of a preset that the device did not confirm, as the preset write names it. */
+    using Exchange = Quorvel::ZEPH::PresetWrite::Exchange;
 
     /** How an upload ended: stored, failed (and why), or stopped. */
     enum class Ending
@@ -103,10 +98,13 @@ struct UploadResult
     {
         switch (failedExchange)
         {
-        case Exchange::modality:
+        case Exchange::openingModality:
+        case Exchange::closingModality:
             return "the modality request";
         case Exchange::patternBlock:
             return failedBlock >= 0 ? "pattern block " + juce::String(failedBlock) : "the pattern store";
+        // The kit's own modality request is part of writing the kit, as far as an owner can tell.
+        case Exchange::kitModality:
         case Exchange::kitWrite:
             return "the kit write";
         case Exchange::none:

@@ -29,9 +29,11 @@ namespace Quorvel::ZEPH
 class PresetWrite
 {
 public:
-    /** Where in the preset something happened. */
+    /** Where in the preset something happened, in the order the exchanges go out; none where no exchange is
+        meant (an upload that was stopped, or stored everything). */
     enum class Exchange
     {
+        none,
         openingModality,
         patternBlock,
         kitModality,
@@ -60,12 +62,9 @@ public:
         juce::uint64 closingArrival = 0;
     };
 
-    /** What the driver does after an event. */
-    struct Step
+    /** What the plan does after an event: a sequence's step, and what the preset reports. */
+    struct Step : SequenceStep
     {
-        std::vector<OutgoingMessage> send;
-        /** When to hand in timeUp() (ms on the driver's clock); none while nothing is awaited. */
-        std::optional<juce::int64> deadline;
         /** Set once, when the preset has ended. */
         std::optional<Outcome> outcome;
         /** How long the answer credited by this event took, for learning the device's pace. */

@@ -83,7 +83,7 @@ TEST(UploadRecord, AJournalOfWhatIsStillToStoreThroughRunAfterRun)
               fiveAndFortyOneOn,
               "Stopped at preset 5: the ZEPH Drum refused the kit write. Presets 1 to 4, 6 to 40 are stored; 5, 41 "
               "to 100 remain."},
-             {resumeAfterTwo, fiveAnd41To59, failure(60, Exchange::modality, -1), range(60, 100),
+             {resumeAfterTwo, fiveAnd41To59, failure(60, Exchange::closingModality, -1), range(60, 100),
               "Stopped at preset 60: the ZEPH Drum did not confirm the modality request. Presets 1 to 59 are stored; "
               "60 to 100 remain."},
              {range(60, 100), range(60, 100), success, {}, nullptr},

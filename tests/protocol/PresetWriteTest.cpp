@@ -30,6 +30,9 @@ std::string describe(const PresetWrite::Outcome& outcome)
     std::string where;
     switch (outcome.exchange)
     {
+    case PresetWrite::Exchange::none:
+        where = "none";
+        break;
     case PresetWrite::Exchange::openingModality:
         where = "opening M";
         break;
