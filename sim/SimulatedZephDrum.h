@@ -56,6 +56,8 @@ public:
     void holdPortsFor(int ms);
     /** Which threads sent to the device, each once, in order of their first send. */
     [[nodiscard]] std::vector<std::thread::id> sendingThreads() const;
+    /** MIDI's own period for active sensing: at most this long between two. */
+    static constexpr int activeSensingPeriodMs = 300;
     /** Sends active sensing (FE) every periodMs, as many devices do while idle; 0 = never. Not in the trace. */
     void setActiveSensing(int periodMs);
     /** While silent the device still takes requests and acts on them, but its replies are lost. */

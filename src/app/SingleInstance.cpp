@@ -1,5 +1,7 @@
 #include "SingleInstance.h"
 
+#include <protocol/Timeouts.h>
+
 #include <cstring>
 
 namespace Quorvel::ZEPH::Standalone
@@ -8,7 +10,7 @@ namespace Quorvel::ZEPH::Standalone
 namespace
 {
 constexpr const char* raiseRequest = "raise";
-constexpr int pipeTimeoutMs = 2000;
+constexpr int pipeTimeoutMs = Quorvel::ZEPH::Timeouts::secondStartPipeMs;
 
 /** The program's name for this user on this desktop, in characters any lock or pipe name takes. */
 juce::String desktopName(const juce::String& program)

@@ -6,6 +6,7 @@
 
 #include <platform/MidiPortBackend.h>
 #include <platform/RunningMark.h>
+#include <protocol/Timeouts.h>
 #include <toolkit/RepaintFallback.h>
 
 namespace Quorvel::Products::ZEPH
@@ -48,7 +49,10 @@ public:
 #if JUCE_WINDOWS
         // Only Windows can leave a window without vertical blanks (remote sessions, Wine); JUCE's Linux windows
         // run their own blank timer, so there the fallback would only add wake-ups.
-        Brisk::RepaintFallback repaintFallback{*this};
+        Brisk::RepaintFallback repaintFallback{*this,
+                                               {Quorvel::ZEPH::Timeouts::repaintSilenceMs,
+                                                Quorvel::ZEPH::Timeouts::repaintWatchMs,
+                                                Quorvel::ZEPH::Timeouts::framePeriodMs}};
 #endif
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(MainWindow)

@@ -32,9 +32,6 @@ namespace
 using namespace Kitrestore;
 namespace FactoryCatalogue = Quorvel::Products::ZEPH::FactoryCatalogue;
 
-/** How often a device that sends active sensing sends it. */
-constexpr int activeSensingPeriodMs = 300;
-
 void printPortList(const char* heading, const juce::StringArray& names)
 {
     std::cout << heading << "\n";
@@ -190,7 +187,7 @@ int restore(CommandLine options)
         device->setModalityAhead(options.simulatorModalityAhead);
         device->setStuckSend(options.simulatorStuckSend);
         if (options.simulatorActiveSensing)
-            device->setActiveSensing(activeSensingPeriodMs);
+            device->setActiveSensing(zephsim::SimulatedZephDrum::activeSensingPeriodMs);
         zephsim::Faults faults;
         faults.silentFromSlot = options.simulatorFailAt;
         faults.ignoreOnceAtSlot = options.simulatorDropOnce;

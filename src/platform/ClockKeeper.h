@@ -24,16 +24,19 @@ class ClockKeeper final : private juce::Timer
 public:
     /** How often the keeper looks at the clock. */
     static constexpr int checkPeriodMs = Quorvel::ZEPH::Timeouts::clockCheckPeriodMs;
-    /** Checks in a row without a block before the silent clock takes over (well under a second). */
-    static constexpr int quietChecksAllowed = 2;
-    /** Checks between two tries of the real device while the silent clock runs, at first (2 s). */
-    static constexpr int checksBetweenRetries = 10;
-    /** The longest wait between two tries once they keep failing (about 30 s). */
-    static constexpr int maxChecksBetweenRetries = 150;
+    /** Checks in a row without a block before the silent clock takes over. */
+    static constexpr int quietChecksAllowed = Quorvel::ZEPH::Timeouts::clockQuietMs / checkPeriodMs;
+    /** Checks between two tries of the real device while the silent clock runs, at first... */
+    static constexpr int checksBetweenRetries = Quorvel::ZEPH::Timeouts::clockRetryFirstMs / checkPeriodMs;
+    /** ...and at most, once they keep failing. */
+    static constexpr int maxChecksBetweenRetries = Quorvel::ZEPH::Timeouts::clockRetryLongestMs / checkPeriodMs;
     /** Blocks a trial must play before the real device replaces the silent clock. */
     static constexpr int trialBlocksNeeded = 4;
-    /** Checks a trial may take to play them (one second). */
-    static constexpr int trialChecksAllowed = 5;
+    /** Checks a trial may take to play them. */
+    static constexpr int trialChecksAllowed = Quorvel::ZEPH::Timeouts::clockTrialMs / checkPeriodMs;
+    static_assert(quietChecksAllowed == 2 && checksBetweenRetries == 10 && maxChecksBetweenRetries == 150 &&
+                      trialChecksAllowed == 5,
+                  "the keeper's waits are whole numbers of its checks");
 
     /** Watches manager, which must outlive the keeper; the first check runs one period from now. linkBusy tells
         whether a transfer runs, during which no card is tried. */

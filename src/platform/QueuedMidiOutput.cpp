@@ -1,5 +1,6 @@
 #include "QueuedMidiOutput.h"
 
+#include <protocol/Timeouts.h>
 #include <toolkit/RecordRing.h>
 #include <toolkit/Stopwatch.h>
 
@@ -120,7 +121,7 @@ bool QueuedMidiOutput::waitUntilSent(int timeoutMs) const
     {
         if (stopwatch.remainingMs(timeoutMs) == 0)
             return false;
-        juce::Thread::sleep(1);
+        juce::Thread::sleep(Quorvel::ZEPH::Timeouts::catchUpPollMs);
     }
     return true;
 }

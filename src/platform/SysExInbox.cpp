@@ -1,5 +1,6 @@
 #include "SysExInbox.h"
 
+#include <protocol/Timeouts.h>
 #include <toolkit/Stopwatch.h>
 
 #include <vector>
@@ -46,7 +47,7 @@ bool SysExInbox::waitUntilHandled(int timeoutMs) const
     {
         if (stopwatch.remainingMs(timeoutMs) == 0 || !isThreadRunning())
             return false;
-        juce::Thread::sleep(1);
+        juce::Thread::sleep(Quorvel::ZEPH::Timeouts::catchUpPollMs);
     }
     return true;
 }

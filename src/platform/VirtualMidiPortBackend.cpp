@@ -1,5 +1,7 @@
 #include "VirtualMidiPortBackend.h"
 
+#include <protocol/Timeouts.h>
+
 #include <deque>
 #include <vector>
 
@@ -147,7 +149,7 @@ void VirtualMidiPortBackend::State::run()
 
         if (next.input.isEmpty())
         {
-            pending.wait(100);
+            pending.wait(Quorvel::ZEPH::Timeouts::virtualPortIdleWakeMs);
             continue;
         }
 

@@ -2,9 +2,9 @@
 
 /**
     Every wait of the program in one table: how long it waits for the drum machine, its driver and its ports, how
-    often it looks, and the rhythm of its window and its threads. (The toolkit below this table, which knows
-    nothing of the drum machine, keeps the repaint fallback's own periods beside it.) The protocol's numbers are in
-   DeviceProtocol.h; tests may pass shorter or longer waits where a function takes one.
+    often it looks, and the rhythm of its window and its threads. The toolkit, which knows nothing of the drum
+    machine, takes its periods from here as arguments. The protocol's numbers are in DeviceProtocol.h; tests may
+    pass shorter or longer waits where a function takes one.
 */
 namespace Quorvel::ZEPH::Timeouts
 {
@@ -77,6 +77,12 @@ inline constexpr int stalledSendMs = 500;
 
 /** The window's timer: about thirty frames a second. */
 inline constexpr int framePeriodMs = 33;
+/** A display that has reported no vertical blank for this long is painted for, at the window timer's rate... */
+inline constexpr int repaintSilenceMs = 250;
+/** ...and this is how often the window looks whether it has gone silent. */
+inline constexpr int repaintWatchMs = 250;
+/** A second start of the window waits this long for the running one to take its message. */
+inline constexpr int secondStartPipeMs = 2000;
 /** The window offers its port lists only after about seven seconds without a device (210 ticks of its timer): a
     device on its usual ports is found well before. */
 inline constexpr int portsPanelDelayMs = 210 * framePeriodMs;
@@ -95,7 +101,19 @@ inline constexpr int commandLineUploadMs = 24 * 60 * 60 * 1000;
 
 /** While no exchange runs, the exchange driver wakes this often to look for one (a submit wakes it at once). */
 inline constexpr int driverIdleWakeMs = 1000;
-/** How often the sound card's keeper looks whether blocks still come. */
+/** How often the sound card's keeper looks whether blocks still come... */
 inline constexpr int clockCheckPeriodMs = 200;
+/** ...how long it may go without one before the silent clock takes over (well under a second)... */
+inline constexpr int clockQuietMs = 2 * clockCheckPeriodMs;
+/** ...how long the silent clock runs before the sound card is tried again, at first... */
+inline constexpr int clockRetryFirstMs = 2000;
+/** ...and at most, once the tries keep failing (each waits twice as long as the one before)... */
+inline constexpr int clockRetryLongestMs = 30000;
+/** ...and how long a try may take to play its first blocks. */
+inline constexpr int clockTrialMs = 1000;
+/** A thread that waits for another to catch up (the output's sender, the SysEx inbox) looks again this often. */
+inline constexpr int catchUpPollMs = 1;
+/** The virtual ports' delivery thread, with nothing to deliver, wakes this often to look whether it should stop. */
+inline constexpr int virtualPortIdleWakeMs = 100;
 
 } // namespace Quorvel::ZEPH::Timeouts

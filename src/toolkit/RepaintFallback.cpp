@@ -3,12 +3,13 @@
 namespace Quorvel::Brisk
 {
 
-RepaintFallback::RepaintFallback(juce::Component& component)
+RepaintFallback::RepaintFallback(juce::Component& component, Periods rhythm)
     : watched(component)
+    , periods(rhythm)
     , lastBlank(juce::Time::getMillisecondCounter())
     , blanks(&component, [this] { lastBlank = juce::Time::getMillisecondCounter(); })
 {
-    startTimer(watchPeriodMs);
+    startTimer(periods.watchMs);
 }
 
 RepaintFallback::~RepaintFallback()
@@ -18,14 +19,14 @@ RepaintFallback::~RepaintFallback()
 
 bool RepaintFallback::isActive() const noexcept
 {
-    return juce::Time::getMillisecondCounter() - lastBlank > silenceMs;
+    return juce::Time::getMillisecondCounter() - lastBlank > periods.silenceMs;
 }
 
 void RepaintFallback::timerCallback()
 {
     // While the display reports its blanks this only looks now and then; it paints at their rate once they stop.
     const bool active = isActive();
-    const int period = active ? paintPeriodMs : watchPeriodMs;
+    const int period = active ? periods.paintMs : periods.watchMs;
     if (getTimerInterval() != period)
         startTimer(period);
     if (!active)

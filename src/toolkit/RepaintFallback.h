@@ -14,8 +14,19 @@ namespace Quorvel::Brisk
 class RepaintFallback final : private juce::Timer
 {
 public:
+    /** Its rhythm. */
+    struct Periods
+    {
+        /** How long the display may stay silent before this object takes over. */
+        juce::uint32 silenceMs;
+        /** How often it looks whether the display has gone silent, while it has not. */
+        int watchMs;
+        /** How often it paints while the display is silent. */
+        int paintMs;
+    };
+
     /** Watches the window that component is shown in; the component must outlive this object. */
-    explicit RepaintFallback(juce::Component& component);
+    RepaintFallback(juce::Component& component, Periods periods);
     ~RepaintFallback() override;
 
     /** How often its timer runs now: rarely while the display reports blanks, at their rate once it stopped. */
@@ -23,17 +34,11 @@ public:
     /** Whether the display has been silent long enough that this object paints in its place. */
     [[nodiscard]] bool isActive() const noexcept;
 
-    /** How long the display may stay silent before this object takes over. */
-    static constexpr juce::uint32 silenceMs = 250;
-    /** How often it looks whether the display has gone silent, while it has not. */
-    static constexpr int watchPeriodMs = 250;
-    /** How often it paints while the display is silent (about 30 frames a second). */
-    static constexpr int paintPeriodMs = 33;
-
 private:
     void timerCallback() override;
 
     juce::Component& watched;
+    const Periods periods;
     juce::uint32 lastBlank;
     juce::VBlankAttachment blanks;
 
