@@ -103,7 +103,7 @@ void DeviceMirror::retrievePatternState(int trackMask, std::function<void()> whe
     // a read runs are read back right after it.
     if (!patternReadIdle.exchange(false))
     {
-        changedTracks.fetch_or(trackMask & 0xFFF);
+        changedTracks.fetch_or(trackMask & Quorvel::ZEPH::allTracks);
         if (whenEnded)
             whenEnded();
         return;
@@ -136,9 +136,13 @@ void DeviceMirror::applyPatternBlocks(const juce::Array<juce::MemoryBlock>& bloc
 {
     if (!blocks.isEmpty() && blocks.getReference(0).getSize() >= 2)
     {
+        namespace Settings = Quorvel::ZEPH::PatternSettings;
         const auto* settings = static_cast<const juce::uint8*>(blocks.getReference(0).getData());
-        hub.applyDeviceValue("Pattern Length", static_cast<float>(settings[0] - 1) / 63.0f);
-        hub.applyDeviceValue("Swing", static_cast<float>(settings[1] - 50) / 20.0f);
+        hub.applyDeviceValue("Pattern Length",
+                             static_cast<float>(settings[Settings::lengthByte] - Settings::shortestLength) /
+                                 static_cast<float>(Settings::longestLength - Settings::shortestLength));
+        hub.applyDeviceValue("Swing", static_cast<float>(settings[Settings::swingByte] - Settings::leastSwing) /
+                                          static_cast<float>(Settings::mostSwing - Settings::leastSwing));
     }
     content.keepPatternBlocks(blocks, trackMask);
 }
@@ -207,7 +211,7 @@ void DeviceMirror::readStateDeferredByUpload()
     if (next == deferredKit)
         retrieveKitState(std::move(readNext));
     else if (next == deferredPattern)
-        retrievePatternState(0xFFF, std::move(readNext));
+        retrievePatternState(Quorvel::ZEPH::allTracks, std::move(readNext));
     else
         retrieveSongState(std::move(readNext));
 }
@@ -232,14 +236,16 @@ void DeviceMirror::applySongState(const juce::MemoryBlock& record)
         return;
 
     const int count = static_cast<juce::uint8>(record[0]);
-    hub.applyDeviceValue("Song Length", static_cast<float>(count) / 127.0f);
+    hub.applyDeviceValue("Song Length", static_cast<float>(count) / Quorvel::ZEPH::songCountLargest);
     songOrder.set(Quorvel::ZEPH::SongRecord::orderFrom(record));
 }
 
 void DeviceMirror::sendSongState()
 {
     const auto* length = hub.findParameter("Song Length");
-    const int count = length != nullptr ? static_cast<int>(127.0f * length->getValue()) : 0;
+    const int count = length != nullptr
+                          ? static_cast<int>(static_cast<float>(Quorvel::ZEPH::songCountLargest) * length->getValue())
+                          : 0;
     const auto record = Quorvel::ZEPH::SongRecord::build(count, getSongOrder());
     hub.getExchangeDriver().submit(std::make_unique<Quorvel::ZEPH::SongWrite>(record));
 }

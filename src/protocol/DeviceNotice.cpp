@@ -28,7 +28,7 @@ DeviceNotice DeviceNotice::decode(const juce::MemoryBlock& payload)
         if (size == 4 && at(2) == at(3))
             return {Kind::pattern, at(2)};
         if (size == 5)
-            return {Kind::tracks, ((at(4) >> 1) + at(3) * 64) & 0xFFF};
+            return {Kind::tracks, ((at(4) >> 1) + at(3) * 64) & allTracks};
         break;
     case Command::globalChanged:
         if (size == 4 && at(2) == Notice::songMode)

@@ -110,4 +110,19 @@ inline constexpr int songMode = 0x15;
 inline constexpr int tempo = 0x18;
 } // namespace Notice
 
+/** A pattern's tracks as the device names them in a mask: one bit a track, twelve tracks. */
+inline constexpr int allTracks = 0xFFF;
+
+/** A pattern's first block, its settings: the length in steps, then the swing in percent. */
+namespace PatternSettings
+{
+inline constexpr int lengthByte = 0;
+inline constexpr int swingByte = 1;
+inline constexpr int shortestLength = 1, longestLength = 64;
+inline constexpr int leastSwing = 50, mostSwing = 70;
+} // namespace PatternSettings
+
+/** The song record opens with its count of entries, a 7-bit number. */
+inline constexpr int songCountLargest = 127;
+
 } // namespace Quorvel::ZEPH

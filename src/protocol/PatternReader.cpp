@@ -12,7 +12,7 @@ constexpr int lastBlock = 12;
 
 PatternReader::PatternReader(int mask)
     : RequestSequence(Timeouts::patternReadMs)
-    , trackMask(static_cast<unsigned long>(mask & 0xFFF))
+    , trackMask(static_cast<unsigned long>(mask & allTracks))
 {
     blocks.resize(13);
 }
