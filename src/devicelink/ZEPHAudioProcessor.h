@@ -59,6 +59,8 @@ public:
     virtual void controllerReceived(int controllerNumber, int value) { juce::ignoreUnused(controllerNumber, value); }
     /** The folder that holds "Settings.xml". */
     [[nodiscard]] virtual juce::File settingsFolder() = 0;
+    /** The program's log, "Kitrestore.log" in the settings folder. */
+    [[nodiscard]] juce::File logFile();
     /** The probe was answered with this identity data. */
     virtual void deviceIdentified(const juce::MemoryBlock& identity) { juce::ignoreUnused(identity); }
     /** Shows the found state to the user. */

@@ -64,6 +64,11 @@ void ZEPHAudioProcessor::readCommonSettings(const juce::ValueTree& tree)
     applyLinkSettings(settings);
 }
 
+juce::File ZEPHAudioProcessor::logFile()
+{
+    return settingsFolder().getChildFile(Products::ZEPH::ProgramLog::fileName);
+}
+
 void ZEPHAudioProcessor::saveSettingsFile()
 {
     currentLinkSettings(true).save(settingsFolder().getChildFile(settingsFileName));
@@ -83,8 +88,7 @@ void ZEPHAudioProcessor::loadSettingsFile()
         applyLinkSettings(settings);
     if (settingsUnreadable)
     {
-        Products::ZEPH::ProgramLog::writeSettingsUnreadable(folder.getChildFile(Products::ZEPH::ProgramLog::fileName),
-                                                            file);
+        Products::ZEPH::ProgramLog::writeSettingsUnreadable(logFile(), file);
         // The window reads the ports again and says why they are the defaults.
         panelFlags.portsChanged = true;
     }

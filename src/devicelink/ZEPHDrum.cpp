@@ -150,20 +150,20 @@ void ZEPHDrum::setStateInformation(const void* data, int size)
 // What the window's texts do not say about the ports, in the program's log.
 void ZEPHDrum::outputStuck(const juce::String& portName)
 {
-    ProgramLog::writeOutputStuck(settingsFolder().getChildFile(ProgramLog::fileName), portName);
+    ProgramLog::writeOutputStuck(logFile(), portName);
 }
 
 // An input and an output of one name (the usual drum machine) change state together: one line in the log.
 void ZEPHDrum::portUnavailable(const juce::String& portName)
 {
     if (!std::exchange(portLoggedHeld[portName], true))
-        ProgramLog::writePortUnavailable(settingsFolder().getChildFile(ProgramLog::fileName), portName);
+        ProgramLog::writePortUnavailable(logFile(), portName);
 }
 
 void ZEPHDrum::portFreeAgain(const juce::String& portName)
 {
     if (std::exchange(portLoggedHeld[portName], false))
-        ProgramLog::writePortFree(settingsFolder().getChildFile(ProgramLog::fileName), portName);
+        ProgramLog::writePortFree(logFile(), portName);
 }
 
 } // namespace Quorvel::Products::ZEPH

@@ -5,6 +5,7 @@
 #include "DeviceMirror.h"
 #include "ZEPHAudioProcessor.h"
 
+#include <presets/UploadRecord.h>
 #include <presets/UploadResult.h>
 
 namespace Quorvel::Products::ZEPH
@@ -54,6 +55,11 @@ public:
     bool startUpload(std::function<void(float)> progress, std::function<void(const UploadResult&)> completion,
                      juce::Array<int> presets = {}, int retries = 0,
                      std::function<void(const UploadResult&, int)> retrying = {});
+    /** The upload record as the last upload's end left it, before its completion was told: what the file holds,
+        unless it could not be written. Any thread. */
+    [[nodiscard]] UploadRecord getEndedRecord() const;
+    /** The upload record's file in the settings folder. */
+    [[nodiscard]] juce::File recordFile() { return settingsFolder().getChildFile(UploadRecord::fileName); }
     /** True while an upload runs; any thread. */
     [[nodiscard]] bool isUploading() const noexcept { return uploadInProgress.load(); }
     [[nodiscard]] bool isTransferRunning() const override { return isUploading() || isBusy(); }
@@ -77,6 +83,8 @@ private:
     /** Where Settings.xml, the log and the upload record are kept. */
     const juce::File filesFolder;
     EditorFactory editorFactory;
+    mutable juce::CriticalSection endedRecordLock;
+    UploadRecord endedRecord; // under endedRecordLock
     /** During an upload, notices start no reads: a read's reply could reach the upload's exchanges. */
     std::atomic<bool> uploadInProgress{false};
     std::atomic<juce::uint64> uploadTicket{0}; // the running upload's exchange, 0 when none; for stops from any thread

@@ -10,6 +10,12 @@
 namespace Quorvel::Products::ZEPH
 {
 
+UploadRecord ZEPHDrum::getEndedRecord() const
+{
+    const juce::ScopedLock sl(endedRecordLock);
+    return endedRecord;
+}
+
 bool ZEPHDrum::startUpload(std::function<void(float)> progress, std::function<void(const UploadResult&)> completion,
                            juce::Array<int> presets, int retries,
                            std::function<void(const UploadResult&, int)> retrying)
@@ -17,13 +23,13 @@ bool ZEPHDrum::startUpload(std::function<void(float)> progress, std::function<vo
     if (uploadInProgress.exchange(true))
         return false;
     auto plan = std::make_unique<UploadPlan>(presets, retries);
-    const auto folder = settingsFolder();
+    const auto log = logFile();
 
     // The journal names every chosen preset before the first message goes, and loses each one as it is confirmed.
-    auto journal = std::make_shared<UploadJournal>(folder.getChildFile(UploadRecord::fileName));
+    auto journal = std::make_shared<UploadJournal>(recordFile());
     if (journal->begin(plan->getPresets(), midiInputDeviceName, midiOutputDeviceName) ==
         UploadJournal::Kept::notWritten)
-        ProgramLog::writeRecordNotSaved(folder.getChildFile(ProgramLog::fileName), journal->getFile());
+        ProgramLog::writeRecordNotSaved(log, journal->getFile());
 
     UploadExchange::Reports reports;
     reports.stored = [journal](int preset)
@@ -34,15 +40,18 @@ bool ZEPHDrum::startUpload(std::function<void(float)> progress, std::function<vo
     reports.retrying = std::move(retrying);
     // The ports as the upload starts on them: by its end they may have gone.
     const auto portsLine = ProgramLog::describePorts(midiInputDeviceName, midiOutputDeviceName);
-    reports.completion = [this, folder, journal, portsLine, report = std::move(completion)](const UploadResult& outcome)
+    reports.completion = [this, log, journal, portsLine, report = std::move(completion)](const UploadResult& outcome)
     {
         setBusy(false, {}, 0.0f);
         auto result = outcome;
-        const auto log = folder.getChildFile(ProgramLog::fileName);
         if (journal->end(result) == UploadJournal::Kept::notWritten)
         {
             result.recordNotSaved = true;
             ProgramLog::writeRecordNotSaved(log, journal->getFile());
+        }
+        {
+            const juce::ScopedLock sl(endedRecordLock);
+            endedRecord = journal->getRecord();
         }
         if (result.succeeded())
             ProgramLog::writeUploadFinished(log, result, portsLine);

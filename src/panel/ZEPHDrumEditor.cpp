@@ -239,7 +239,7 @@ void ZEPHDrumEditor::showDeviceFound()
     messageLabel.setText(drum.getFoundText(), juce::dontSendNotification);
 
     // The last upload stopped part way (this run or an earlier one): say where, and offer to go on.
-    const auto file = drum.settingsFolder().getChildFile(UploadRecord::fileName);
+    const auto file = drum.recordFile();
     const auto record = UploadRecord::load(file);
     if (record.has_value())
         showDetail("Last upload: " + record->describe());

@@ -3,6 +3,7 @@
 #include "CustomLookAndFeel.h"
 #include "SettingsComponent.h"
 
+#include <presets/UploadRecord.h>
 #include <presets/UploadResult.h>
 #include <protocol/Timeouts.h>
 #include <toolkit/LambdaButton.h>
@@ -41,8 +42,9 @@ public:
     void showDeviceFound();
     /** Sizes the progress fill (message thread). */
     void showUploadProgress(float fraction);
-    /** Shows the result text; after a failure also where it stopped, and the way back (message thread). */
-    void showUploadResult(const UploadResult& result);
+    /** Shows the result text; after a failure also the record's story of where it stopped, and the way back
+        (message thread). record: as the upload's end left it. */
+    void showUploadResult(const UploadResult& result, const UploadRecord& record);
     /** Asks before the upload of presets (all 100 when empty) replaces their slots, as the upload buttons do;
         starts it when the answer is yes. */
     void askThenUpload(juce::Array<int> presets = {});

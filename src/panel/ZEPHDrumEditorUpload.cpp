@@ -16,7 +16,7 @@ void ZEPHDrumEditor::askThenUpload(juce::Array<int> presets)
     // A resume on other ports than its record's may be on another drum machine, whose slots the record knows nothing
     // of: said first.
     if (!presets.isEmpty())
-        if (const auto record = UploadRecord::load(drum.settingsFolder().getChildFile(UploadRecord::fileName));
+        if (const auto record = UploadRecord::load(drum.recordFile());
             record.has_value() && record->inputPort.isNotEmpty() &&
             !record->inputPort.equalsIgnoreCase(drum.midiInputDeviceName))
             question = "The last upload ran on \"" + record->inputPort + "\"; this ZEPH Drum is on \"" +
@@ -67,13 +67,13 @@ void ZEPHDrumEditor::startUpload(juce::Array<int> presets)
                     }
                 });
         },
-        [panel](const UploadResult& result)
+        [panel, &owner = drum](const UploadResult& result)
         {
             juce::MessageManager::callAsync(
-                [panel, result]
+                [panel, result, record = owner.getEndedRecord()]
                 {
                     if (auto* p = panel.getComponent())
-                        p->showUploadResult(result);
+                        p->showUploadResult(result, record);
                 });
         },
         std::move(presets), UploadPlan::defaultRetries,
@@ -107,7 +107,7 @@ void ZEPHDrumEditor::showUploadProgress(float fraction)
                            frame.getHeight() - 4);
 }
 
-void ZEPHDrumEditor::showUploadResult(const UploadResult& result)
+void ZEPHDrumEditor::showUploadResult(const UploadResult& result, const UploadRecord& record)
 {
     uploadButton.setVisible(false);
     fullUploadButton.setVisible(false);
@@ -126,15 +126,14 @@ void ZEPHDrumEditor::showUploadResult(const UploadResult& result)
 
     // The failure text stays as it is; below it, the record's whole story (where it stopped and why, what is
     // stored and what remains) and the way back. A record that could not be written offers no resume.
-    const auto record = UploadRecord::load(drum.settingsFolder().getChildFile(UploadRecord::fileName));
-    if (!record.has_value() || result.recordNotSaved)
+    if (record.isEmpty() || result.recordNotSaved)
     {
         showDetail(result.describeFailure() + " Where it stopped could not be saved.");
         showUploadButtons({});
         return;
     }
-    showDetail(record->describe());
-    showUploadButtons(record->remainingPresets);
+    showDetail(record.describe());
+    showUploadButtons(record.remainingPresets);
 }
 
 } // namespace Quorvel::Products::ZEPH

@@ -62,6 +62,12 @@ UploadJournal::Kept UploadJournal::end(const UploadResult& result)
     return written && !writeFailed ? Kept::onFile : Kept::notWritten;
 }
 
+UploadRecord UploadJournal::getRecord() const
+{
+    const juce::ScopedLock sl(recordLock);
+    return record;
+}
+
 void UploadJournal::run()
 {
     while (!threadShouldExit())

@@ -38,6 +38,8 @@ public:
     Kept end(const UploadResult& result);
 
     [[nodiscard]] const juce::File& getFile() const noexcept { return file; }
+    /** The record as it stands (after end(), what the file holds unless it could not be written). Any thread. */
+    [[nodiscard]] UploadRecord getRecord() const;
 
 private:
     void run() override;

@@ -47,13 +47,13 @@ void snapshot(juce::Component& panel, const juce::String& name)
 }
 
 /** Leaves the record an upload of all 100 presets leaves when it ends with result. */
-void leaveRecord(const UploadResult& result)
+/** The record an upload of all presets leaves when it ends so. */
+Quorvel::Products::ZEPH::UploadRecord recordAfter(const UploadResult& result)
 {
     Quorvel::Products::ZEPH::UploadRecord record;
     record.begin({}, {}, {});
     record.end(result);
-    const auto folder = Quorvel::Products::ZEPH::ZEPHDrum::defaultSettingsFolder();
-    ASSERT_TRUE(record.save(folder.getChildFile(Quorvel::Products::ZEPH::UploadRecord::fileName)));
+    return record;
 }
 
 } // namespace
@@ -167,7 +167,7 @@ TEST(InstallerPanel, ProgressFillAndResultTexts)
 
     UploadResult success;
     success.ending = Quorvel::Products::ZEPH::UploadResult::Ending::succeeded;
-    panel->showUploadResult(success);
+    panel->showUploadResult(success, recordAfter(success));
     EXPECT_EQ(panel->getStatusText(), "Upload process finished successfully.");
     EXPECT_TRUE(panel->getDetailText().isEmpty());
     EXPECT_FALSE(panel->progressFrame.isVisible());
@@ -179,8 +179,7 @@ TEST(InstallerPanel, ProgressFillAndResultTexts)
     auto failure = UploadResult::failure(41, UploadResult::Exchange::patternBlock, 5);
     for (int n = 1; n <= 40; ++n)
         failure.storedPresets.add(n);
-    leaveRecord(failure);
-    panel->showUploadResult(failure);
+    panel->showUploadResult(failure, recordAfter(failure));
     EXPECT_EQ(panel->getStatusText(), "Upload process failed.\nCheck connection with ZEPH Drum and try again.");
     EXPECT_EQ(panel->getDetailText(), "Stopped at preset 41: the ZEPH Drum did not confirm pattern block 5. "
                                       "Presets 1 to 40 are stored; 41 to 100 remain.");
@@ -311,7 +310,7 @@ TEST(InstallerPanel, AfterARestartTheFoundStateOffersToResumeOrUploadAll)
     for (int n = 1; n <= 40; ++n)
         failure.storedPresets.add(n);
     const auto folder = Quorvel::Products::ZEPH::ZEPHDrum::defaultSettingsFolder();
-    leaveRecord(failure);
+    ASSERT_TRUE(recordAfter(failure).save(folder.getChildFile(Quorvel::Products::ZEPH::UploadRecord::fileName)));
 
     DeviceHarness harness;
     ASSERT_TRUE(harness.startEngine());
