@@ -180,10 +180,10 @@ void DeviceMirror::readOrDefer(int read)
     // when it drains, or this notice finds it ended and drains itself. No read is left waiting for the next upload.
     deferredReads.fetch_or(read);
     if (!uploadRunning())
-        hub.post([this] { readStateDeferredByUpload(); });
+        hub.post([this] { runPendingReads(); });
 }
 
-void DeviceMirror::readStateDeferredByUpload()
+void DeviceMirror::runPendingReads()
 {
     // One read at a time, each started when the one before has ended: their answers share the read command.
     if (uploadRunning() || deferredChainRunning)
@@ -205,7 +205,7 @@ void DeviceMirror::readStateDeferredByUpload()
             [this]
             {
                 deferredChainRunning = false;
-                readStateDeferredByUpload();
+                runPendingReads();
             });
     };
     if (next == deferredKit)

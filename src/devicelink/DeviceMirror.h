@@ -39,9 +39,9 @@ public:
     /** Takes a notice of a change made on the device: kit, pattern, tracks, song and song mode; the others are
         not the mirror's. */
     void noticed(const Quorvel::ZEPH::DeviceNotice& notice);
-    /** Starts the reads that notices asked for while an upload ran, one after another, each once (message
-        thread). */
-    void readStateDeferredByUpload();
+    /** Starts the reads that notices asked for and that wait (held back by an upload, or queued behind a read
+        under way), one after another, each once; while an upload runs it does nothing (message thread). */
+    void runPendingReads();
 
     /** Sends the kit selection (33 n); no answer is awaited. */
     void selectKit(int kitNumber);

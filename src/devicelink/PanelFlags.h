@@ -6,7 +6,7 @@ namespace Quorvel::ZEPH
 {
 
 /**
-    What the hub tells a panel, as flags set from any thread. The panel's timer takes portsChanged (and refreshes
+    What the hub tells a panel, as flags set from any thread. The panel's timer takes settingsChanged (and refreshes
     its settings page) and clears transportChanged and tempoChanged, which it shows nowhere; the others are there
     for a panel that shows more, and for the tests that watch them. Besides these, the hub reaches the panel only
     through calls on the message thread (the poll's found notice, and the progress and result that the upload
@@ -14,8 +14,9 @@ namespace Quorvel::ZEPH
 */
 struct PanelFlags
 {
-    /** The ports, their lists or the MIDI settings changed. */
-    std::atomic<bool> portsChanged{false};
+    /** What the settings page shows changed: the ports or their lists, the channels, the device's global
+        settings as read, or the settings file's defaults stood in. */
+    std::atomic<bool> settingsChanged{false};
     /** A parameter took a value from the device or a controller. */
     std::atomic<bool> parametersChanged{false};
     /** The device started or stopped. */

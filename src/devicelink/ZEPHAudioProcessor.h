@@ -65,8 +65,6 @@ public:
     virtual void deviceIdentified(const juce::MemoryBlock& identity) { juce::ignoreUnused(identity); }
     /** Shows the found state to the user. */
     virtual void announceDeviceFound() {}
-    /** The connected or disconnected notice, on the message thread. */
-    virtual void connectionNoticed(bool isConnected);
     /** The driver did not take a message to the device output within its bound, so the output was closed;
         message thread. */
     virtual void outputStuck(const juce::String& portName) { juce::ignoreUnused(portName); }
@@ -243,6 +241,9 @@ protected:
 
 private:
     Platform::HostHooks hostHooks;
+
+    /** Marks the link connected or not for the panel (message thread). */
+    void noteConnection(bool isConnected) noexcept { panelFlags.connected = isConnected; }
 
     /** The settings as they stand; the window's size only withWindow. */
     [[nodiscard]] Platform::LinkSettings currentLinkSettings(bool withWindow) const;

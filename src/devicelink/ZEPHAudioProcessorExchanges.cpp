@@ -20,7 +20,7 @@ void ZEPHAudioProcessor::readGlobalSettings()
                                                      if (read.hasSucceeded())
                                                      {
                                                          globalSettings.take(read.getValues());
-                                                         panelFlags.portsChanged = true;
+                                                         panelFlags.settingsChanged = true;
                                                      }
                                                      setBusy(false, {}, 0.0f);
                                                  });

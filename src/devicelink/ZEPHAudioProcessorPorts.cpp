@@ -22,12 +22,12 @@ void ZEPHAudioProcessor::pollDevice()
         if (Platform::DevicePorts::indexOf(ports.getInputNames(), controllerInputDeviceName) < 0)
         {
             hostHooks.setControllerMidiInput({});
-            panelFlags.portsChanged = true;
+            panelFlags.settingsChanged = true;
         }
         else if (!hostHooks.isControllerInputEnabled(controllerInputDeviceName))
         {
             hostHooks.setControllerMidiInput(controllerInputDeviceName);
-            panelFlags.portsChanged = true;
+            panelFlags.settingsChanged = true;
         }
     }
 
@@ -58,9 +58,9 @@ void ZEPHAudioProcessor::pollDevice()
         if (deviceIdentifiedFlag && announcePending && !isBusy())
         {
             announceDeviceFound();
-            post([this] { connectionNoticed(true); });
+            post([this] { noteConnection(true); });
             announcePending = false;
-            panelFlags.portsChanged = true;
+            panelFlags.settingsChanged = true;
         }
         return;
     }
@@ -74,7 +74,7 @@ void ZEPHAudioProcessor::openOutputPort(int index)
 {
     if (const auto name = ports.openOutput(index); name.isNotEmpty())
         midiOutputDeviceName = name;
-    panelFlags.portsChanged = true;
+    panelFlags.settingsChanged = true;
     if (isOutputOpen())
         pollSoon();
 }
@@ -83,8 +83,8 @@ void ZEPHAudioProcessor::closeOutputPort()
 {
     if (!ports.closeOutput())
         return;
-    panelFlags.portsChanged = true;
-    post([this] { connectionNoticed(false); });
+    panelFlags.settingsChanged = true;
+    post([this] { noteConnection(false); });
 }
 
 void ZEPHAudioProcessor::closeStuckOutput()
@@ -92,8 +92,8 @@ void ZEPHAudioProcessor::closeStuckOutput()
     const auto name = midiOutputDeviceName;
     if (ports.closeStuckOutput())
     {
-        panelFlags.portsChanged = true;
-        post([this] { connectionNoticed(false); });
+        panelFlags.settingsChanged = true;
+        post([this] { noteConnection(false); });
     }
     outputStuck(name);
 }
@@ -102,7 +102,7 @@ void ZEPHAudioProcessor::openInputPort(int index)
 {
     if (const auto name = ports.openInput(index); name.isNotEmpty())
         midiInputDeviceName = name;
-    panelFlags.portsChanged = true;
+    panelFlags.settingsChanged = true;
     if (isInputOpen())
         pollSoon();
 }
@@ -112,8 +112,8 @@ void ZEPHAudioProcessor::closeInputPort()
     if (!ports.closeInput())
         return;
     announcePending = true;
-    panelFlags.portsChanged = true;
-    post([this] { connectionNoticed(false); });
+    panelFlags.settingsChanged = true;
+    post([this] { noteConnection(false); });
 }
 
 void ZEPHAudioProcessor::openPortNamed(const juce::String& name, bool isInput)
@@ -125,11 +125,6 @@ void ZEPHAudioProcessor::openPortNamed(const juce::String& name, bool isInput)
         openInputPort(index);
     else
         openOutputPort(index);
-}
-
-void ZEPHAudioProcessor::connectionNoticed(bool isConnected)
-{
-    panelFlags.connected = isConnected;
 }
 
 int ZEPHAudioProcessor::findMidiDeviceIndex(const juce::String& name, bool isInput) const
@@ -152,7 +147,7 @@ void ZEPHAudioProcessor::setControllerInputByIndex(int index)
             hostHooks.setControllerMidiInput(name);
         controllerInputDeviceName = name;
     }
-    panelFlags.portsChanged = true;
+    panelFlags.settingsChanged = true;
 }
 
 } // namespace Quorvel::ZEPH

@@ -90,7 +90,7 @@ void ZEPHAudioProcessor::loadSettingsFile()
     {
         Products::ZEPH::ProgramLog::writeSettingsUnreadable(logFile(), file);
         // The window reads the ports again and says why they are the defaults.
-        panelFlags.portsChanged = true;
+        panelFlags.settingsChanged = true;
     }
 }
 

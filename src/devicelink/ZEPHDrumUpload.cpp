@@ -79,7 +79,7 @@ void ZEPHDrum::uploadEnded()
         {
             uploadTicket = 0;
             uploadInProgress = false;
-            mirror.readStateDeferredByUpload();
+            mirror.runPendingReads();
         });
 }
 

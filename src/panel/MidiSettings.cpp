@@ -177,7 +177,7 @@ void MidiSettings::comboBoxChanged(juce::ComboBox* box)
             }
         }
     }
-    processor.getPanelFlags().portsChanged = true;
+    processor.getPanelFlags().settingsChanged = true;
 }
 
 } // namespace Quorvel::ZEPH

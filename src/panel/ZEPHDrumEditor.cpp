@@ -172,7 +172,7 @@ void ZEPHDrumEditor::resized()
 void ZEPHDrumEditor::timerCallback()
 {
     auto& hubFlags = drum.getPanelFlags();
-    if (hubFlags.portsChanged.exchange(false))
+    if (hubFlags.settingsChanged.exchange(false))
     {
         settingsPage.page.refreshFromProcessor();
         if (!detailLabel.isVisible() && !drum.isUploading())

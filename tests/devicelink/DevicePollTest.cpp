@@ -117,7 +117,7 @@ TEST(DevicePoll, ControllerInputByIndexAndClearing)
     harness.processor->setControllerInputByIndex(1);
     EXPECT_EQ(harness.processor->controllerInputDeviceName, "Pads");
     EXPECT_TRUE(harness.engineOwner->isControllerInputEnabled("Pads"));
-    EXPECT_TRUE(harness.processor->getPanelFlags().portsChanged.exchange(false));
+    EXPECT_TRUE(harness.processor->getPanelFlags().settingsChanged.exchange(false));
 
     harness.processor->setControllerInputByIndex(-1);
     EXPECT_TRUE(harness.processor->controllerInputDeviceName.isEmpty());

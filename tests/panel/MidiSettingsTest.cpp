@@ -50,7 +50,7 @@ TEST(MidiSettings, ChannelChoicesGoToTheProcessor)
     EXPECT_EQ(harness.processor->midiInputChannel.load(), 16);
     page.outputChannelList.setSelectedId(1, juce::sendNotificationSync);
     EXPECT_EQ(harness.processor->midiOutputChannel.load(), 0);
-    EXPECT_TRUE(harness.processor->getPanelFlags().portsChanged.load());
+    EXPECT_TRUE(harness.processor->getPanelFlags().settingsChanged.load());
 }
 
 TEST(MidiSettings, DeviceSettingsAreWrittenToTheDevice)

@@ -58,7 +58,7 @@ TEST(GlobalSettings, SevenAnswersFillTheSettingsAndEndTheBusyState)
     EXPECT_FALSE(settings.midiSoftThru.load());
     EXPECT_EQ(settings.midiSync.load(), 2);
     EXPECT_FALSE(harness.processor->isBusy());
-    EXPECT_TRUE(harness.processor->getPanelFlags().portsChanged.load());
+    EXPECT_TRUE(harness.processor->getPanelFlags().settingsChanged.load());
 }
 
 TEST(GlobalSettings, AFailedReadChangesNothingAndEndsTheBusyState)

@@ -31,7 +31,7 @@ struct SlowDriver
 
 // Everything the audio callback sends (clock, forwarded controller MIDI) and the next message of an exchange whose
 // reply came through it is only queued: the MIDI driver is called from the output's own thread.
-TEST(DeviceSender, NothingIsSentOnTheAudioThread)
+TEST(DeviceOutput, NothingIsSentOnTheAudioThread)
 {
     Quorvel::Platform::VirtualMidiPortBackend backend;
     SlowDriver driver;

@@ -32,7 +32,7 @@ void connect(DeviceHarness& harness)
 
 } // namespace
 
-TEST(PresetUploader, StoresAll100PresetsInOrderAndReportsSuccess)
+TEST(DrumUpload, StoresAll100PresetsInOrderAndReportsSuccess)
 {
     DeviceHarness harness;
     connect(harness);
@@ -80,7 +80,7 @@ TEST(PresetUploader, StoresAll100PresetsInOrderAndReportsSuccess)
     }
 }
 
-TEST(PresetUploader, DeviceGoingSilentAtPreset37Fails)
+TEST(DrumUpload, DeviceGoingSilentAtPreset37Fails)
 {
     // The failure's log goes to the settings folder, under the home folder each test process has of its own.
     DeviceHarness harness;
@@ -124,7 +124,7 @@ TEST(PresetUploader, DeviceGoingSilentAtPreset37Fails)
     EXPECT_TRUE(lastSent.contains("F0 00 21 1A 02 02 28 03 25")) << lastSent;
 }
 
-TEST(PresetUploader, ARefusedExchangeFailsTheUploadAtItsPreset)
+TEST(DrumUpload, ARefusedExchangeFailsTheUploadAtItsPreset)
 {
     struct Case
     {
@@ -167,7 +167,7 @@ TEST(PresetUploader, ARefusedExchangeFailsTheUploadAtItsPreset)
     }
 }
 
-TEST(PresetUploader, UnpluggingMidUploadFailsSayingThePortsWentAway)
+TEST(DrumUpload, UnpluggingMidUploadFailsSayingThePortsWentAway)
 {
     DeviceHarness harness;
     connect(harness);
@@ -200,7 +200,7 @@ TEST(PresetUploader, UnpluggingMidUploadFailsSayingThePortsWentAway)
         << record->describe();
 }
 
-TEST(PresetUploader, AFailureWithThePortsThereSaysTheDeviceDidNotConfirm)
+TEST(DrumUpload, AFailureWithThePortsThereSaysTheDeviceDidNotConfirm)
 {
     DeviceHarness harness;
     connect(harness);
@@ -219,7 +219,7 @@ TEST(PresetUploader, AFailureWithThePortsThereSaysTheDeviceDidNotConfirm)
     EXPECT_EQ(outcome.describeFailure(), "Preset 3 failed at pattern block 12: the ZEPH Drum did not confirm it.");
 }
 
-TEST(PresetUploader, OnlyOneUploadAtATimeAndShutdownWaitsForIt)
+TEST(DrumUpload, OnlyOneUploadAtATimeAndShutdownWaitsForIt)
 {
     DeviceHarness harness;
     connect(harness);
@@ -236,7 +236,7 @@ TEST(PresetUploader, OnlyOneUploadAtATimeAndShutdownWaitsForIt)
     EXPECT_EQ(run.completions.load(), 1);
 }
 
-TEST(PresetUploader, KnobsTurnedMidUploadNeverPutOtherContentIntoASlot)
+TEST(DrumUpload, KnobsTurnedMidUploadNeverPutOtherContentIntoASlot)
 {
     DeviceHarness harness;
     auto& model = harness.device->model();
@@ -283,7 +283,7 @@ TEST(PresetUploader, KnobsTurnedMidUploadNeverPutOtherContentIntoASlot)
     EXPECT_EQ(songReads, 1);
 }
 
-TEST(PresetUploader, ChosenPresetsGoIntoTheirOwnSlotsAndNothingElseIsTouched)
+TEST(DrumUpload, ChosenPresetsGoIntoTheirOwnSlotsAndNothingElseIsTouched)
 {
     DeviceHarness harness;
     connect(harness);
@@ -307,7 +307,7 @@ TEST(PresetUploader, ChosenPresetsGoIntoTheirOwnSlotsAndNothingElseIsTouched)
     EXPECT_NEAR(progress.back(), 1.0f, 1e-6f);
 }
 
-TEST(PresetUploader, AnswersThatComeTwiceOrEchoesOfItsOwnMessagesNeverMakeAFalseSuccess)
+TEST(DrumUpload, AnswersThatComeTwiceOrEchoesOfItsOwnMessagesNeverMakeAFalseSuccess)
 {
     // A merge that doubles answers, a MIDI thru loop that echoes the host; and with them a refused pattern block
     // and a refused kit write, whose doubled answers could otherwise stand in for the missing confirmation.
@@ -352,7 +352,7 @@ TEST(PresetUploader, AnswersThatComeTwiceOrEchoesOfItsOwnMessagesNeverMakeAFalse
     }
 }
 
-TEST(PresetUploader, ARetryStoresAPresetAgainAfterTheLinkWentQuiet)
+TEST(DrumUpload, ARetryStoresAPresetAgainAfterTheLinkWentQuiet)
 {
     DeviceHarness harness;
     connect(harness);
@@ -390,7 +390,7 @@ TEST(PresetUploader, ARetryStoresAPresetAgainAfterTheLinkWentQuiet)
 // A device that stays deaf after a failure (a silent stretch) is waited for: the modality request that brings it
 // back into step is asked again until answered, and only then is the preset stored again, so the deaf spell does
 // not use up the retries.
-TEST(PresetUploader, ARetryWaitsForADeviceThatStaysDeafAfterTheFailure)
+TEST(DrumUpload, ARetryWaitsForADeviceThatStaysDeafAfterTheFailure)
 {
     DeviceHarness harness;
     connect(harness);
@@ -425,7 +425,7 @@ TEST(PresetUploader, ARetryWaitsForADeviceThatStaysDeafAfterTheFailure)
 
 // A driver that takes 30 ms for every message (a DIN interface, a busy USB stack) slows the upload down and
 // changes nothing else.
-TEST(PresetUploader, ASlowMidiDriverStoresExactlyThePresetsChosen)
+TEST(DrumUpload, ASlowMidiDriverStoresExactlyThePresetsChosen)
 {
     DeviceHarness harness;
     connect(harness);
@@ -443,7 +443,7 @@ TEST(PresetUploader, ASlowMidiDriverStoresExactlyThePresetsChosen)
 // A driver that never takes a message: the exchange fails honestly and says why, without a retry, the stuck output
 // is closed by the poll and opened again after a replug, and shutting down does not wait for the send that never
 // ends.
-TEST(PresetUploader, AStuckMidiDriverFailsTheUploadAndIsNotWaitedFor)
+TEST(DrumUpload, AStuckMidiDriverFailsTheUploadAndIsNotWaitedFor)
 {
     DeviceHarness harness;
     connect(harness);
@@ -481,7 +481,7 @@ TEST(PresetUploader, AStuckMidiDriverFailsTheUploadAndIsNotWaitedFor)
 // looks exactly like that message's answer. Over a DIN-rate link (each block spends tens of milliseconds on the
 // wire) or through a slow driver, every block could be confirmed by its predecessor's answer and the refused
 // block 0 pass as stored. Counted against the messages the driver had taken, it fails.
-TEST(PresetUploader, ARefusedBlockIsNeverReportedStoredWhenEveryAnswerComesTwice)
+TEST(DrumUpload, ARefusedBlockIsNeverReportedStoredWhenEveryAnswerComesTwice)
 {
     struct Case
     {
@@ -520,7 +520,7 @@ TEST(PresetUploader, ARefusedBlockIsNeverReportedStoredWhenEveryAnswerComesTwice
 
 // A device that takes 400 ms for every message: thirteen blocks' answers take longer together than any one
 // bound, and each is waited for on its own.
-TEST(PresetUploader, ASlowDeviceIsWaitedForAnswerByAnswer)
+TEST(DrumUpload, ASlowDeviceIsWaitedForAnswerByAnswer)
 {
     DeviceHarness harness;
     connect(harness);
@@ -551,12 +551,12 @@ void storesOnASlowDevice(int workMs)
 
 // A device that works through one message at a time, each taking longer than the first bound on an answer: the
 // first message times out, its late answer teaches the pace, and the default retries carry the upload.
-TEST(PresetUploader, ADeviceTaking1500MsAMessageIsStoredWithTheDefaultRetries)
+TEST(DrumUpload, ADeviceTaking1500MsAMessageIsStoredWithTheDefaultRetries)
 {
     storesOnASlowDevice(1500);
 }
 
-TEST(PresetUploader, ADeviceTaking1600MsAMessageIsStoredWithTheDefaultRetries)
+TEST(DrumUpload, ADeviceTaking1600MsAMessageIsStoredWithTheDefaultRetries)
 {
     storesOnASlowDevice(1600);
 }
@@ -564,7 +564,7 @@ TEST(PresetUploader, ADeviceTaking1600MsAMessageIsStoredWithTheDefaultRetries)
 // A device that answers modality requests at once while its writes wait: one slow write makes the first attempt
 // fail, and its late answer comes after the retry has begun. Counted as the failed attempt's, the refusal of a
 // later kit is still seen, named, and never recorded as stored.
-TEST(PresetUploader, AnOvertakingDeviceWithARefusedKitFailsAtThatKitAndNeverCountsItStored)
+TEST(DrumUpload, AnOvertakingDeviceWithARefusedKitFailsAtThatKitAndNeverCountsItStored)
 {
     DeviceHarness harness;
     connect(harness);
