@@ -159,7 +159,32 @@ private:
     /** The command byte of a SysEx message, or the status byte of any other, for the fault notes. */
     [[nodiscard]] static int replyCommand(const Bytes& message);
     std::vector<Bytes> handleSysEx(const Bytes& payload);
+    /** The answer to a request the device takes: its command's handler's. */
     std::vector<Bytes> answer(const Bytes& payload);
+    /** The identity, or one of the wrong answers the probe fault asks for. */
+    std::vector<Bytes> answerProbe(const Bytes& payload);
+    /** Switches the modality (01 m). */
+    std::vector<Bytes> answerModality(const Bytes& payload);
+    /** One global setting's value. */
+    std::vector<Bytes> answerReadGlobal(const Bytes& payload);
+    /** Stores one global setting, of one byte or (flag 20) two. */
+    std::vector<Bytes> answerWriteGlobal(const Bytes& payload);
+    /** Stores into a slot: a kit, a name, or a pattern block of a store. */
+    std::vector<Bytes> answerWrite(const Bytes& payload);
+    /** Stores a kit record into its slot (28 00 n 00 ...), in the upload modality. */
+    std::vector<Bytes> storeKit(const Bytes& payload);
+    /** Stores a kit's or a pattern's name (28 01|02 n 00 ...). */
+    std::vector<Bytes> storeName(const Bytes& payload);
+    /** Takes one pattern block of a store (28 03 n flags|block ...); block 0 ends the store. */
+    std::vector<Bytes> storeBlock(const Bytes& payload);
+    /** A kit's or a pattern's name. */
+    std::vector<Bytes> answerReadNames(const Bytes& payload);
+    /** Selects a kit into the edit buffer; no answer. */
+    std::vector<Bytes> answerSelectKit(const Bytes& payload);
+    /** Sets the edit buffer's pattern block or the song. */
+    std::vector<Bytes> answerSetState(const Bytes& payload);
+    /** The edit buffer's kit, a block of its pattern, or the song. */
+    std::vector<Bytes> answerReadState(const Bytes& payload);
     void handleChannelMessage(const Bytes& message);
     void noteFault(const std::string& what, int command);
     [[nodiscard]] bool shouldRefuseBlock(int slot, int block) const;
