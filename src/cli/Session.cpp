@@ -39,19 +39,17 @@ juce::String describeMissingPorts(const ZEPHDrum& processor, const CommandLine& 
     return "No " + (noInput ? in : out) + " was found.";
 }
 
-/** Waits for the ports and the identity reply; prints why not and returns false when the device is not there. */
-bool findDevice(ZEPHDrum& processor, const CommandLine& options)
+/** Waits for both of the device's ports to be listed; false, said, when they are not within the search's bound. */
+bool portsListed(ZEPHDrum& processor, const CommandLine& options)
 {
-    std::cout << "Looking for ZEPH Drum..." << std::endl;
-    const Quorvel::Brisk::Stopwatch searchStopwatch;
-    auto portsListed = [&]
+    auto listedOrInterrupted = [&]
     {
         if (Interruption::signalNumber() != 0)
             return true;
         return processor.findMidiDeviceIndex(options.inputName, true) >= 0 &&
                processor.findMidiDeviceIndex(options.outputName, false) >= 0;
     };
-    const bool listed = runMessageLoopUntil(portsListed, Timeouts::commandLineSearchMs);
+    const bool listed = runMessageLoopUntil(listedOrInterrupted, Timeouts::commandLineSearchMs);
     if (Interruption::signalNumber() != 0)
         return false;
     if (!listed)
@@ -62,7 +60,12 @@ bool findDevice(ZEPHDrum& processor, const CommandLine& options)
                   << std::endl;
         return false;
     }
+    return true;
+}
 
+/** Waits for the listed ports to open, within what is left of the search's bound; false, said, when they do not. */
+bool portsOpened(ZEPHDrum& processor, const CommandLine& options, const Quorvel::Brisk::Stopwatch& searchStopwatch)
+{
     // The poll opens listed ports at once; one that another program holds is tried again on a back-off, and the
     // search waits for it to be free up to its usual bound.
     bool heldSaid = false;
@@ -86,7 +89,12 @@ bool findDevice(ZEPHDrum& processor, const CommandLine& options)
                   << std::endl;
         return false;
     }
+    return true;
+}
 
+/** Waits for the device to answer its probes; false, said, when it does not. */
+bool deviceAnswered(ZEPHDrum& processor)
+{
     // A device that is on answers its first probe at once. One that does not is said after a moment, and given up
     // within the command line's bound (the window keeps probing), or once a round of probes has gone unanswered.
     bool probing = false, roundFailed = false, waitSaid = false;
@@ -123,10 +131,22 @@ bool findDevice(ZEPHDrum& processor, const CommandLine& options)
         std::cerr << "The ZEPH Drum did not answer on its MIDI ports." << std::endl;
         return false;
     }
+    return true;
+}
+
+/** Finds the device: its ports listed, then open, then its answer to the probe; a step that fails says why. */
+bool findDevice(ZEPHDrum& processor, const CommandLine& options)
+{
+    std::cout << "Looking for ZEPH Drum..." << std::endl;
+    const Quorvel::Brisk::Stopwatch searchStopwatch;
+    if (!portsListed(processor, options) || !portsOpened(processor, options, searchStopwatch) ||
+        !deviceAnswered(processor))
+        return false;
     std::cout << "ZEPH Drum found" << std::endl;
     return true;
 }
 
+/** What the identity told: whether the device runs, its pattern and its kit. */
 void printIdentity(const ZEPHDrum& processor)
 {
     std::cout << "  Input port:      " << processor.midiInputDeviceName << "\n"
@@ -137,6 +157,7 @@ void printIdentity(const ZEPHDrum& processor)
     std::cout << "Nothing was written to the device." << std::endl;
 }
 
+/** Runs the upload the options ask for, with its progress on standard output, and returns how it ended. */
 UploadResult upload(ZEPHDrum& processor, const CommandLine& options, Quorvel::Platform::HostTrace* trace)
 {
     ProgressPrinter printer;
@@ -204,6 +225,7 @@ UploadResult upload(ZEPHDrum& processor, const CommandLine& options, Quorvel::Pl
     return result;
 }
 
+/** How the upload ended, what is stored, and the way on. */
 void printResult(const UploadResult& result, const CommandLine& options)
 {
     // A trial's record is the trial's own: only a simulated run goes on from it.

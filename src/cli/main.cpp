@@ -164,6 +164,68 @@ bool takeRecordedPresets(CommandLine& options)
     return true;
 }
 
+/** The simulated device of a trial, and the chaos that drives its faults when asked for. */
+struct Trial
+{
+    std::unique_ptr<zephsim::SimulatedZephDrum> device;
+    std::unique_ptr<zephsim::ChaosDevice> chaos;
+};
+
+/** Plugs the simulated device into virtual ports, with the timing and faults the options ask for. */
+Trial plugInTrialDevice(const CommandLine& options, Quorvel::Platform::VirtualMidiPortBackend& ports)
+{
+    Trial trial;
+    auto& device =
+        *(trial.device = std::make_unique<zephsim::SimulatedZephDrum>(ports, options.inputName.toStdString()));
+    device.setLatencyMs(options.simulatorLatencyMs);
+    device.setWireRate(options.simulatorWireRate);
+    device.setSendDelayMs(options.simulatorSendDelayMs);
+    device.setWorkMs(options.simulatorWorkMs);
+    device.setModalityAhead(options.simulatorModalityAhead);
+    device.setStuckSend(options.simulatorStuckSend);
+    if (options.simulatorActiveSensing)
+        device.setActiveSensing(zephsim::SimulatedZephDrum::activeSensingPeriodMs);
+    zephsim::Faults faults;
+    faults.silentFromSlot = options.simulatorFailAt;
+    faults.ignoreOnceAtSlot = options.simulatorDropOnce;
+    for (auto command : options.simulatorRefused)
+        faults.refusedCommands[command] = 0x01;
+    device.model().setFaults(faults);
+    ports.setHeldElsewhere(options.inputName, options.simulatorPortsHeld);
+    if (options.simulatorPortsHeldSeconds > 0)
+        device.holdPortsFor(options.simulatorPortsHeldSeconds * 1000);
+    if (options.simulatorChaosSeed >= 0)
+        trial.chaos =
+            std::make_unique<zephsim::ChaosDevice>(device, static_cast<std::uint32_t>(options.simulatorChaosSeed));
+    return trial;
+}
+
+/** Writes the simulated device's slot report where the options ask; false, said, when it could not be. */
+bool writeSlotReport(zephsim::SimulatedZephDrum& device, const CommandLine& options)
+{
+    std::ofstream report(options.simulatorReportPath.toStdString());
+    report << zephsim::SlotReport::write(device.model());
+    if (report.flush())
+        return true;
+    std::cerr << "The simulated device's report could not be written to " << options.simulatorReportPath << "."
+              << std::endl;
+    return false;
+}
+
+/** Opens the trace file the options name, before anything is sent, so that a path that cannot be written stops
+    the run first; false, said, when it cannot be opened. */
+bool openTrace(const CommandLine& options, std::ofstream& file)
+{
+    if (options.tracePath.isEmpty())
+        return true;
+    file.open(options.tracePath.toStdString());
+    if (file)
+        return true;
+    std::cerr << "The wire trace cannot be written to " << options.tracePath << "; nothing was sent." << std::endl;
+    return false;
+}
+
+/** The whole run: the ports (a trial's, or the system's), then the list or the session, and the trace. */
 int restore(CommandLine options)
 {
     if (options.simulate && !options.listPorts)
@@ -173,67 +235,35 @@ int restore(CommandLine options)
         return notDone;
 
     std::unique_ptr<Quorvel::Platform::MidiPortBackend> backend;
-    std::unique_ptr<zephsim::SimulatedZephDrum> device;
-    std::unique_ptr<zephsim::ChaosDevice> chaos;
-
+    Trial trial;
     if (options.simulate)
     {
         auto virtualPorts = std::make_unique<Quorvel::Platform::VirtualMidiPortBackend>();
-        device = std::make_unique<zephsim::SimulatedZephDrum>(*virtualPorts, options.inputName.toStdString());
-        device->setLatencyMs(options.simulatorLatencyMs);
-        device->setWireRate(options.simulatorWireRate);
-        device->setSendDelayMs(options.simulatorSendDelayMs);
-        device->setWorkMs(options.simulatorWorkMs);
-        device->setModalityAhead(options.simulatorModalityAhead);
-        device->setStuckSend(options.simulatorStuckSend);
-        if (options.simulatorActiveSensing)
-            device->setActiveSensing(zephsim::SimulatedZephDrum::activeSensingPeriodMs);
-        zephsim::Faults faults;
-        faults.silentFromSlot = options.simulatorFailAt;
-        faults.ignoreOnceAtSlot = options.simulatorDropOnce;
-        for (auto command : options.simulatorRefused)
-            faults.refusedCommands[command] = 0x01;
-        device->model().setFaults(faults);
-        virtualPorts->setHeldElsewhere(options.inputName, options.simulatorPortsHeld);
-        if (options.simulatorPortsHeldSeconds > 0)
-            device->holdPortsFor(options.simulatorPortsHeldSeconds * 1000);
-        if (options.simulatorChaosSeed >= 0)
-            chaos =
-                std::make_unique<zephsim::ChaosDevice>(*device, static_cast<std::uint32_t>(options.simulatorChaosSeed));
+        trial = plugInTrialDevice(options, *virtualPorts);
         backend = std::move(virtualPorts);
+    }
+    else if (const auto reason = Quorvel::Platform::MidiSystem::unavailableReason(); reason.isNotEmpty())
+    {
+        std::cerr << reason << std::endl;
+        if (!options.listPorts)
+            return notDone;
+        printPortList("MIDI inputs:", {});
+        printPortList("MIDI outputs:", {});
+        return success;
     }
     else
     {
-        if (const auto reason = Quorvel::Platform::MidiSystem::unavailableReason(); reason.isNotEmpty())
-        {
-            std::cerr << reason << std::endl;
-            if (options.listPorts)
-            {
-                printPortList("MIDI inputs:", {});
-                printPortList("MIDI outputs:", {});
-                return success;
-            }
-            return notDone;
-        }
         backend = std::make_unique<Quorvel::Platform::JuceMidiPortBackend>();
     }
+    auto* device = trial.device.get();
 
     if (options.listPorts)
         return listPorts(*backend);
 
-    // The trace file is opened before anything is sent, so that a path that cannot be written stops it first.
     std::ofstream traceFile;
     Quorvel::Platform::HostTrace trace;
-    if (options.tracePath.isNotEmpty())
-    {
-        traceFile.open(options.tracePath.toStdString());
-        if (!traceFile)
-        {
-            std::cerr << "The wire trace cannot be written to " << options.tracePath << "; nothing was sent."
-                      << std::endl;
-            return notDone;
-        }
-    }
+    if (!openTrace(options, traceFile))
+        return notDone;
     Interruption::install();
     // A real device's slots are overwritten only once it has been found and the user has agreed.
     Confirmation confirm;
@@ -243,10 +273,10 @@ int restore(CommandLine options)
             return confirmOverwrite(options);
         };
     const auto outcome = runSession(options, *backend, options.tracePath.isNotEmpty() ? &trace : nullptr, confirm);
-    chaos.reset(); // the device keeps still while its slots are checked
+    trial.chaos.reset(); // the device keeps still while its slots are checked
 
     // The trace is written whatever the outcome: it matters most when the device did not answer.
-    const bool traceLost = options.tracePath.isNotEmpty() && !writeTrace(traceFile, trace, device.get());
+    const bool traceLost = options.tracePath.isNotEmpty() && !writeTrace(traceFile, trace, device);
     if (traceLost)
         std::cerr << "The wire trace could not be written to " << options.tracePath << " all the way." << std::endl;
 
@@ -255,18 +285,9 @@ int restore(CommandLine options)
                    : outcome.exitCode;
     if (traceLost && code == success)
         code = traceNotWritten;
-    if (device != nullptr && options.simulatorReportPath.isNotEmpty())
-    {
-        std::ofstream report(options.simulatorReportPath.toStdString());
-        report << zephsim::SlotReport::write(device->model());
-        if (!report.flush())
-        {
-            std::cerr << "The simulated device's report could not be written to " << options.simulatorReportPath << "."
-                      << std::endl;
-            if (code == success)
-                code = notDone;
-        }
-    }
+    if (device != nullptr && options.simulatorReportPath.isNotEmpty() && !writeSlotReport(*device, options) &&
+        code == success)
+        code = notDone;
     Interruption::sessionEnded();
     return code;
 }

@@ -50,32 +50,26 @@ bool isStep(int step)
     return step >= 0 && step < PatternModel::numSteps;
 }
 
-} // namespace
+using Track = PatternModel::Track;
 
-void PatternModel::readTrackBlock(const juce::MemoryBlock& block, Track& track)
+/** The steps a track covers: which play, their values and their velocities; false where the block ends early. */
+bool readSteps(BlockCursor& cursor, int covered, Track& track)
 {
-    track.fill(PatternStep{});
-
-    BlockCursor cursor(block);
-    int covered = 0;
-    if (!cursor.next(covered) || covered == 0)
-        return;
-
     const auto maskBytes = static_cast<size_t>((covered + 6) / 7);
     juce::Array<int> playedSteps, valueSteps;
     if (!cursor.mask(maskBytes, playedSteps))
-        return;
+        return false;
     for (auto step : playedSteps)
         if (isStep(step))
             track[static_cast<size_t>(step)].played = true;
 
     if (!cursor.mask(maskBytes, valueSteps))
-        return;
+        return false;
     for (auto step : valueSteps)
     {
         int value = 0;
         if (!cursor.next(value))
-            return;
+            return false;
         if (isStep(step))
             track[static_cast<size_t>(step)].stepValue = value;
     }
@@ -84,42 +78,61 @@ void PatternModel::readTrackBlock(const juce::MemoryBlock& block, Track& track)
     {
         int velocity = 0;
         if (!cursor.next(velocity))
-            return;
+            return false;
         if (isStep(step))
             track[static_cast<size_t>(step)].velocity = static_cast<float>(velocity) / 127.0f;
     }
+    return true;
+}
 
-    for (int lane = 0; cursor.hasMore(); ++lane)
+/** One lane of a track: the steps it covers, the two masks of those it flags, and a value for each flagged step;
+    false where the block ends early. */
+bool readLane(BlockCursor& cursor, int lane, Track& track)
+{
+    int laneCovered = 0;
+    cursor.next(laneCovered);
+    if (laneCovered == 0)
+        return true;
+
+    const auto laneMaskBytes = static_cast<size_t>((laneCovered + 6) / 7);
+    juce::Array<int> maskA, maskB;
+    if (!cursor.mask(laneMaskBytes, maskA) || !cursor.mask(laneMaskBytes, maskB))
+        return false;
+
+    juce::SortedSet<int> flagged;
+    for (auto step : maskA)
+        flagged.add(step);
+    for (auto step : maskB)
+        flagged.add(step);
+
+    for (auto step : flagged)
     {
-        int laneCovered = 0;
-        cursor.next(laneCovered);
-        if (laneCovered == 0)
-            continue;
-
-        const auto laneMaskBytes = static_cast<size_t>((laneCovered + 6) / 7);
-        juce::Array<int> maskA, maskB;
-        if (!cursor.mask(laneMaskBytes, maskA) || !cursor.mask(laneMaskBytes, maskB))
-            return;
-
-        juce::SortedSet<int> flagged;
-        for (auto step : maskA)
-            flagged.add(step);
-        for (auto step : maskB)
-            flagged.add(step);
-
-        for (auto step : flagged)
+        int value = 0;
+        if (!cursor.next(value))
+            return false;
+        if (isStep(step) && lane < PatternStep::numLanes)
         {
-            int value = 0;
-            if (!cursor.next(value))
-                return;
-            if (isStep(step) && lane < PatternStep::numLanes)
-            {
-                auto& target = track[static_cast<size_t>(step)];
-                target.laneFlags[static_cast<size_t>(lane)] = true;
-                target.laneValues[static_cast<size_t>(lane)] = static_cast<float>(value) / 127.0f;
-            }
+            auto& target = track[static_cast<size_t>(step)];
+            target.laneFlags[static_cast<size_t>(lane)] = true;
+            target.laneValues[static_cast<size_t>(lane)] = static_cast<float>(value) / 127.0f;
         }
     }
+    return true;
+}
+
+} // namespace
+
+void PatternModel::readTrackBlock(const juce::MemoryBlock& block, Track& track)
+{
+    track.fill(PatternStep{});
+
+    BlockCursor cursor(block);
+    int covered = 0;
+    if (!cursor.next(covered) || covered == 0 || !readSteps(cursor, covered, track))
+        return;
+    for (int lane = 0; cursor.hasMore(); ++lane)
+        if (!readLane(cursor, lane, track))
+            return;
 }
 
 } // namespace Quorvel::ZEPH

@@ -134,43 +134,10 @@ bool ExchangeDriver::startNext()
 
 void ExchangeDriver::run()
 {
+    namespace Timeouts = Quorvel::ZEPH::Timeouts;
     while (!threadShouldExit())
     {
-        // Stops of exchanges still queued: they end where they stand, without a message.
-        std::vector<std::pair<Queued, StopCause>> stoppedEarly;
-        std::optional<StopCause> stopCurrent;
-        {
-            const std::lock_guard<std::mutex> guard(lock);
-            for (auto it = queue.begin(); it != queue.end();)
-            {
-                const auto found = stops.find(it->ticket);
-                if (found == stops.end())
-                {
-                    ++it;
-                    continue;
-                }
-                stoppedEarly.emplace_back(std::move(*it), found->second);
-                stops.erase(found);
-                it = queue.erase(it);
-            }
-            if (current.exchange != nullptr)
-                if (const auto found = stops.find(current.ticket); found != stops.end())
-                {
-                    stopCurrent = found->second;
-                    stops.erase(found);
-                }
-        }
-        // Outside the lock: a stop may report (an upload's does, to its journal and log).
-        for (auto& [stopped, cause] : stoppedEarly)
-        {
-            juce::ignoreUnused(stopped.exchange->stop(nowMs(), cause));
-            if (stopped.ended)
-                stopped.ended(*stopped.exchange);
-            const std::lock_guard<std::mutex> guard(lock);
-            pending.erase(stopped.ticket);
-            endedCondition.notify_all();
-        }
-
+        const auto stopCurrent = endQueuedStops();
         if (current.exchange == nullptr && !startNext())
         {
             // Nothing runs, so what the device sends and what the MIDI driver takes concern nobody.
@@ -178,7 +145,7 @@ void ExchangeDriver::run()
                 const std::lock_guard<std::mutex> guard(lock);
                 events.clear();
             }
-            wake.wait(Quorvel::ZEPH::Timeouts::driverIdleWakeMs);
+            wake.wait(Timeouts::driverIdleWakeMs);
             continue;
         }
         if (current.exchange == nullptr)
@@ -189,33 +156,76 @@ void ExchangeDriver::run()
             continue;
         }
 
-        const auto waitMs = deadline.has_value() ? juce::jmax<juce::int64>(0, *deadline - nowMs()) : 1000;
-        wake.wait(static_cast<int>(juce::jmin<juce::int64>(waitMs, 1000)));
-
-        std::deque<Event> arrived;
-        {
-            const std::lock_guard<std::mutex> guard(lock);
-            arrived.swap(events);
-        }
-        for (auto& event : arrived)
-        {
-            if (current.exchange == nullptr)
-                break;
-            if (!event.handOver)
-            {
-                apply(current.exchange->answer(event.payload.data(), event.payload.size(), event.tagOrArrival,
-                                               event.atMs));
-                continue;
-            }
-            const auto found = idsByTag.find(event.tagOrArrival);
-            if (found == idsByTag.end())
-                continue;
-            const int id = found->second;
-            idsByTag.erase(found);
-            apply(current.exchange->handedOver(id, event.mark, event.atMs));
-        }
+        const auto waitMs = deadline.has_value() ? juce::jmax<juce::int64>(0, *deadline - nowMs())
+                                                 : juce::int64{Timeouts::driverIdleWakeMs};
+        wake.wait(static_cast<int>(juce::jmin<juce::int64>(waitMs, Timeouts::driverIdleWakeMs)));
+        handInEvents();
         if (current.exchange != nullptr && deadline.has_value() && nowMs() >= *deadline)
             apply(current.exchange->timeUp(nowMs()));
+    }
+}
+
+std::optional<StopCause> ExchangeDriver::endQueuedStops()
+{
+    // Stops of exchanges still queued: they end where they stand, without a message.
+    std::vector<std::pair<Queued, StopCause>> stoppedEarly;
+    std::optional<StopCause> stopCurrent;
+    {
+        const std::lock_guard<std::mutex> guard(lock);
+        for (auto it = queue.begin(); it != queue.end();)
+        {
+            const auto found = stops.find(it->ticket);
+            if (found == stops.end())
+            {
+                ++it;
+                continue;
+            }
+            stoppedEarly.emplace_back(std::move(*it), found->second);
+            stops.erase(found);
+            it = queue.erase(it);
+        }
+        if (current.exchange != nullptr)
+            if (const auto found = stops.find(current.ticket); found != stops.end())
+            {
+                stopCurrent = found->second;
+                stops.erase(found);
+            }
+    }
+    // Outside the lock: a stop may report (an upload's does, to its journal and log).
+    for (auto& [stopped, cause] : stoppedEarly)
+    {
+        juce::ignoreUnused(stopped.exchange->stop(nowMs(), cause));
+        if (stopped.ended)
+            stopped.ended(*stopped.exchange);
+        const std::lock_guard<std::mutex> guard(lock);
+        pending.erase(stopped.ticket);
+        endedCondition.notify_all();
+    }
+    return stopCurrent;
+}
+
+void ExchangeDriver::handInEvents()
+{
+    std::deque<Event> arrived;
+    {
+        const std::lock_guard<std::mutex> guard(lock);
+        arrived.swap(events);
+    }
+    for (auto& event : arrived)
+    {
+        if (current.exchange == nullptr)
+            break;
+        if (!event.handOver)
+        {
+            apply(current.exchange->answer(event.payload.data(), event.payload.size(), event.tagOrArrival, event.atMs));
+            continue;
+        }
+        const auto found = idsByTag.find(event.tagOrArrival);
+        if (found == idsByTag.end())
+            continue;
+        const int id = found->second;
+        idsByTag.erase(found);
+        apply(current.exchange->handedOver(id, event.mark, event.atMs));
     }
 }
 

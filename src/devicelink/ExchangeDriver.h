@@ -88,6 +88,10 @@ private:
     void push(Event event);
     /** Takes the next exchange from the queue and starts it; false when there is none. */
     bool startNext();
+    /** Ends the queued exchanges that were asked to stop; returns why the current one is to stop, if it is. */
+    std::optional<StopCause> endQueuedStops();
+    /** Hands the current exchange what arrived and what the MIDI driver took, in order. */
+    void handInEvents();
     void apply(const ExchangeStep& step);
     void endCurrent();
     [[nodiscard]] static juce::int64 nowMs() noexcept;

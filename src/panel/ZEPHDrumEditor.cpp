@@ -38,6 +38,23 @@ ZEPHDrumEditor::ZEPHDrumEditor(ZEPHDrum& owner)
     addChildComponent(settingsPage);
     settingsPage.page.refreshFromProcessor();
 
+    addButtons();
+    addTexts();
+    addPortLists();
+
+    setSize(designWidth, designHeight);
+    drum.getScaleManager().setDesignSize(designWidth, designHeight);
+    drum.getScaleManager().scaledContent = this;
+    drum.setEditor(this);
+    drum.onDeviceFound = [this]
+    {
+        showDeviceFound();
+    };
+    startTimer(framePeriodMs);
+}
+
+void ZEPHDrumEditor::addButtons()
+{
     Brisk::configureBorderedButton(quitButton, "close", "Close");
     quitButton.onClick = []
     {
@@ -71,7 +88,10 @@ ZEPHDrumEditor::ZEPHDrumEditor(ZEPHDrum& owner)
     };
     addChildComponent(progressFrame);
     addChildComponent(progressFill);
+}
 
+void ZEPHDrumEditor::addTexts()
+{
     for (auto* label : {&inputPortLabel, &outputPortLabel, &messageLabel})
         styleLabel(*label);
 
@@ -93,7 +113,10 @@ ZEPHDrumEditor::ZEPHDrumEditor(ZEPHDrum& owner)
     messagePanel.addAndMakeVisible(messageLabel);
     messagePanel.addChildComponent(detailLabel);
     addAndMakeVisible(messagePanel);
+}
 
+void ZEPHDrumEditor::addPortLists()
+{
     portsPanel.paintFunction = fillWithBackground;
     for (auto* child :
          std::initializer_list<juce::Component*>{&inputPortLabel, &outputPortLabel, &inputPortBox, &outputPortBox})
@@ -111,16 +134,6 @@ ZEPHDrumEditor::ZEPHDrumEditor(ZEPHDrum& owner)
             drum.post([this, name] { drum.openPortNamed(name, false); });
     };
     addChildComponent(portsPanel);
-
-    setSize(designWidth, designHeight);
-    drum.getScaleManager().setDesignSize(designWidth, designHeight);
-    drum.getScaleManager().scaledContent = this;
-    drum.setEditor(this);
-    drum.onDeviceFound = [this]
-    {
-        showDeviceFound();
-    };
-    startTimer(framePeriodMs);
 }
 
 ZEPHDrumEditor::~ZEPHDrumEditor()

@@ -90,6 +90,10 @@ public:
     juce::ComboBox inputPortBox, outputPortBox;
 
 private:
+    /** The constructor's parts: Close, the upload buttons and the progress bar; the texts; the port lists. */
+    void addButtons();
+    void addTexts();
+    void addPortLists();
     void timerCallback() override;
     /** Shows the upload buttons: one for all presets, or a resume of presets beside a smaller one for all. */
     void showUploadButtons(juce::Array<int> presetsToResume);

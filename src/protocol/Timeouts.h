@@ -99,7 +99,8 @@ inline constexpr int commandLineUploadMs = 24 * 60 * 60 * 1000;
 //==============================================================================
 // The program's own threads.
 
-/** While no exchange runs, the exchange driver wakes this often to look for one (a submit wakes it at once). */
+/** The exchange driver wakes at least this often, whether an exchange runs or not, to look for stops and exchanges
+    (a submit, an answer or a deadline wakes it sooner). */
 inline constexpr int driverIdleWakeMs = 1000;
 /** How often the sound card's keeper looks whether blocks still come... */
 inline constexpr int clockCheckPeriodMs = 200;
