@@ -51,7 +51,7 @@ public:
     juce::AudioProcessorEditor* createEditor() override;
 
     //==============================================================================
-    /** Builds the panel. */
+    /** Builds the panel, or returns null where there is none (the command line). */
     virtual juce::AudioProcessorEditor* createEditorComponent() = 0;
     /** A parameter was set to a normalised value; sends its controller. */
     virtual void parameterChanged(const juce::String& id, float normalised) { juce::ignoreUnused(id, normalised); }
