@@ -6,6 +6,7 @@
 #include "ZephDrumModel.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace zephsim::codes
 {
@@ -40,6 +41,15 @@ inline constexpr int knownSettings[] = {0x01, 0x02, 0x05, 0x06, 0x08, 0x0B, 0x0C
 inline Bytes slice(const Bytes& bytes, size_t from)
 {
     return from < bytes.size() ? Bytes(bytes.begin() + static_cast<long>(from), bytes.end()) : Bytes{};
+}
+
+/** head, then tail: an answer's echo before its data. (Appended one by one: GCC 12 warns of a bounds fault that is
+    not there when a range goes into a vector made from a short list, once the handler is inlined.) */
+inline Bytes joined(Bytes head, const Bytes& tail)
+{
+    head.reserve(head.size() + tail.size());
+    std::copy(tail.begin(), tail.end(), std::back_inserter(head));
+    return head;
 }
 
 /** A track block of four zero bytes: an empty track, which the device keeps as none. */

@@ -175,9 +175,7 @@ std::vector<Bytes> ZephDrumModel::answerReadNames(const Bytes& p)
     if (size != 4 || (p[1] != 0x01 && p[1] != 0x02) || !validSlot(p[2]))
         return {reply(refusedMalformed, command)};
     const auto& name = (p[1] == 0x01 ? kitNames : patternNames)[static_cast<size_t>(p[2] - 1)];
-    Bytes data{p[1], p[2], 0x00};
-    data.insert(data.end(), name.begin(), name.end());
-    return {reply(0x00, command, data)};
+    return {reply(0x00, command, joined({p[1], p[2], 0x00}, Bytes(name.begin(), name.end())))};
 }
 
 std::vector<Bytes> ZephDrumModel::answerSelectKit(const Bytes& p)
@@ -225,15 +223,11 @@ std::vector<Bytes> ZephDrumModel::answerReadState(const Bytes& p)
         return {reply(refusedMalformed, command)};
     if (p[1] == 0x00 && p[2] == 0x00)
     {
-        Bytes data{0x00, 0x00};
-        data.insert(data.end(), editBufferKit.begin(), editBufferKit.end());
-        return {reply(0x00, command, data)};
+        return {reply(0x00, command, joined({0x00, 0x00}, editBufferKit))};
     }
     if (p[1] == 0x04 && p[2] == 0x00)
     {
-        Bytes data{0x04, 0x00};
-        data.insert(data.end(), currentSong.record.begin(), currentSong.record.end());
-        return {reply(0x00, command, data)};
+        return {reply(0x00, command, joined({0x04, 0x00}, currentSong.record))};
     }
     if (p[1] == 0x03 && p[2] < numPatternBlocks)
     {
@@ -248,10 +242,9 @@ std::vector<Bytes> ZephDrumModel::answerReadState(const Bytes& p)
                 if (!editBufferPattern[static_cast<size_t>(k)].empty())
                     tracks7to12 |= static_cast<std::uint8_t>(1 << (k - 7));
         }
-        Bytes data{0x03, static_cast<std::uint8_t>(block), tracks7to12, tracks1to6};
-        const auto& bytes = editBufferPattern[static_cast<size_t>(block)];
-        data.insert(data.end(), bytes.begin(), bytes.end());
-        return {reply(0x00, command, data)};
+        return {reply(0x00, command,
+                      joined({0x03, static_cast<std::uint8_t>(block), tracks7to12, tracks1to6},
+                             editBufferPattern[static_cast<size_t>(block)]))};
     }
     return {reply(refusedMalformed, command)};
 }
