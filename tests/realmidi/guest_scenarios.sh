@@ -229,7 +229,8 @@ ours_or_wines() {
     shift 2
     { [ "$status" -eq "$wanted" ] || [ "$status" -eq 139 ]; } && test 1 "$@"
 }
-wine_crash_note() { [ "$1" -eq 139 ] && echo "; Wine crashed as the process ended"; }
+# wine_crash_note STATUS [SEPARATOR]: what a row adds when Wine crashed as the process ended, after SEPARATOR.
+wine_crash_note() { [ "$1" -eq 139 ] && echo "${2:-}Wine crashed as the process ended"; }
 
 scenario_wine() {
     export WINEPREFIX="$WINEPREFIX_TEMPLATE" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
@@ -261,7 +262,7 @@ scenario_wine() {
         row "Wine: full upload, run $run" $status $seconds \
             "$(verdict ours_or_wines $status 0 -a "$held" = "1-100" -a "$sent" = "$taken" \
                 -a -n "$(grep "finished successfully" "$work/wineupload$run.out")")" \
-            "factory presets in $held; answers sent $sent, in the program's trace $taken$(wine_crash_note $status)"
+            "factory presets in $held; answers sent $sent, in the program's trace $taken$(wine_crash_note $status "; ")"
     done
     start_sim winefail --fail-at 5
     run_cli winefail wine "$exe" --yes --retries 0
