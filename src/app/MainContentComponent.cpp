@@ -20,7 +20,7 @@ MainContentComponent::MainContentComponent(ZEPHAudioProcessor& processorToShow)
 
     if (editor != nullptr)
         addAndMakeVisible(*editor);
-    // The panel's design size, as the drum processor gave it to its scale manager.
+    // The panel's design size, as the panel gave it to the processor's scale manager.
     setSize(processor.getScaleManager().getDesignWidth(), processor.getScaleManager().getDesignHeight());
     processor.getScaleManager().setComponent(this);
 

@@ -351,6 +351,11 @@ signals() {
 groups=("${@:3}")
 [ ${#groups[@]} -gt 0 ] || groups=(uploads records options chaos journal signals)
 for group in "${groups[@]}"; do
+    # A misspelt group would otherwise run nothing and pass.
+    if ! declare -F "$group" >/dev/null; then
+        fail "group $group" "there is no such group"
+        continue
+    fi
     fresh_home "$group"
     "$group"
 done

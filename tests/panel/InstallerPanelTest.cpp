@@ -46,8 +46,7 @@ void snapshot(juce::Component& panel, const juce::String& name)
     }
 }
 
-/** Leaves the record an upload of all 100 presets leaves when it ends with result. */
-/** The record an upload of all presets leaves when it ends so. */
+/** The record an upload of all 100 presets leaves when it ends with result. */
 Quorvel::Products::ZEPH::UploadRecord recordAfter(const UploadResult& result)
 {
     Quorvel::Products::ZEPH::UploadRecord record;
