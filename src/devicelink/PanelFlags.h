@@ -6,11 +6,11 @@ namespace Quorvel::ZEPH
 {
 
 /**
-    What the hub tells a panel, as flags set from any thread. The panel's timer takes settingsChanged (and refreshes
+    What the hub tells a panel, as flags set from any thread. The panel's timer takes settingsChanged (it refreshes
     its settings page, and says when the settings file's defaults stood in) and clears transportChanged and
-   tempoChanged, which it shows nowhere; the others are there for a panel that shows more, and for the tests that watch
-   them. Besides these, the hub reaches the panel only through calls on the message thread (the poll's found notice, and
-   the progress and result that the upload posts there).
+    tempoChanged, which it shows nowhere; the others are there for a panel that shows more, and for the tests that
+    watch them. Besides these, the hub reaches the panel only through calls on the message thread (the poll's found
+    notice, and the progress and result that the upload posts there).
 */
 struct PanelFlags
 {
