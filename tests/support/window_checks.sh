@@ -171,6 +171,11 @@ words() { tr '[:upper:]\n' '[:lower:] ' | tr -c 'a-z0-9.,;:' ' ' | tr -s ' ' | s
 # to about three times the design size, light on dark turned dark on light, for the reader.
 reads_back() {
     local enlarge read
+    # scripts/test installs the reader; a plain ctest on a machine without it says so and reads nothing.
+    if ! command -v tesseract >/dev/null; then
+        echo "note no tesseract: $1 not read back"
+        return 0
+    fi
     enlarge=$(echo "300 / $2" | bc)
     x convert "$1" -colorspace Gray -negate -resize "${enlarge}%" "$home/ocr.png" 2>/dev/null
     read=$(x tesseract "$home/ocr.png" - 2>/dev/null | words)
