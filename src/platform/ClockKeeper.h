@@ -34,8 +34,10 @@ public:
     static constexpr int trialBlocksNeeded = 4;
     /** Checks a trial may take to play them. */
     static constexpr int trialChecksAllowed = Quorvel::ZEPH::Timeouts::clockTrialMs / checkPeriodMs;
-    static_assert(quietChecksAllowed == 2 && checksBetweenRetries == 10 && maxChecksBetweenRetries == 150 &&
-                      trialChecksAllowed == 5,
+    static_assert(Quorvel::ZEPH::Timeouts::clockQuietMs % checkPeriodMs == 0 &&
+                      Quorvel::ZEPH::Timeouts::clockRetryFirstMs % checkPeriodMs == 0 &&
+                      Quorvel::ZEPH::Timeouts::clockRetryLongestMs % checkPeriodMs == 0 &&
+                      Quorvel::ZEPH::Timeouts::clockTrialMs % checkPeriodMs == 0,
                   "the keeper's waits are whole numbers of its checks");
 
     /** Watches manager, which must outlive the keeper; the first check runs one period from now. linkBusy tells
