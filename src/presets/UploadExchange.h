@@ -3,6 +3,7 @@
 #include "UploadPlan.h"
 
 #include <protocol/ExchangeSequence.h>
+#include <protocol/KitReadBack.h>
 
 #include <functional>
 #include <memory>
@@ -43,9 +44,21 @@ public:
         std::function<void(const UploadResult&, int)> retrying;
         /** Once, at the end. */
         std::function<void(const UploadResult&)> completion;
+        /** The kits are being read back: how many of how many are checked. */
+        std::function<void(int, int)> checking;
     };
 
-    UploadExchange(Output output, std::unique_ptr<UploadPlan> plan, Reports reports);
+    /** Reading back the kits written, once every preset is counted stored. */
+    struct ReadBack
+    {
+        /** The kit the device played before the upload, selected again at the end; 0 for none. */
+        int ownerKit = 0;
+        /** The record written into a preset's kit slot (the factory kit unless told otherwise). */
+        std::function<juce::MemoryBlock(int preset)> written;
+    };
+
+    UploadExchange(Output output, std::unique_ptr<UploadPlan> plan, Reports reports,
+                   std::optional<ReadBack> readBack = std::nullopt);
 
     ExchangeStep start(juce::int64 nowMs) override;
     ExchangeStep handedOver(int id, juce::uint64 mark, juce::int64 nowMs) override;
@@ -57,14 +70,23 @@ public:
 
 private:
     [[nodiscard]] ExchangeStep apply(UploadPlan::Step step, juce::int64 nowMs);
+    /** Starts reading back the kits of a successful upload; its end completes the upload. */
+    [[nodiscard]] ExchangeStep startReadBack(UploadResult stored, juce::int64 nowMs);
+    [[nodiscard]] ExchangeStep fromReadBack(Quorvel::ZEPH::KitReadBack::Step step);
+    void complete(UploadResult result);
     /** Names a failure the ports or the MIDI driver caused; true when the driver had stalled. */
     bool tell(UploadResult& result) const;
 
     const Output output;
     const std::unique_ptr<UploadPlan> plan;
     const Reports reports;
+    const std::optional<ReadBack> readBack;
+    std::unique_ptr<Quorvel::ZEPH::KitReadBack> reading;
+    /** The upload's success, while its kits are read back. */
+    UploadResult storedResult;
     std::optional<juce::int64> deadline;
-    int stuckOutputsSeen = 0;
+    int stuckOutputsSeen = 0, checkedReported = -1;
+    bool completed = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(UploadExchange)
 };

@@ -1,4 +1,5 @@
 #include "UploadPlan.h"
+#include "Timeouts.h"
 
 #include "FactoryCatalogue.h"
 
@@ -21,8 +22,8 @@ UploadPlan::Step& operator+=(UploadPlan::Step& earlier, UploadPlan::Step later)
 {
     for (auto& message : later.send)
         earlier.send.push_back(std::move(message));
-    if (later.deadline.has_value())
-        earlier.deadline = later.deadline;
+    if (later.newDeadline.has_value())
+        earlier.newDeadline = later.newDeadline;
     if (later.stored.has_value())
     {
         earlier.stored = later.stored;
@@ -90,7 +91,7 @@ UploadPlan::Step UploadPlan::fromPreset(PresetWrite::Step presetStep, juce::int6
     for (const auto& message : presetStep.send)
         willBeHandedOver(message.id, write->commandOf(message.id));
     step.send = std::move(presetStep.send);
-    step.deadline = presetStep.deadline;
+    step.newDeadline = presetStep.newDeadline;
     step.surplus = presetStep.surplus;
     surplusAnswers += presetStep.surplus ? 1 : 0;
     if (presetStep.answerMs.has_value())
@@ -112,6 +113,22 @@ UploadPlan::Step UploadPlan::presetAnswered(juce::uint64 closing, juce::int64 no
     // A count that may have gone one message ahead (an answer given up on, or one that came with nothing to
     // credit) is not trusted on the closing answer alone: for one bound, no write's answer may come.
     doubtUntil = presetInDoubt ? nowMs + pace.boundMs() : nowMs;
+    // Nor on a closing answer that may have overtaken the kit's: were the count a write ahead (a copy among the
+    // first answers, before the pace can tell one), a device that answers modality requests ahead of its writes
+    // would bring the kit's own answer only after it. An in-order device would have brought it before.
+    if (lastWriteCreditAt.has_value() && pace.mayHaveOvertaken(closingAnswerMs))
+        doubtUntil = juce::jmax(doubtUntil, lastWriteHandedAt + pace.writeAnswerBoundMs());
+    // The upload's success is its last word. The closing answer may be a copy of an earlier modality answer,
+    // with its own still on the way: the last preset counts once that could have come. And an answer given up on
+    // may still come: then it counts only once the link has been quiet for the shortest spell after which one is.
+    if (index == presets.size() - 1)
+    {
+        const int high = pace.highAnswerMs();
+        doubtUntil = juce::jmax(doubtUntil, closingHandedAt + high + high / 2);
+        if (owed.givenUpCount() > 0)
+            doubtUntil =
+                juce::jmax(doubtUntil, lastAnswerAt + Quorvel::Products::ZEPH::UploadTimeouts::owedQuietFloorMs);
+    }
     return settle(nowMs);
 }
 
@@ -123,10 +140,11 @@ UploadPlan::Step UploadPlan::settle(juce::int64 nowMs)
     const bool owes = owed.owesFrom(presetFirstId);
     if (!owes && nowMs >= doubtUntil)
         return confirm(nowMs);
-    if (nowMs >= settlingFrom + Timeouts::quietWaitLimitMs)
+    if (nowMs >= settlingFrom + Quorvel::Products::ZEPH::UploadTimeouts::quietWaitLimitMs)
         return presetFailed({PresetWrite::Outcome::Kind::notConfirmed, PresetWrite::Exchange::kitWrite}, nowMs);
     Step step;
-    step.deadline = juce::jmin(owes ? settledBy() : doubtUntil, settlingFrom + Timeouts::quietWaitLimitMs);
+    step.newDeadline = juce::jmin(owes ? settledBy() : doubtUntil,
+                                  settlingFrom + Quorvel::Products::ZEPH::UploadTimeouts::quietWaitLimitMs);
     return step;
 }
 
@@ -167,13 +185,14 @@ UploadPlan::Step UploadPlan::presetFailed(const PresetWrite::Outcome& outcome, j
     Step step;
     step.retrying = result;
     step.attempt = attempt;
-    step.deadline = quietUntil();
+    step.newDeadline = quietUntil();
     return step;
 }
 
 int UploadPlan::owedQuietMs() const
 {
-    return juce::jmax(Timeouts::owedQuietFloorMs, Timeouts::owedQuietBounds * pace.boundMs());
+    return juce::jmax(Quorvel::Products::ZEPH::UploadTimeouts::owedQuietFloorMs,
+                      Quorvel::Products::ZEPH::UploadTimeouts::owedQuietBounds * pace.boundMs());
 }
 
 juce::int64 UploadPlan::quietUntil() const
@@ -182,7 +201,7 @@ juce::int64 UploadPlan::quietUntil() const
     // up once no answer has come for long enough) and the device has been quiet for as long as one answer may
     // take; or when it has talked for too long to wait for. A device that keeps answering is not waited for
     // past that limit, even with answers owed; a silent one is, until they are given up.
-    const auto limit = failedAt + Timeouts::quietWaitLimitMs;
+    const auto limit = failedAt + Quorvel::Products::ZEPH::UploadTimeouts::quietWaitLimitMs;
     if (const auto forgiven = owed.nextForgiveness(lastAnswerAt, owedQuietMs()))
         return lastAnswerAt > failedAt ? juce::jmin(*forgiven, limit) : *forgiven;
     return juce::jmin(lastHeardAt + pace.boundMs(), limit);
@@ -205,12 +224,12 @@ UploadPlan::Step UploadPlan::askToResynchronise(juce::int64 nowMs)
         barrierBoundMs = pace.boundMs();
     }
     else
-        barrierBoundMs = juce::jmin(barrierBoundMs * 2, Timeouts::answerCapMs);
+        barrierBoundMs = juce::jmin(barrierBoundMs * 2, Quorvel::Products::ZEPH::UploadTimeouts::answerCapMs);
     barrierId = nextId++;
     willBeHandedOver(barrierId, Quorvel::ZEPH::Command::setModality);
     Step step;
     step.send.push_back({barrierId, Quorvel::ZEPH::modalityMessage(Quorvel::ZEPH::Modality::upload)});
-    step.deadline = juce::jmin(nowMs + barrierBoundMs, resynchronisingUntil());
+    step.newDeadline = juce::jmin(nowMs + barrierBoundMs, resynchronisingUntil());
     return step;
 }
 
@@ -218,7 +237,8 @@ juce::int64 UploadPlan::resynchronisingUntil() const
 {
     // A device that has said nothing at all since the failure is not waited for long: a pulled cable, a device
     // switched off. One that talks but does not answer gets longer.
-    return resynchroniseFrom + (heardSinceFailure ? Timeouts::resynchroniseLimitMs : Timeouts::silentDeviceLimitMs);
+    return resynchroniseFrom + (heardSinceFailure ? Quorvel::Products::ZEPH::UploadTimeouts::resynchroniseLimitMs
+                                                  : Quorvel::Products::ZEPH::UploadTimeouts::silentDeviceLimitMs);
 }
 
 UploadPlan::Step UploadPlan::handedOver(int id, juce::uint64 mark, juce::int64 nowMs)
@@ -233,106 +253,10 @@ UploadPlan::Step UploadPlan::handedOver(int id, juce::uint64 mark, juce::int64 n
     if (phase == Phase::resynchronising && id == barrierId)
     {
         Step step;
-        step.deadline = juce::jmin(nowMs + barrierBoundMs, resynchronisingUntil());
+        step.newDeadline = juce::jmin(nowMs + barrierBoundMs, resynchronisingUntil());
         return step;
     }
     return {};
-}
-
-UploadPlan::Step UploadPlan::answer(const juce::uint8* payload, size_t size, juce::uint64 arrival, juce::int64 nowMs)
-{
-    if (phase == Phase::ended)
-        return {};
-    lastHeardAt = nowMs;
-    heardSinceFailure = true;
-    const auto reply = Quorvel::ZEPH::WriteAnswer::read(payload, size);
-    // A write's answer that follows the one before it sooner than the device ever works through a write may be a
-    // copy of it (a merge, a flaky interface), or two real answers that a driver handed on together: it is
-    // credited as any other, and the preset is in doubt, so that a copy cannot put a later write's answer in the
-    // place of its own unseen. The arrival numbers alone tell what was handed over before an answer: the stamps
-    // of the two come from different threads.
-    const bool isWrite = reply.has_value() && reply->command == Quorvel::ZEPH::Command::writeSlot;
-    const bool copy = isWrite && lastWriteCreditAt.has_value() && nowMs - *lastWriteCreditAt < pace.creditGapMs();
-    const auto debt = reply.has_value() ? owed.credit(reply->command, arrival) : std::nullopt;
-    if (reply.has_value())
-        lastAnswerAt = nowMs;
-    if (isWrite && debt.has_value())
-    {
-        if (copy)
-            presetInDoubt = true;
-        else if (lastWriteCreditAt.has_value())
-            pace.noteWriteSpacing(static_cast<int>(nowMs - *lastWriteCreditAt));
-        lastWriteCreditAt = nowMs;
-    }
-    // A write's answer with nothing to credit it to: the count may be a message ahead. While the preset settles,
-    // it fails the preset: its closing answer may have come before its kit write's.
-    if (isWrite && !debt.has_value() && (phase == Phase::storing || phase == Phase::settling))
-    {
-        presetInDoubt = true;
-        if (phase == Phase::settling)
-        {
-            surplusAnswers += reply->accepted ? 1 : 0;
-            return presetFailed(
-                {reply->accepted ? PresetWrite::Outcome::Kind::notConfirmed : PresetWrite::Outcome::Kind::refused,
-                 PresetWrite::Exchange::kitWrite},
-                nowMs);
-        }
-    }
-
-    if (phase == Phase::storing && (!debt.has_value() || write->owns(debt->id)))
-    {
-        // The preset's own answer, or one with nothing owed to credit it to: the preset tells which.
-        if (debt.has_value())
-            lastCreditAt = nowMs;
-        return fromPreset(write->answer(payload, size, arrival, nowMs), nowMs);
-    }
-    if (debt.has_value())
-        return owedAnswerPaid(*debt, reply->accepted, arrival, nowMs);
-
-    Step step;
-    if (reply.has_value())
-    {
-        ++surplusAnswers;
-        step.surplus = true;
-    }
-    if (phase == Phase::quiet)
-        step.deadline = quietUntil();
-    return step;
-}
-
-UploadPlan::Step UploadPlan::owedAnswerPaid(const Quorvel::ZEPH::OwedAnswers::Debt& debt, bool accepted,
-                                            juce::uint64 arrival, juce::int64 nowMs)
-{
-    pace.note(static_cast<int>(nowMs - juce::jmax(debt.handedAt, lastCreditAt)));
-    lastCreditAt = nowMs;
-    if (phase == Phase::resynchronising && debt.id >= firstBarrierId)
-    {
-        if (!accepted)
-            return finish(failure);
-        // The device answers again. Its other modality requests of this wait are no longer owed: one that went
-        // unheard would otherwise take the retry's own modality answer, and one answered late can only be taken
-        // for a later modality request, which stores nothing.
-        owed.cancel(firstBarrierId, barrierId);
-        return startPreset(arrival, nowMs);
-    }
-    // The answer of an attempt that has already failed: dropped, whatever it says.
-    if (!accepted)
-        ++lateRefusals;
-    Step step;
-    switch (phase)
-    {
-    case Phase::storing:
-        return fromPreset(write->answeredElsewhere(nowMs), nowMs);
-    case Phase::settling:
-        return settle(nowMs);
-    case Phase::quiet:
-        step.deadline = quietUntil();
-        break;
-    case Phase::resynchronising:
-    case Phase::ended:
-        break;
-    }
-    return step;
 }
 
 UploadPlan::Step UploadPlan::timeUp(juce::int64 nowMs)
@@ -350,7 +274,7 @@ UploadPlan::Step UploadPlan::timeUp(juce::int64 nowMs)
         if (nowMs >= quietUntil())
             return askToResynchronise(nowMs);
         Step step;
-        step.deadline = quietUntil();
+        step.newDeadline = quietUntil();
         return step;
     }
     case Phase::resynchronising:

@@ -121,6 +121,8 @@ private:
     Quorvel::ZEPH::OwedAnswers owed;
     juce::int64 lastAnswerAt = 0, lastCreditAt = 0;
     std::optional<juce::int64> lastWriteCreditAt;
+    /** When the write the latest write answer was credited to was handed over. */
+    juce::int64 lastWriteHandedAt = 0;
     /** The first message of the preset under way, over all its attempts. */
     int presetFirstId = 1;
     /** The answer that closed the preset, while it settles: the next preset's window opens with it. */
@@ -129,6 +131,12 @@ private:
         answer came with nothing to credit it to. Such a preset settles for one bound before it counts. */
     bool presetInDoubt = false;
     juce::int64 settlingFrom = 0, doubtUntil = 0;
+    /** How long the latest modality request credited took from its hand-over, and when it was handed over: once a
+        preset's last answer is in, its closing one's. */
+    int closingAnswerMs = 0;
+    juce::int64 closingHandedAt = 0;
+    /** The shortest time from a message's hand-over to the answer credited to it, over the upload. */
+    std::optional<int> quickestAnswerMs;
 
     // After a failure: the first failure of the preset (what is reported if the retries do not heal it), when
     // it ended, when the device last sent anything, and the modality request a retry has out, with its bound.

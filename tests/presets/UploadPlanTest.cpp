@@ -1,5 +1,6 @@
 #include "support/SequenceScript.h"
 #include "support/SmallPresets.h"
+#include <presets/Timeouts.h>
 
 #include <presets/UploadPlan.h>
 
@@ -144,26 +145,28 @@ TEST(UploadPlan, TheQuietWaitEndsWithinItsLimitThoughTheDeviceKeepsTalking)
     while (step.send.empty())
     {
         now += 500;
-        ASSERT_LT(now, 1000 + Quorvel::ZEPH::Timeouts::quietWaitLimitMs + 1000);
+        ASSERT_LT(now, 1000 + Quorvel::Products::ZEPH::UploadTimeouts::quietWaitLimitMs + 1000);
         step = plan.answer(notice, 3, ++arrival, now);
-        if (step.deadline.has_value() && *step.deadline <= now)
+        if (step.newDeadline.has_value() && *step.newDeadline <= now)
             step = plan.timeUp(now);
     }
-    EXPECT_GE(now, 1000 + Quorvel::ZEPH::Timeouts::quietWaitLimitMs);
+    EXPECT_GE(now, 1000 + Quorvel::Products::ZEPH::UploadTimeouts::quietWaitLimitMs);
 }
 
 TEST(UploadPlan, TheBoundLearnsTheDevicesPaceAndARetryDoublesIt)
 {
-    // A device that takes 400 ms for each answer never times out on a bound of its first second.
+    // A device that takes 400 ms for each answer never times out on a bound of its first second (the final time-up
+    // is the wait for the last closing answer's own, were the one that came a copy).
     auto slow = run({1, 2}, 0,
                     "+400; 00 11; +400; 00 28; +400; 00 11; +400; 00 28; +400; 00 11; +400; 00 28; +400; 00 11; "
-                    "+400; 00 28; +400; 00 11");
-    ASSERT_TRUE(slow.result.has_value());
+                    "+400; 00 28; +400; 00 11; t");
+    ASSERT_TRUE(slow.result.has_value()) << slow.wire;
     EXPECT_TRUE(slow.result->succeeded()) << slow.wire;
 
     // One that takes 1.5 s loses its first exchange; its late answer teaches the pace, and the retry's bound
     // carries it.
-    auto slower = run({1}, 1, "+1500; 00 11; t; +1500; 00 11; +1500; 00 28; +1500; 00 11; +1500; 00 28; +1500; 00 11");
+    auto slower =
+        run({1}, 1, "+1500; 00 11; t; +1500; 00 11; +1500; 00 28; +1500; 00 11; +1500; 00 28; +1500; 00 11; t");
     ASSERT_TRUE(slower.result.has_value()) << slower.wire;
     EXPECT_TRUE(slower.result->succeeded()) << slower.wire;
 
@@ -245,7 +248,8 @@ TEST(UploadPlan, AFailedAttemptsLateAnswerAfterTheRetrysBarrierIsCreditedToIt)
 // again, and the refusal is counted for the log.
 TEST(UploadPlan, ALateRefusalOfAFailedAttemptIsCountedAndDoesNotFailTheRetry)
 {
-    const auto late = run({1}, 1, "00 11; t; 01 28; t; 00 11; 00 28; 00 11; 00 28; 00 11");
+    // The last closing answer counts once its own could no longer be on its way: the final time-up.
+    const auto late = run({1}, 1, "00 11; t; 01 28; t; 00 11; 00 28; 00 11; 00 28; 00 11; t");
     ASSERT_TRUE(late.result.has_value()) << late.wire;
     EXPECT_TRUE(late.result->succeeded()) << late.wire;
     EXPECT_EQ(late.result->lateRefusals, 1);

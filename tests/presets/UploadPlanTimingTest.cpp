@@ -32,6 +32,11 @@ struct Pace
     int refusedBlockSlot = 0;
     /** Every n-th write's answer comes twice, the copy 3 ms after it, as through a flaky merge; 0 = none. */
     int duplicateEvery = 0;
+    /** The answer to the n-th write (1-based) comes twice, the copy copyGapMs after it; 0 = none. */
+    int copiedWrite = 0;
+    int copyGapMs = 0;
+    /** The first kit write into this slot is refused (status 03), later ones stored; 0 = none. */
+    int kitRefusedOnce = 0;
 };
 
 /** A factory-sized pattern of 13 small blocks (block i holds i + 1), and a one-byte kit. */
@@ -102,8 +107,8 @@ public:
 private:
     void take(UploadPlan::Step step)
     {
-        if (step.deadline.has_value())
-            deadline = step.deadline;
+        if (step.newDeadline.has_value())
+            deadline = step.newDeadline;
         if (step.finished.has_value())
             ending.result = *step.finished;
         for (const auto& message : step.send)
@@ -126,7 +131,7 @@ private:
                 work = how.slowMs;
             const int slot = data[8];
             const bool kit = data[7] == 0x00;
-            if (kit && slot == how.refusedKit)
+            if (kit && (slot == how.refusedKit || (slot == how.kitRefusedOnce && refusedOnce.insert(slot).second)))
                 status = 0x03;
             else if (!kit && slot == how.refusedBlockSlot && (data[9] & 0x0F) == 6)
                 status = 0x7F;
@@ -146,6 +151,8 @@ private:
         queue(at, {status, data[6]});
         if (!modality && how.duplicateEvery > 0 && writes % how.duplicateEvery == 0)
             copies.insert(queue(at + 3, {status, data[6]}));
+        if (!modality && writes == how.copiedWrite)
+            copies.insert(queue(at + how.copyGapMs, {status, data[6]}));
     }
 
     juce::int64 queue(juce::int64 at, std::vector<juce::uint8> answer)
@@ -164,7 +171,7 @@ private:
     int writes = 0;
     std::optional<juce::int64> deadline;
     std::map<juce::int64, std::vector<juce::uint8>> pending;
-    std::set<int> kitsHeld, blocksHeld;
+    std::set<int> kitsHeld, blocksHeld, refusedOnce;
     std::set<juce::int64> copies; // when the copies of answers are due
     Ending ending;
 };
@@ -257,5 +264,45 @@ TEST(UploadPlan, ADeviceThatOnlyShapesTimeIsCountedHonestly)
         // Nothing of the upload is still to come once it has ended well: no refusal after a success.
         if (ending.result.succeeded())
             EXPECT_EQ(ending.answersAfterTheEnd, 0) << c.what;
+    }
+}
+
+// A copy of one of the first answers comes before the device's pace is known. Credited as a real answer, it
+// would put every later credit one message ahead; a device that answers modality requests ahead of its writes
+// would never bring the count back into step, so a refusal would be taken for the next preset's and the last
+// kit's answer would come after the success.
+TEST(UploadPlan, ACopyOfAnEarlyAnswerNeverMovesTheCount)
+{
+    struct Case
+    {
+        const char* what;
+        Pace pace;
+    };
+    const auto pace = [](int copiedWrite, int kitRefusedOnce)
+    {
+        Pace p;
+        p.workMs = 20;
+        p.modalityAhead = true;
+        p.copiedWrite = copiedWrite;
+        p.copyGapMs = 0;
+        p.kitRefusedOnce = kitRefusedOnce;
+        return p;
+    };
+    const Case cases[] = {
+        {"the first write's answer copied, the kit of slot 50 refused once", pace(1, 50)},
+        {"the second write's answer copied, the kit of slot 50 refused once", pace(2, 50)},
+        {"the first write's answer copied", pace(1, 0)},
+        {"the second write's answer copied", pace(2, 0)},
+    };
+    for (const auto& c : cases)
+    {
+        UploadPlan plan({}, UploadPlan::defaultRetries, thirteenBlocks);
+        TimedDevice device(plan, c.pace);
+        const auto ending = device.run();
+        EXPECT_TRUE(ending.result.succeeded()) << c.what << ": " << describe(ending);
+        EXPECT_EQ(ending.result.storedPresets.size(), 100) << c.what;
+        for (const int n : ending.result.storedPresets)
+            EXPECT_EQ(ending.held.count(n), 1u) << c.what << ": preset " << n << " reported stored";
+        EXPECT_EQ(ending.answersAfterTheEnd, 0) << c.what;
     }
 }

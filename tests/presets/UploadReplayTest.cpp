@@ -80,8 +80,8 @@ Replayed replay(const std::vector<TraceLine>& lines, juce::Array<int> presets, i
     {
         for (auto& message : step.send)
             queued.push_back(std::move(message));
-        if (step.deadline.has_value())
-            deadline = step.deadline;
+        if (step.newDeadline.has_value())
+            deadline = step.newDeadline;
         if (step.retrying.has_value())
             ++replayed.retries;
         if (step.finished.has_value())

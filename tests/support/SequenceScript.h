@@ -1,5 +1,7 @@
 #pragma once
 
+#include <type_traits>
+
 #include <protocol/ExchangeSequence.h>
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -89,8 +91,16 @@ public:
             log.push_back(describe(outgoing.message));
             waiting.push_back(outgoing.id);
         }
-        if (step.deadline.has_value())
+        // A sequence's step names a deadline only when it changes it; an exchange's step restates it each time.
+        if constexpr (std::is_base_of_v<Quorvel::ZEPH::SequenceStep, Step>)
+        {
+            if (step.newDeadline.has_value())
+                deadline = step.newDeadline;
+        }
+        else
+        {
             deadline = step.deadline;
+        }
         if constexpr (hasSurplus<Step>(0))
             if (step.surplus)
                 log.emplace_back("(surplus)");
