@@ -28,6 +28,7 @@ int OwedAnswers::forgive(juce::int64 nowMs, juce::int64 lastAnswerAt, int spellM
     {
         const bool given = std::max(debt.handedAt, lastAnswerAt) + spellMs <= nowMs;
         counted += given && debt.id >= countFrom ? 1 : 0;
+        givenUp += given ? 1 : 0;
         return given;
     };
     debts.erase(std::remove_if(debts.begin(), debts.end(), unpaid), debts.end());
@@ -44,9 +45,10 @@ std::optional<juce::int64> OwedAnswers::nextForgiveness(juce::int64 lastAnswerAt
 
 void OwedAnswers::cancel(int firstId, int lastId)
 {
-    debts.erase(std::remove_if(debts.begin(), debts.end(),
-                               [=](const Debt& debt) { return debt.id >= firstId && debt.id <= lastId; }),
-                debts.end());
+    const auto cancelled = std::remove_if(debts.begin(), debts.end(),
+                                          [=](const Debt& debt) { return debt.id >= firstId && debt.id <= lastId; });
+    givenUp += static_cast<int>(std::distance(cancelled, debts.end()));
+    debts.erase(cancelled, debts.end());
 }
 
 bool OwedAnswers::owesFrom(int firstId) const noexcept

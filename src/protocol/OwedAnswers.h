@@ -49,9 +49,12 @@ public:
     /** Whether any message from id firstId on still owes its answer. */
     [[nodiscard]] bool owesFrom(int firstId) const noexcept;
     [[nodiscard]] bool isEmpty() const noexcept { return debts.empty(); }
+    /** How many debts have ended unpaid (forgiven or cancelled): answers that may yet come, with nothing to pay. */
+    [[nodiscard]] int givenUpCount() const noexcept { return givenUp; }
 
 private:
     std::deque<Debt> debts; // in hand-over order
+    int givenUp = 0;
 };
 
 } // namespace Quorvel::ZEPH

@@ -52,6 +52,7 @@ PresetWrite::Step PresetWrite::handedOver(int id, juce::uint64 mark, juce::int64
     message.handedOver = true;
     message.mark = mark;
     message.handedAt = nowMs;
+    ownLedger.owe(id, message.command, mark, nowMs);
     // A window the preset opens itself starts with its own modality request: nothing that came before is its own.
     if (!windowOpen.has_value())
         windowOpen = mark;
@@ -63,15 +64,18 @@ PresetWrite::Step PresetWrite::answer(const juce::uint8* payload, size_t size, j
     const auto reply = WriteAnswer::read(payload, size);
     if (ended || !reply.has_value() || !windowOpen.has_value() || arrival <= *windowOpen)
         return {};
+    const auto debt = ownLedger.credit(reply->command, arrival);
+    return answerPaying(payload, size, debt.has_value() ? std::optional<int>(debt->id) : std::nullopt, arrival, nowMs);
+}
 
-    // The oldest message of the command handed over before the answer arrived and not answered yet.
-    Message* owner = nullptr;
-    for (auto& message : messages)
-        if (message.command == reply->command && message.handedOver && !message.credited && message.mark < arrival)
-        {
-            owner = &message;
-            break;
-        }
+PresetWrite::Step PresetWrite::answerPaying(const juce::uint8* payload, size_t size, std::optional<int> paid,
+                                            juce::uint64 arrival, juce::int64 nowMs)
+{
+    const auto reply = WriteAnswer::read(payload, size);
+    if (ended || !reply.has_value() || !windowOpen.has_value() || arrival <= *windowOpen)
+        return {};
+
+    Message* owner = paid.has_value() && owns(*paid) ? &messages[static_cast<size_t>(*paid - firstId)] : nullptr;
 
     if (!reply->accepted)
     {
@@ -112,7 +116,7 @@ PresetWrite::Step PresetWrite::timeUp(juce::int64 nowMs)
     if (ended)
         return {};
     auto step = next(nowMs);
-    if (step.deadline.has_value() && nowMs >= *step.deadline)
+    if (step.newDeadline.has_value() && nowMs >= *step.newDeadline)
         return end(failureAt(*oldestAwaited(), Outcome::Kind::notConfirmed));
     return step;
 }
@@ -162,7 +166,8 @@ PresetWrite::Step PresetWrite::next(juce::int64 nowMs)
     // Each answer has a bound of its own, from when it could first come: its message taken by the driver (or
     // queued, while the driver has not taken it) and the answer before it in.
     if (const auto* awaited = oldestAwaited())
-        step.deadline = juce::jmax(awaited->handedOver ? awaited->handedAt : awaited->sentAt, lastCreditAt) + boundMs;
+        step.newDeadline =
+            juce::jmax(awaited->handedOver ? awaited->handedAt : awaited->sentAt, lastCreditAt) + boundMs;
     return step;
 }
 

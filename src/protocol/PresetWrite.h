@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ExchangeSequence.h"
+#include "OwedAnswers.h"
 #include "WriteAnswer.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -23,8 +24,9 @@ namespace Quorvel::ZEPH
     arrived and has no answer yet; an answer with no such message is a surplus (a duplicate), dropped. A message
     goes out only once every one before it is credited (but for the two blocks in flight), so when the closing
     modality request is answered every message of this attempt has been: the preset is stored only then, with no
-    refusal seen since its window opened. Answers that an earlier, failed attempt still owes are credited to it
-    before they reach this one (UploadPlan and OwedAnswers).
+    refusal seen since its window opened. Which message an answer pays is the ledger's to say (OwedAnswers): the
+    upload's, across attempts, so that answers an earlier, failed attempt still owes are credited to it before they
+    reach this one (UploadPlan), or, for a preset written on its own, one of its own.
 */
 class PresetWrite
 {
@@ -89,8 +91,13 @@ public:
     Step start(juce::int64 nowMs);
     /** The MIDI driver is about to take message id; mark: how many messages had arrived from the device then. */
     Step handedOver(int id, juce::uint64 mark, juce::int64 nowMs);
-    /** A payload from the device (after the header, without F7) arrived as number arrival. */
+    /** A payload from the device (after the header, without F7) arrived as number arrival; the preset's own ledger
+        says which of its messages it pays. */
     Step answer(const juce::uint8* payload, size_t size, juce::uint64 arrival, juce::int64 nowMs);
+    /** The same, with the message it pays already credited by the upload's ledger: paid, one of this preset's, or
+        nothing (a surplus, or a refusal that pays no debt). */
+    Step answerPaying(const juce::uint8* payload, size_t size, std::optional<int> paid, juce::uint64 arrival,
+                      juce::int64 nowMs);
     /** The deadline of the last step has passed. */
     Step timeUp(juce::int64 nowMs);
     /** An answer came and was credited to a message outside this preset (one of a failed attempt): the next
@@ -131,6 +138,8 @@ private:
     size_t nextToSend = 0;
     /** Answers arriving after this number fall in the preset's window; unset until the window opens. */
     std::optional<juce::uint64> windowOpen;
+    /** The debts of this preset's messages, for a preset written on its own. */
+    OwedAnswers ownLedger;
     juce::int64 lastCreditAt = 0;
     bool ended = false;
 

@@ -196,7 +196,7 @@ TEST(PresetWrite, TheClosingAnswerOpensTheNextWindowAndEachCreditTellsItsTime)
     ASSERT_EQ(step.send.size(), 1u);
     EXPECT_EQ(step.send[0].id, 10);
     EXPECT_EQ(write.endId(), 14); // M, the kit's M, K and the closing M
-    EXPECT_EQ(step.deadline, 1000);
+    EXPECT_EQ(step.newDeadline, 1000);
 
     const juce::uint8 accepted11[] = {0x00, 0x11}, accepted28[] = {0x00, 0x28};
     write.handedOver(10, 0, 5);
