@@ -1,4 +1,5 @@
 #include "ExchangeDriver.h"
+#include "Timeouts.h"
 
 #include <protocol/Timeouts.h>
 
@@ -145,7 +146,7 @@ void ExchangeDriver::run()
                 const std::lock_guard<std::mutex> guard(lock);
                 events.clear();
             }
-            wake.wait(Timeouts::driverIdleWakeMs);
+            wake.wait(Quorvel::ZEPH::LinkTimeouts::driverIdleWakeMs);
             continue;
         }
         if (current.exchange == nullptr)
@@ -157,8 +158,8 @@ void ExchangeDriver::run()
         }
 
         const auto waitMs = deadline.has_value() ? juce::jmax<juce::int64>(0, *deadline - nowMs())
-                                                 : juce::int64{Timeouts::driverIdleWakeMs};
-        wake.wait(static_cast<int>(juce::jmin<juce::int64>(waitMs, Timeouts::driverIdleWakeMs)));
+                                                 : juce::int64{Quorvel::ZEPH::LinkTimeouts::driverIdleWakeMs};
+        wake.wait(static_cast<int>(juce::jmin<juce::int64>(waitMs, Quorvel::ZEPH::LinkTimeouts::driverIdleWakeMs)));
         handInEvents();
         if (current.exchange != nullptr && deadline.has_value() && nowMs() >= *deadline)
             apply(current.exchange->timeUp(nowMs()));

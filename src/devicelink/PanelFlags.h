@@ -32,9 +32,6 @@ struct PanelFlags
     /** Counts of MIDI activity in each direction, for a panel that wants to show it. */
     std::atomic<unsigned> midiInputActivity{0};
     std::atomic<unsigned> midiOutputActivity{0};
-
-    /** Returns the flag's value and clears it. */
-    static bool take(std::atomic<bool>& flag) { return flag.exchange(false); }
 };
 
 } // namespace Quorvel::ZEPH

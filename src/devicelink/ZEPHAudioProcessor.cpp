@@ -93,10 +93,6 @@ void ZEPHAudioProcessor::dispatchSysEx(const juce::uint8* data, int size, juce::
 //==============================================================================
 void ZEPHAudioProcessor::startDevicePoll(int periodMs)
 {
-    scaleManager.setMinScale(1.0f);
-    scaleManager.updateConstraints();
-    scaleManager.setMaxScale(10.0f);
-    scaleManager.updateConstraints();
     devicePoller.startTimer(periodMs);
     pollStarted = true;
     pollSoon();

@@ -28,7 +28,7 @@ void ZEPHAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::Mi
             ++panelFlags.midiInputActivity;
 
     samplesSinceDrain += numSamples;
-    if (samplesSinceDrain > 32)
+    if (samplesSinceDrain > Platform::DeviceMidiQueue::drainAfterSamples)
     {
         deviceMidiQueue.takeAll(deviceMidi, deviceMidiArrivals);
         samplesSinceDrain = 0;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Timeouts.h"
 #include <protocol/Timeouts.h>
 
 #include <juce_audio_devices/juce_audio_devices.h>
@@ -23,21 +24,21 @@ class ClockKeeper final : private juce::Timer
 {
 public:
     /** How often the keeper looks at the clock. */
-    static constexpr int checkPeriodMs = Quorvel::ZEPH::Timeouts::clockCheckPeriodMs;
+    static constexpr int checkPeriodMs = Quorvel::Platform::Timeouts::clockCheckPeriodMs;
     /** Checks in a row without a block before the silent clock takes over. */
-    static constexpr int quietChecksAllowed = Quorvel::ZEPH::Timeouts::clockQuietMs / checkPeriodMs;
+    static constexpr int quietChecksAllowed = Quorvel::Platform::Timeouts::clockQuietMs / checkPeriodMs;
     /** Checks between two tries of the real device while the silent clock runs, at first... */
-    static constexpr int checksBetweenRetries = Quorvel::ZEPH::Timeouts::clockRetryFirstMs / checkPeriodMs;
+    static constexpr int checksBetweenRetries = Quorvel::Platform::Timeouts::clockRetryFirstMs / checkPeriodMs;
     /** ...and at most, once they keep failing. */
-    static constexpr int maxChecksBetweenRetries = Quorvel::ZEPH::Timeouts::clockRetryLongestMs / checkPeriodMs;
+    static constexpr int maxChecksBetweenRetries = Quorvel::Platform::Timeouts::clockRetryLongestMs / checkPeriodMs;
     /** Blocks a trial must play before the real device replaces the silent clock. */
     static constexpr int trialBlocksNeeded = 4;
     /** Checks a trial may take to play them. */
-    static constexpr int trialChecksAllowed = Quorvel::ZEPH::Timeouts::clockTrialMs / checkPeriodMs;
-    static_assert(Quorvel::ZEPH::Timeouts::clockQuietMs % checkPeriodMs == 0 &&
-                      Quorvel::ZEPH::Timeouts::clockRetryFirstMs % checkPeriodMs == 0 &&
-                      Quorvel::ZEPH::Timeouts::clockRetryLongestMs % checkPeriodMs == 0 &&
-                      Quorvel::ZEPH::Timeouts::clockTrialMs % checkPeriodMs == 0,
+    static constexpr int trialChecksAllowed = Quorvel::Platform::Timeouts::clockTrialMs / checkPeriodMs;
+    static_assert(Quorvel::Platform::Timeouts::clockQuietMs % checkPeriodMs == 0 &&
+                      Quorvel::Platform::Timeouts::clockRetryFirstMs % checkPeriodMs == 0 &&
+                      Quorvel::Platform::Timeouts::clockRetryLongestMs % checkPeriodMs == 0 &&
+                      Quorvel::Platform::Timeouts::clockTrialMs % checkPeriodMs == 0,
                   "the keeper's waits are whole numbers of its checks");
 
     /** Watches manager, which must outlive the keeper; the first check runs one period from now. linkBusy tells

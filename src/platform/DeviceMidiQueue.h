@@ -14,6 +14,10 @@ namespace Quorvel::Platform
 class DeviceMidiQueue final : public juce::MidiInputCallback
 {
 public:
+    /** The audio callback takes what waits once more than this many samples have passed since it last did: a
+        clock that wakes for an answer asks for a block just longer than this. */
+    static constexpr int drainAfterSamples = 32;
+
     /** Room for this many bytes of waiting MIDI is reserved up front, so that short bursts never allocate. */
     explicit DeviceMidiQueue(int reservedBytes = 16384, int reservedMessages = 2048);
 

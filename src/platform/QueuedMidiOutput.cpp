@@ -1,4 +1,5 @@
 #include "QueuedMidiOutput.h"
+#include "Timeouts.h"
 
 #include <protocol/Timeouts.h>
 #include <toolkit/RecordRing.h>
@@ -121,7 +122,7 @@ bool QueuedMidiOutput::waitUntilSent(int timeoutMs) const
     {
         if (stopwatch.remainingMs(timeoutMs) == 0)
             return false;
-        juce::Thread::sleep(Quorvel::ZEPH::Timeouts::catchUpPollMs);
+        juce::Thread::sleep(Quorvel::Platform::Timeouts::catchUpPollMs);
     }
     return true;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "DeviceMidiQueue.h"
+
 #include <juce_audio_devices/juce_audio_devices.h>
 
 #include <condition_variable>
@@ -31,11 +33,11 @@ public:
     /** What allowResting() was last told. */
     [[nodiscard]] static bool isRestingAllowed() noexcept;
 
-    /** The one rate it offers: high, so that a block long enough for the hub to drain its input (more than 32
-        samples) is short in time. */
+    /** The one rate it offers: high, so that a block long enough for the hub to drain its input (more than
+        DeviceMidiQueue::drainAfterSamples) is short in time. */
     static constexpr double clockRate = 96000.0;
     /** The samples of a block asked for by a wake: just enough to be drained. */
-    static constexpr int wokenBlockSamples = 33;
+    static constexpr int wokenBlockSamples = DeviceMidiQueue::drainAfterSamples + 1;
     /** The time between two wakes while the clock may rest (about 43 ms). */
     static constexpr int restingBlockSamples = 4096;
 

@@ -1,4 +1,5 @@
 #include "StandaloneEngine.h"
+#include "Timeouts.h"
 
 #include "MidiOnlyProcessor.h"
 
@@ -60,7 +61,7 @@ void StandaloneEngine::start(const juce::XmlElement* savedDeviceState)
     player.setSource(&remapper);
 
     attachFirstEnabledMidiInput();
-    startTimer(ZEPH::Timeouts::controllerInputRescanMs);
+    startTimer(Quorvel::Platform::Timeouts::controllerInputRescanMs);
 }
 
 StandaloneEngine::~StandaloneEngine()

@@ -49,7 +49,8 @@ class StandaloneEngine final : public juce::AudioSource,
                                private juce::Timer
 {
 public:
-    /** Opens the saved audio device (a "DEVICESETUP" element) or the default one; silentClockOnly is for tests. */
+    /** Opens the saved audio device (a "DEVICESETUP" element) or the default one; with silentClockOnly, none: the
+        silent clock alone drives the link (the command line's headless restore, and tests). */
     StandaloneEngine(juce::AudioProcessor& processor, const juce::XmlElement* savedDeviceState,
                      Platform::MidiPortBackend& midiBackend, bool silentClockOnly = false);
     /** The same with the given audio device types before the silent clock (tests bring their own). */

@@ -1,4 +1,5 @@
 #include "SysExInbox.h"
+#include "Timeouts.h"
 
 #include <protocol/Timeouts.h>
 #include <toolkit/Stopwatch.h>
@@ -47,7 +48,7 @@ bool SysExInbox::waitUntilHandled(int timeoutMs) const
     {
         if (stopwatch.remainingMs(timeoutMs) == 0 || !isThreadRunning())
             return false;
-        juce::Thread::sleep(Quorvel::ZEPH::Timeouts::catchUpPollMs);
+        juce::Thread::sleep(Quorvel::Platform::Timeouts::catchUpPollMs);
     }
     return true;
 }

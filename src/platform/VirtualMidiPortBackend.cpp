@@ -1,4 +1,5 @@
 #include "VirtualMidiPortBackend.h"
+#include "Timeouts.h"
 
 #include <protocol/Timeouts.h>
 
@@ -149,7 +150,7 @@ void VirtualMidiPortBackend::State::run()
 
         if (next.input.isEmpty())
         {
-            pending.wait(Quorvel::ZEPH::Timeouts::virtualPortIdleWakeMs);
+            pending.wait(Quorvel::Platform::Timeouts::virtualPortIdleWakeMs);
             continue;
         }
 

@@ -27,19 +27,23 @@ struct OutgoingMessage
     juce::MidiMessage message;
 };
 
-/** What a sequence asks for after an event: the messages to send, and the one deadline to arm. The steps of the
-    exchanges, of the upload's plan and of a preset's write are this, with what each of them reports. */
+/** What a sequence within an exchange (the upload's plan, a preset's write, the read-back) asks for after an
+    event: the messages to send, and the deadline when the event changes it. */
 struct SequenceStep
+{
+    std::vector<OutgoingMessage> send;
+    /** The new time to hand in timeUp() (ms on the driver's clock), when this event changes it; none leaves the one
+        armed as it was. */
+    std::optional<juce::int64> newDeadline;
+};
+
+/** What the driver does after an event of an exchange. */
+struct ExchangeStep
 {
     std::vector<OutgoingMessage> send;
     /** When to hand in timeUp() (ms on the driver's clock), replacing any earlier deadline; none while nothing is
         awaited. */
     std::optional<juce::int64> deadline;
-};
-
-/** What the driver does after an event of an exchange. */
-struct ExchangeStep : SequenceStep
-{
     /** The exchange has ended; its outcome can be read. */
     bool ended = false;
 };

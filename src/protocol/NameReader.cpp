@@ -3,6 +3,8 @@
 #include "SysExFrames.h"
 #include "Timeouts.h"
 
+#include <string>
+
 namespace Quorvel::ZEPH
 {
 namespace
@@ -59,7 +61,13 @@ ExchangeStep NameReader::answer(const juce::uint8* payload, size_t size, juce::u
         size_t end = 0;
         while (end < length && text[end] != 0)
             ++end;
-        names.set(index - 1, juce::String::fromUTF8(text, static_cast<int>(end)).trim());
+        // A name is the device's text, and a device or a cable can garble it: bytes that are not UTF-8 are shown as
+        // what they are not, instead of being handed to a decoder that reads past them.
+        std::string bytes(text, end);
+        if (!juce::CharPointer_UTF8::isValidString(bytes.c_str(), static_cast<int>(end)))
+            for (auto& c : bytes)
+                c = static_cast<unsigned char>(c) < 0x80 ? c : '?';
+        names.set(index - 1, juce::String::fromUTF8(bytes.c_str(), static_cast<int>(end)).trim());
     }
     ticks = 0;
     return sendNext(nextRequest());

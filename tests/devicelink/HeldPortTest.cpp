@@ -1,4 +1,5 @@
 #include "support/DeviceHarness.h"
+#include <devicelink/Timeouts.h>
 
 #include <platform/HeldPortBackoff.h>
 #include <protocol/Timeouts.h>
@@ -11,7 +12,8 @@ namespace Timeouts = Quorvel::ZEPH::Timeouts;
 
 TEST(HeldPortBackoff, TriesAfterOneTwoFourEightThenEveryTenSecondsAndAtOnceWhenTheListChanges)
 {
-    HeldPortBackoff backoff{Timeouts::heldPortFirstRetryMs, Timeouts::heldPortLongestRetryMs};
+    HeldPortBackoff backoff{Quorvel::ZEPH::LinkTimeouts::heldPortFirstRetryMs,
+                            Quorvel::ZEPH::LinkTimeouts::heldPortLongestRetryMs};
     EXPECT_TRUE(backoff.shouldTry(0));
     EXPECT_TRUE(backoff.failed(0)); // held from now: the moment to say so
     EXPECT_TRUE(backoff.isHeld());

@@ -67,6 +67,11 @@ TEST(MidiRouting, ControlChangesFromTheDeviceMoveParametersWithoutEcho)
     EXPECT_TRUE(level->takeValueChanged());
     EXPECT_TRUE(harness.processor->getPanelFlags().parametersChanged.load());
 
+    // The panel takes the refresh; the next change asks for it again.
+    harness.processor->getPanelFlags().parametersChanged = false;
+    harness.deviceSends(juce::MidiMessage::controllerEvent(10, 20, 90));
+    EXPECT_TRUE(harness.processor->getPanelFlags().parametersChanged.load()) << "every change asks for a refresh";
+
     harness.deviceSends(juce::MidiMessage::controllerEvent(10, 100, 5)); // not in the table
     harness.deviceSends(juce::MidiMessage::controllerEvent(10, 80, 0));  // Kick 1 Type
     EXPECT_FLOAT_EQ(harness.processor->findParameter("Kick1Type")->getValue(), -0.25f);
