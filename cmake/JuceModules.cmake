@@ -4,7 +4,7 @@ target_link_libraries(kitrestore_juce
     PRIVATE
         juce::juce_core juce::juce_events juce::juce_data_structures juce::juce_graphics
         juce::juce_gui_basics juce::juce_gui_extra juce::juce_audio_basics juce::juce_audio_devices
-        juce::juce_audio_processors
+        juce::juce_audio_processors juce::juce_cryptography
     PUBLIC
         juce::juce_recommended_config_flags)
 # Debian's JUCE uses outside image and compression libraries instead of its bundled copies.

@@ -34,6 +34,8 @@ ChaosDevice::ChaosDevice(SimulatedZephDrum& target, std::uint32_t seed)
     device.model().setFaults(faults);
     if (slowLink)
         device.setWireRate(dinBytesPerSecond);
+    if (doubled.request > 0)
+        device.setDoubledAnswer(doubled.request, doubled.gapMs);
     if (work.perMessageMs > 0)
     {
         device.setWorkMs(work.perMessageMs);
@@ -70,6 +72,8 @@ ChaosDevice::~ChaosDevice()
     wake.notify_all();
     if (worker.joinable())
         worker.join();
+    if (doubled.request > 0)
+        device.setDoubledAnswer(0, 0);
     if (work.perMessageMs > 0)
     {
         device.setWorkMs(0);
@@ -189,6 +193,49 @@ void ChaosDevice::chooseModelFaults(Faults& faults)
             chosen.push_back("now and then a write takes " + std::to_string(work.slowWriteMs) + " ms, " +
                              percentOf(work.slowWriteFraction) + " % of writes");
         }
+    }
+    // Drawn after every fault above, so that the seeds that had those keep them as they were: one answer comes
+    // twice, often one of the first of an upload (before the host knows the device's pace), at a gap of its own.
+    if (linkChance(0.12))
+    {
+        const auto within = [&link](int low, int high)
+        {
+            return std::uniform_int_distribution<int>(low, high)(link);
+        };
+        doubled.request = linkChance(0.5) ? within(1, 40) : within(1, 1700);
+        const std::array<int, 4> gaps{0, within(1, 5), within(5, 60), within(60, 3000)};
+        doubled.gapMs = gaps[static_cast<size_t>(within(0, 3))];
+        chosen.push_back("the answer to request " + std::to_string(doubled.request) + " comes twice, the copy " +
+                         std::to_string(doubled.gapMs) + " ms after it");
+    }
+    // Drawn after every fault above, for the same reason: kits that are not what was written, and selections. A
+    // device that ignores selections is never one that also drops a kit: nothing could tell that one.
+    if (linkChance(0.05))
+    {
+        faults.kitAcknowledgedNotStored = std::uniform_int_distribution<int>(1, numSlots)(link);
+        chosen.push_back("acknowledges the kit of slot " + std::to_string(faults.kitAcknowledgedNotStored) +
+                         " without storing it");
+    }
+    else if (linkChance(0.04))
+    {
+        faults.selectionIgnored = true;
+        chosen.emplace_back("plays no other kit when one is selected");
+    }
+    if (linkChance(0.1))
+    {
+        faults.noticeAfterSelection = true;
+        chosen.emplace_back("tells each kit selection with a kit-changed notice");
+    }
+    // Drawn last of all: reads of the kit played that are refused, or go unanswered, a few of them.
+    if (linkChance(0.05))
+    {
+        faults.kitReadsRefused = std::uniform_int_distribution<int>(1, 3)(link);
+        chosen.push_back("refuses the first " + std::to_string(faults.kitReadsRefused) + " reads of the kit played");
+    }
+    if (linkChance(0.03))
+    {
+        faults.kitReadsUnanswered = 1;
+        chosen.emplace_back("leaves the first read of the kit played unanswered");
     }
 }
 

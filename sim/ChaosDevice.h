@@ -65,10 +65,18 @@ private:
         int slowWriteMs = 0;
     };
 
+    /** One answer that comes twice: to which request (counted from the start), and the copy's gap. */
+    struct Doubled
+    {
+        int request = 0;
+        int gapMs = 0;
+    };
+
     SimulatedZephDrum& device;
     std::mt19937 random;
     bool slowLink = false;
     Work work;
+    Doubled doubled;
     std::vector<Event> events;
     std::vector<std::string> chosen;
 

@@ -191,6 +191,13 @@ void SimulatedZephDrum::setModalityAhead(bool ahead)
     modalityAhead = ahead;
 }
 
+void SimulatedZephDrum::setDoubledAnswer(int n, int gapMs)
+{
+    std::lock_guard<std::mutex> guard(queueLock);
+    doubledAt = n > 0 ? requestsAnswered + n : 0;
+    doubledGapMs = std::max(0, gapMs);
+}
+
 void SimulatedZephDrum::setSendDelayMs(int ms)
 {
     std::lock_guard<std::mutex> guard(queueLock);
@@ -268,7 +275,15 @@ void SimulatedZephDrum::run()
     std::unique_lock<std::mutex> guard(queueLock);
     for (;;)
     {
-        queueChanged.wait(guard, [this] { return stopping || !queue.empty(); });
+        deliverDueCopies(guard);
+        const auto ready = [this]
+        {
+            return stopping || !queue.empty();
+        };
+        if (copies.empty())
+            queueChanged.wait(guard, ready);
+        else if (!queueChanged.wait_until(guard, copies.front().first, ready))
+            continue;
         if (stopping)
             return;
 
@@ -327,10 +342,11 @@ void SimulatedZephDrum::workUntil(std::unique_lock<std::mutex>& guard, std::chro
 {
     while (!stopping)
     {
+        deliverDueCopies(guard);
         const auto now = std::chrono::steady_clock::now();
         if (now >= done)
             return;
-        auto wakeAt = done;
+        auto wakeAt = copies.empty() ? done : std::min(done, copies.front().first);
         if (modalityAhead)
         {
             // The first modality request waiting, once it has arrived: they keep their order among themselves.
@@ -355,8 +371,33 @@ void SimulatedZephDrum::workUntil(std::unique_lock<std::mutex>& guard, std::chro
     }
 }
 
+void SimulatedZephDrum::deliverDueCopies(std::unique_lock<std::mutex>& guard)
+{
+    while (!copies.empty() && copies.front().first <= std::chrono::steady_clock::now())
+    {
+        auto copy = std::move(copies.front().second);
+        copies.pop_front();
+        const bool connected = plugged && !silent;
+        guard.unlock();
+        if (connected)
+        {
+            wire.note("answer sent again");
+            deliver(copy);
+        }
+        guard.lock();
+    }
+}
+
 void SimulatedZephDrum::answer(const Bytes& request)
 {
+    bool doubled = false;
+    int gapMs = 0;
+    if (!request.empty() && request.front() == 0xF0)
+    {
+        const std::lock_guard<std::mutex> guard(queueLock);
+        doubled = ++requestsAnswered == doubledAt;
+        gapMs = doubledGapMs;
+    }
     const auto replies = device.handle(request);
     for (const auto& fault : device.takeFaultNotes())
         wire.note(fault);
@@ -378,6 +419,23 @@ void SimulatedZephDrum::answer(const Bytes& request)
             wire.note("reply lost in a silent stretch");
         else if (connected)
             deliver(reply);
+        if (!doubled || lost || !connected)
+            continue;
+        if (gapMs == 0)
+        {
+            wire.note("answer sent again");
+            deliver(reply);
+            continue;
+        }
+        // Later copies go out from the worker's own waits, so that the device keeps its pace meanwhile.
+        {
+            const std::lock_guard<std::mutex> guard(queueLock);
+            const auto due = arrival + std::chrono::milliseconds(gapMs);
+            copies.insert(std::upper_bound(copies.begin(), copies.end(), due,
+                                           [](auto t, const auto& copy) { return t < copy.first; }),
+                          {due, reply});
+        }
+        queueChanged.notify_all();
     }
 }
 

@@ -74,6 +74,10 @@ public:
         worked through, as a device with a separate lane for mode changes does. */
     void setModalityAhead(bool ahead);
 
+    /** The answer to the n-th SysEx request from now on (1-based) comes twice, the copy gapMs after it, as through
+        a merge or a flaky interface; 0 = none. */
+    void setDoubledAnswer(int n, int gapMs);
+
     /** Sends a message unasked (notification, start/stop, control change, garbage). */
     void sendUnsolicited(const Bytes& message);
 
@@ -102,6 +106,8 @@ private:
         lets go of while it waits and answers. */
     void workUntil(std::unique_lock<std::mutex>& guard, std::chrono::steady_clock::time_point done);
     void deliver(const Bytes& bytes);
+    /** Sends the copies whose time has come; under the queue lock, which it lets go of while it sends. */
+    void deliverDueCopies(std::unique_lock<std::mutex>& guard);
     /** When a message of size bytes entering a direction that is free from free has crossed it; moves free on. */
     [[nodiscard]] std::chrono::steady_clock::time_point crossed(std::chrono::steady_clock::time_point& free,
                                                                 size_t size) const;
@@ -133,6 +139,9 @@ private:
     double slowWriteFraction = 0.0;
     std::mt19937 slowWriteRandom{1};
     bool modalityAhead = false;
+    int doubledAt = 0, doubledGapMs = 0, requestsAnswered = 0;
+    /** Copies of answers still to send, each with its time. */
+    std::deque<std::pair<std::chrono::steady_clock::time_point, Bytes>> copies;
     std::thread worker;
     std::thread portHolder;
     std::thread sensing;

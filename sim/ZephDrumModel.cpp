@@ -12,9 +12,10 @@ using namespace codes;
 
 ZephDrumModel::ZephDrumModel()
 {
+    // Each slot holds a kit of its own, as an owner's drum machine does (slot 100's is the default kit).
     for (int i = 0; i < numSlots; ++i)
     {
-        kits[static_cast<size_t>(i)] = defaultKit();
+        kits[static_cast<size_t>(i)] = defaultKit(i + 1);
         kitNames[static_cast<size_t>(i)] = "Kit " + std::to_string(i + 1);
         patterns[static_cast<size_t>(i)] = emptyPattern();
         patternNames[static_cast<size_t>(i)] = "Pattern " + std::to_string(i + 1);

@@ -74,6 +74,16 @@ struct Faults
     double duplicateFraction = 0.0;
     /** Fraction of the host's messages that come back on the device's output, as through a MIDI thru loop. */
     double echoFraction = 0.0;
+    /** Kit writes into this slot are acknowledged and not stored; 0 = none. */
+    int kitAcknowledgedNotStored = 0;
+    /** Kit selections (33) change nothing: the device goes on playing the kit it had. */
+    bool selectionIgnored = false;
+    /** A kit selection is followed by the kit-changed notice (32), as when the kit is changed on the device. */
+    bool noticeAfterSelection = false;
+    /** This many reads of the kit played (37 00 00), from the next, are refused; -1 = every one. */
+    int kitReadsRefused = 0;
+    /** This many reads of the kit played, from the next, go unanswered; -1 = every one. */
+    int kitReadsUnanswered = 0;
     /** Fraction of slot writes whose answer the device holds back and sends after its answer to the next modality
         request, if that comes next (a device that breaks the order of its answers). */
     double outOfOrderFraction = 0.0;

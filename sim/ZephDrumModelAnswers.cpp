@@ -120,6 +120,11 @@ std::vector<Bytes> ZephDrumModel::storeKit(const Bytes& p)
         noteFault("kit write refused by fault, command", command);
         return {reply(refusedByFault, command)};
     }
+    if (slot == faults.kitAcknowledgedNotStored)
+    {
+        noteFault("kit write acknowledged and not stored, command", command);
+        return {reply(0x00, command)};
+    }
     kits[static_cast<size_t>(slot - 1)] = slice(p, 4);
     return {reply(0x00, command)};
 }
@@ -181,10 +186,17 @@ std::vector<Bytes> ZephDrumModel::answerReadNames(const Bytes& p)
 std::vector<Bytes> ZephDrumModel::answerSelectKit(const Bytes& p)
 {
     const auto size = p.size();
+    if (faults.selectionIgnored)
+    {
+        noteFault("kit selection ignored, command", p[0]);
+        return {};
+    }
     if (size == 2 && validSlot(p[1]))
     {
         kit = p[1];
         editBufferKit = kits[static_cast<size_t>(kit - 1)];
+        if (faults.noticeAfterSelection)
+            return {Bytes{kitNotice, static_cast<std::uint8_t>(kit), static_cast<std::uint8_t>(kit)}};
     }
     return {};
 }
@@ -223,6 +235,24 @@ std::vector<Bytes> ZephDrumModel::answerReadState(const Bytes& p)
         return {reply(refusedMalformed, command)};
     if (p[1] == 0x00 && p[2] == 0x00)
     {
+        const auto takeOne = [](int& count)
+        {
+            if (count == 0)
+                return false;
+            if (count > 0)
+                --count;
+            return true;
+        };
+        if (takeOne(faults.kitReadsUnanswered))
+        {
+            noteFault("kit read unanswered, command", command);
+            return {};
+        }
+        if (takeOne(faults.kitReadsRefused))
+        {
+            noteFault("kit read refused, command", command);
+            return {reply(0x01, command, {0x00, 0x00})};
+        }
         return {reply(0x00, command, joined({0x00, 0x00}, editBufferKit))};
     }
     if (p[1] == 0x04 && p[2] == 0x00)

@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <csignal>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -52,14 +53,22 @@ bool writeFile(const std::string& path, const std::string& text)
     return static_cast<bool>(file);
 }
 
+/** A report is a few kilobytes: a file larger than this is not one. */
+constexpr juce::int64 largestReport = 1 << 20;
+
+/** The text of the regular file at path, if it is no larger than largestReport; a device or a pipe in its place is
+    neither read nor waited on. */
 std::optional<std::string> readFile(const std::string& path)
 {
-    std::ifstream file(path);
-    if (!file)
+    const juce::File file(juce::File::getCurrentWorkingDirectory().getChildFile(path));
+    std::error_code error;
+    const auto status = std::filesystem::status(file.getFullPathName().toStdString(), error);
+    if (error || status.type() != std::filesystem::file_type::regular || file.getSize() > largestReport)
         return std::nullopt;
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
+    juce::MemoryBlock bytes;
+    if (!file.loadFileAsData(bytes) || static_cast<juce::int64>(bytes.getSize()) > largestReport)
+        return std::nullopt;
+    return bytes.toString().toStdString();
 }
 
 void configure(zephsim::SimulatedZephDrum& device, const zephsim::SimOptions& options)
@@ -74,6 +83,11 @@ void configure(zephsim::SimulatedZephDrum& device, const zephsim::SimOptions& op
     faults.refusedCommands = options.refusedCommands;
     faults.dropFraction = options.dropFraction;
     faults.duplicateFraction = options.doubleFraction;
+    faults.kitAcknowledgedNotStored = options.kitNotStoredSlot;
+    faults.selectionIgnored = options.selectionIgnored;
+    faults.noticeAfterSelection = options.noticeAfterSelection;
+    faults.kitReadsRefused = options.kitReadsRefused;
+    faults.kitReadsUnanswered = options.kitReadsUnanswered;
     device.model().setFaults(faults);
 }
 } // namespace

@@ -80,6 +80,22 @@ const std::vector<Option>& table()
          }},
         {"--fail-at", "N", "go silent from the first write into slot N", whole(&SimOptions::failAtSlot, 1, numSlots)},
         {"--drop-once", "N", "ignore the first write into slot N", whole(&SimOptions::dropOnceAtSlot, 1, numSlots)},
+        {"--kit-not-stored", "N", "acknowledge kit writes into slot N without storing them",
+         whole(&SimOptions::kitNotStoredSlot, 1, numSlots)},
+        {"--ignore-selection", nullptr, "play no other kit when one is selected",
+         [](SimOptions& options, const std::string&)
+         {
+             return options.selectionIgnored = true;
+         }},
+        {"--notice-after-selection", nullptr, "tell each kit selection with a kit-changed notice",
+         [](SimOptions& options, const std::string&)
+         {
+             return options.noticeAfterSelection = true;
+         }},
+        {"--refuse-kit-reads", "N", "refuse the next N reads of the kit played (37 00 00)",
+         whole(&SimOptions::kitReadsRefused, 1, 1000000)},
+        {"--unanswered-kit-reads", "N", "leave the next N reads of the kit played unanswered",
+         whole(&SimOptions::kitReadsUnanswered, 1, 1000000)},
         {"--refuse", "CMD", "refuse the command CMD (hexadecimal, such as 28)",
          [](SimOptions& options, const std::string& value)
          {

@@ -22,6 +22,11 @@ struct SimOptions
     int wireRate = 0;
     int workMs = 0;
     bool modalityAhead = false;
+    int kitNotStoredSlot = 0;
+    bool selectionIgnored = false;
+    bool noticeAfterSelection = false;
+    int kitReadsRefused = 0;
+    int kitReadsUnanswered = 0;
     int failAtSlot = 0;
     int dropOnceAtSlot = 0;
     std::map<int, int> refusedCommands;

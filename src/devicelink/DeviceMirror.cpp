@@ -1,4 +1,5 @@
 #include "DeviceMirror.h"
+#include "Timeouts.h"
 
 #include "ZEPHAudioProcessor.h"
 
@@ -18,7 +19,7 @@ DeviceMirror::DeviceMirror(Quorvel::ZEPH::ZEPHAudioProcessor& owner, std::functi
     : hub(owner)
     , uploadRunning(std::move(isUploadRunning))
 {
-    updateTimer.startTimer(Quorvel::ZEPH::Timeouts::patternUpdatePeriodMs);
+    updateTimer.startTimer(Quorvel::ZEPH::LinkTimeouts::patternUpdatePeriodMs);
 }
 
 DeviceMirror::~DeviceMirror()

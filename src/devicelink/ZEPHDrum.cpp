@@ -3,6 +3,7 @@
 #include <devicedata/KitParameterTable.h>
 #include <devicedata/ZEPHProcessorParameter.h>
 #include <platform/SettingsFolders.h>
+#include <platform/Timeouts.h>
 #include <presets/ProgramLog.h>
 #include <protocol/DeviceNotice.h>
 #include <protocol/IdentityProbe.h>
@@ -32,11 +33,9 @@ ZEPHDrum::ZEPHDrum(Platform::MidiPortBackend& portBackend, juce::File settings)
 ZEPHDrum::~ZEPHDrum()
 {
     waitForTransfersToEnd();
-    closeSysExInbox();
-    // No exchange may end, and run its report into what goes next, while the members go.
-    getExchangeDriver().close();
-    mirror.stop();
+    // No payload is dispatched and no exchange ends, running its report into what goes next, while the members go.
     shutdownDeviceLink();
+    mirror.stop();
 }
 
 juce::AudioProcessorEditor* ZEPHDrum::createEditorComponent()
@@ -67,8 +66,8 @@ void ZEPHDrum::parameterChanged(const juce::String& parameterId, float normalise
     const auto channel = juce::jlimit(0, 15, midiOutputChannel.load());
     sendMidiMessage(juce::MidiMessage(0xB0 + channel, parameter->getControllerNumber() & 0x7F, value & 0x7F));
 
-    if (!uiRefreshPending.exchange(true))
-        getPanelFlags().parametersChanged = true;
+    // The panel's own flag is the one pending refresh: it lowers it when it takes the refresh.
+    getPanelFlags().parametersChanged = true;
 }
 
 void ZEPHDrum::controllerReceived(int controllerNumber, int value)
@@ -78,9 +77,7 @@ void ZEPHDrum::controllerReceived(int controllerNumber, int value)
         return;
 
     parameter->storeReceivedValue(parameter->normalisedForController(value));
-
-    if (!uiRefreshPending.exchange(true))
-        getPanelFlags().parametersChanged = true;
+    getPanelFlags().parametersChanged = true;
 }
 
 void ZEPHDrum::deviceIdentified(const juce::MemoryBlock& identity)
@@ -150,7 +147,8 @@ void ZEPHDrum::setStateInformation(const void* data, int size)
 // What the window's texts do not say about the ports, in the program's log.
 void ZEPHDrum::outputStuck(const juce::String& portName)
 {
-    ProgramLog::writeOutputStuck(logFile(), portName);
+    ProgramLog::writeOutputStuck(logFile(), portName, Platform::Timeouts::driverSendMs,
+                                 Platform::Timeouts::stuckPortReopenMs);
 }
 
 // An input and an output of one name (the usual drum machine) change state together: one line in the log.

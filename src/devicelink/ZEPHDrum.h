@@ -5,11 +5,14 @@
 #include "DeviceMirror.h"
 #include "ZEPHAudioProcessor.h"
 
+#include <presets/KitBackup.h>
 #include <presets/UploadRecord.h>
 #include <presets/UploadResult.h>
 
 namespace Quorvel::Products::ZEPH
 {
+class UploadJournal;
+class UploadPlan;
 
 /**
     The drum machine's processor: the device link of its base plus the 66 kit and sequencer parameters, the
@@ -51,10 +54,26 @@ public:
     /** Starts the factory upload of presets (all 100 when empty); false if one is already running. It waits for
         any exchange under way. progress (as each preset is confirmed stored) and completion run on the exchange
         driver's thread. A preset that is not confirmed is stored again up to retries times, after retrying has
-        been told. */
+        been told. With readBack, every kit written is read back from the device once all are stored, checking
+        telling how many of how many are checked (on the driver's thread), and the owner's kit is selected again. */
     bool startUpload(std::function<void(float)> progress, std::function<void(const UploadResult&)> completion,
                      juce::Array<int> presets = {}, int retries = 0,
-                     std::function<void(const UploadResult&, int)> retrying = {});
+                     std::function<void(const UploadResult&, int)> retrying = {}, bool readBack = false,
+                     std::function<void(int, int)> checking = {});
+    /** Reads the kits in the slots toRead (all 100 when empty) so that they can be kept before they are replaced: the
+       kit played, then each slot selected and read, then the owner's kit selected again. completion and progress (slots
+       read, of how many) run on the exchange driver's thread. False while an upload or another reading runs. */
+    bool readKitsToKeep(juce::Array<int> toRead, std::function<void(const KitsToKeep&)> completion,
+                        std::function<void(int, int)> progress = {});
+    /** Writes kits read into a new file of the settings folder and logs where; the file, or none (logged too). */
+    std::optional<juce::File> keepKits(const KitBackup& kits);
+    /** Writes kept kits back into their slots, each confirmed as the factory upload's kits are and read back once
+        all are stored; the patterns are left as they are. It keeps no upload record: the kept file is the way on.
+        False if an upload is already running. The callbacks are startUpload's. */
+    bool startKitRestore(const KitBackup& kits, std::function<void(float)> progress,
+                         std::function<void(const UploadResult&)> completion, int retries = 0,
+                         std::function<void(const UploadResult&, int)> retrying = {},
+                         std::function<void(int, int)> checking = {});
     /** The upload record as the last upload's end left it, before its completion was told: what the file holds,
         unless it could not be written. Any thread. */
     [[nodiscard]] UploadRecord getEndedRecord() const;
@@ -62,13 +81,14 @@ public:
     [[nodiscard]] juce::File recordFile() { return settingsFolder().getChildFile(UploadRecord::fileName); }
     /** True while an upload runs; any thread. */
     [[nodiscard]] bool isUploading() const noexcept { return uploadInProgress.load(); }
-    [[nodiscard]] bool isTransferRunning() const override { return isUploading() || isBusy(); }
+    [[nodiscard]] bool isTransferRunning() const override { return isUploading() || readingKits.load() || isBusy(); }
     /** Called by the upload as it ends, on the driver's thread: the upload counts as ended on the message thread. */
     void uploadEnded();
-    /** Stops a running upload for cause (the program closing, Ctrl-C, a termination signal): it ends at the
-        exchange under way and counts as stopped, not failed. Any thread. */
+    /** Stops a running upload, or the reading of kits to keep, for cause (the program closing, Ctrl-C, a
+        termination signal): it ends at the exchange under way and counts as stopped, not failed. Any thread. */
     void stopUpload(Quorvel::ZEPH::StopCause cause = Quorvel::ZEPH::StopCause::closing);
-    /** Stops a running upload and blocks until it has ended; called at shutdown once audio has stopped. */
+    /** Stops a running upload (and a reading of kits) and blocks until it has ended; called at shutdown once audio
+        has stopped. */
     void waitForTransfersToEnd();
     /** The device's kit, pattern and song as the program knows them. */
     [[nodiscard]] DeviceMirror& getMirror() noexcept { return mirror; }
@@ -80,6 +100,19 @@ public:
     void setStateInformation(const void* data, int size) override;
 
 private:
+    /** What an upload tells as it goes, each on the exchange driver's thread. */
+    struct UploadReports
+    {
+        std::function<void(float)> progress;
+        std::function<void(const UploadResult&)> completion;
+        std::function<void(const UploadResult&, int)> retrying;
+        std::function<void(int, int)> checking;
+    };
+    /** Runs plan with its journal (none for a restore of kept kits); written: what each preset's kit slot was
+        given, to read back (none for no read-back). */
+    void submitUpload(std::unique_ptr<UploadPlan> plan, std::shared_ptr<UploadJournal> journal,
+                      std::function<juce::MemoryBlock(int)> written, UploadReports told);
+
     /** Where Settings.xml, the log and the upload record are kept. */
     const juce::File filesFolder;
     EditorFactory editorFactory;
@@ -88,12 +121,15 @@ private:
     /** During an upload, notices start no reads: a read's reply could reach the upload's exchanges. */
     std::atomic<bool> uploadInProgress{false};
     std::atomic<juce::uint64> uploadTicket{0}; // the running upload's exchange, 0 when none; for stops from any thread
+    std::atomic<juce::uint64> kitsTicket{0};   // the reading of the kits to keep, likewise
     std::atomic<bool> hearingNotifications{false};
+    /** While the kits to keep are read: notices start no reads, as during an upload. */
+    std::atomic<bool> readingKits{false};
 
     // After the upload flag it reads; built with its timer running, stopped in the destructor's body.
     DeviceMirror mirror{*this, [this]
                         {
-                            return isUploading();
+                            return isUploading() || readingKits.load();
                         }};
 
     juce::String foundText{"ZEPH Drum found"};

@@ -2,6 +2,7 @@
 
 #include "ZEPHDrum.h"
 
+#include <presets/FactoryCatalogue.h>
 #include <presets/ProgramLog.h>
 #include <presets/UploadExchange.h>
 #include <presets/UploadJournal.h>
@@ -18,38 +19,87 @@ UploadRecord ZEPHDrum::getEndedRecord() const
 
 bool ZEPHDrum::startUpload(std::function<void(float)> progress, std::function<void(const UploadResult&)> completion,
                            juce::Array<int> presets, int retries,
-                           std::function<void(const UploadResult&, int)> retrying)
+                           std::function<void(const UploadResult&, int)> retrying, bool readBack,
+                           std::function<void(int, int)> checking)
 {
     if (uploadInProgress.exchange(true))
         return false;
     auto plan = std::make_unique<UploadPlan>(presets, retries);
-    const auto log = logFile();
 
+    // A record that cannot be read is replaced, said in the log before it goes.
+    if (UploadRecord::isUnreadable(recordFile()) && UploadRecord::canBeKept(recordFile()))
+        ProgramLog::writeRecordReplaced(logFile(), recordFile());
     // The journal names every chosen preset before the first message goes, and loses each one as it is confirmed.
     auto journal = std::make_shared<UploadJournal>(recordFile());
     if (journal->begin(plan->getPresets(), midiInputDeviceName, midiOutputDeviceName) ==
         UploadJournal::Kept::notWritten)
-        ProgramLog::writeRecordNotSaved(log, journal->getFile());
+        ProgramLog::writeRecordNotSaved(logFile(), journal->getFile());
+    std::function<juce::MemoryBlock(int)> written;
+    if (readBack)
+        written = [](int preset)
+        {
+            return FactoryCatalogue::kit(preset);
+        };
+    submitUpload(std::move(plan), std::move(journal), std::move(written),
+                 {std::move(progress), std::move(completion), std::move(retrying), std::move(checking)});
+    return true;
+}
 
+bool ZEPHDrum::startKitRestore(const KitBackup& kits, std::function<void(float)> progress,
+                               std::function<void(const UploadResult&)> completion, int retries,
+                               std::function<void(const UploadResult&, int)> retrying,
+                               std::function<void(int, int)> checking)
+{
+    if (kits.kits.empty() || uploadInProgress.exchange(true))
+        return false;
+    auto written = [kits](int slot)
+    {
+        return kits.recordFor(slot);
+    };
+    auto plan = std::make_unique<UploadPlan>(kits.slots(), retries,
+                                             [written](int slot) {
+                                                 return UploadPlan::Content{{}, written(slot)};
+                                             });
+    submitUpload(std::move(plan), nullptr, std::move(written),
+                 {std::move(progress), std::move(completion), std::move(retrying), std::move(checking)});
+    return true;
+}
+
+void ZEPHDrum::submitUpload(std::unique_ptr<UploadPlan> plan, std::shared_ptr<UploadJournal> journal,
+                            std::function<juce::MemoryBlock(int)> written, UploadReports told)
+{
+    const auto log = logFile();
     UploadExchange::Reports reports;
     reports.stored = [journal](int preset)
     {
-        journal->confirm(preset);
+        if (journal != nullptr)
+            journal->confirm(preset);
     };
-    reports.progress = std::move(progress);
-    reports.retrying = std::move(retrying);
+    reports.progress = std::move(told.progress);
+    reports.retrying = std::move(told.retrying);
+    reports.checking = [this, tell = std::move(told.checking)](int checked, int of)
+    {
+        setBusy(true, "CHECKING KITS", of > 0 ? static_cast<float>(checked) / static_cast<float>(of) : 1.0f);
+        if (tell)
+            tell(checked, of);
+    };
+    std::optional<UploadExchange::ReadBack> kitsToRead;
+    if (written)
+        kitsToRead = UploadExchange::ReadBack{mirror.getCurrentKit(), std::move(written)};
     // The ports as the upload starts on them: by its end they may have gone.
     const auto portsLine = ProgramLog::describePorts(midiInputDeviceName, midiOutputDeviceName);
-    reports.completion = [this, log, journal, portsLine, report = std::move(completion)](const UploadResult& outcome)
+    reports.completion =
+        [this, log, journal, portsLine, report = std::move(told.completion)](const UploadResult& outcome)
     {
         setBusy(false, {}, 0.0f);
         auto result = outcome;
-        if (journal->end(result) == UploadJournal::Kept::notWritten)
+        if (journal != nullptr)
         {
-            result.recordNotSaved = true;
-            ProgramLog::writeRecordNotSaved(log, journal->getFile());
-        }
-        {
+            if (journal->end(result) == UploadJournal::Kept::notWritten)
+            {
+                result.recordNotSaved = true;
+                ProgramLog::writeRecordNotSaved(log, journal->getFile());
+            }
             const juce::ScopedLock sl(endedRecordLock);
             endedRecord = journal->getRecord();
         }
@@ -68,8 +118,7 @@ bool ZEPHDrum::startUpload(std::function<void(float)> progress, std::function<vo
                                {
                                    return isInputOpen() && isOutputOpen();
                                }},
-        std::move(plan), std::move(reports)));
-    return true;
+        std::move(plan), std::move(reports), std::move(kitsToRead)));
 }
 
 void ZEPHDrum::uploadEnded()
@@ -86,12 +135,18 @@ void ZEPHDrum::uploadEnded()
 void ZEPHDrum::stopUpload(Quorvel::ZEPH::StopCause cause)
 {
     // A stop that comes as the upload ends finds its ticket ended, and does nothing.
-    if (const auto ticket = uploadTicket.load(); ticket != 0)
-        getExchangeDriver().stop(ticket, cause);
+    for (const auto ticket : {uploadTicket.load(), kitsTicket.load()})
+        if (ticket != 0)
+            getExchangeDriver().stop(ticket, cause);
 }
 
 void ZEPHDrum::waitForTransfersToEnd()
 {
+    if (const auto ticket = kitsTicket.exchange(0); ticket != 0)
+    {
+        getExchangeDriver().stop(ticket);
+        getExchangeDriver().waitUntilEnded(ticket, -1);
+    }
     if (const auto ticket = uploadTicket.load(); ticket != 0)
     {
         getExchangeDriver().stop(ticket);

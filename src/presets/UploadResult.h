@@ -39,7 +39,22 @@ struct UploadResult
         /** The device's MIDI ports were gone when the exchange failed: it could not have answered. */
         portsGone,
         /** It did not fail but was stopped, for stopCause. */
-        stopped
+        stopped,
+        /** Every answer came, but the kit read back from failedPreset's slot is not the one written. */
+        kitDiffers
+    };
+
+    /** What reading the written kits back from the device showed, after every preset was counted stored. */
+    enum class KitCheck
+    {
+        /** Not read back (not asked for, or the upload did not get that far). */
+        notRead,
+        /** Every kit read back is the one written. */
+        matched,
+        /** The device did not play its kits when asked, so none could be read back. */
+        notShown,
+        /** The device did not answer the reads: the kits are stored by the count, not proved. */
+        unanswered
     };
 
     Ending ending = Ending::notConfirmed;
@@ -59,6 +74,11 @@ struct UploadResult
     int lateRefusals = 0;
     /** The presets confirmed before the failure, in upload order. */
     juce::Array<int> storedPresets;
+    KitCheck kitCheck = KitCheck::notRead;
+    /** The presets counted stored whose kits were read back as others (the first is failedPreset). */
+    juce::Array<int> kitsDiffering;
+    /** How many kits were read back and matched. */
+    int kitsMatched = 0;
 
     [[nodiscard]] bool succeeded() const noexcept { return ending == Ending::succeeded; }
     [[nodiscard]] bool wasStopped() const noexcept { return ending == Ending::stopped; }
@@ -129,18 +149,49 @@ struct UploadResult
         case Ending::notConfirmed:
         case Ending::silentAfterFailure:
         case Ending::stopped:
+        case Ending::kitDiffers:
             break;
         }
         return "the ZEPH Drum did not confirm " + what + ".";
+    }
+
+    /** What the read-back showed after a success, in a sentence; empty when it was not asked for. */
+    [[nodiscard]] juce::String describeKitCheck() const
+    {
+        switch (kitCheck)
+        {
+        case KitCheck::matched:
+            return juce::String(kitsMatched) + (kitsMatched == 1 ? " kit" : " kits") +
+                   " read back from the ZEPH Drum " + (kitsMatched == 1 ? "matches." : "match.");
+        case KitCheck::notShown:
+            return "The ZEPH Drum did not show its stored kits when asked, so they were not read back.";
+        case KitCheck::unanswered:
+            return "The ZEPH Drum did not answer when its kits were read back, so they are stored by the count, "
+                   "not proved.";
+        case KitCheck::notRead:
+            break;
+        }
+        return {};
     }
 
     /** The failure in one sentence: "Preset 41 failed at pattern block 5: the ZEPH Drum did not confirm it.", or
         "The ZEPH Drum's MIDI ports went away at preset 8." */
     [[nodiscard]] juce::String describeFailure() const
     {
+        if (ending == Ending::kitDiffers)
+            return "Preset " + juce::String(failedPreset) + "'s kit on the ZEPH Drum is not the one written.";
         if (ending == Ending::portsGone)
             return "The ZEPH Drum's MIDI ports went away at preset " + juce::String(failedPreset) + ".";
-        return "Preset " + juce::String(failedPreset) + " failed at " + describeExchange() + ": " + describeCause();
+        return "Preset " + juce::String(failedPreset) + " failed at " + describeExchange() + ": " + describeEnding();
+    }
+
+    /** describeCause(), and for a device that stayed silent once the preset was to be stored again, that too:
+        "the ZEPH Drum did not confirm it and did not answer again." */
+    [[nodiscard]] juce::String describeEnding(const juce::String& what = "it") const
+    {
+        if (ending == Ending::silentAfterFailure)
+            return describeCause(what).dropLastCharacters(1) + " and did not answer again.";
+        return describeCause(what);
     }
 
     /** How a stop came, to follow "Stopped at preset 7 ": "by Ctrl-C". */

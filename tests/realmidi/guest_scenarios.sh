@@ -29,8 +29,51 @@ scenario_upload() {
     local held
     held=$(factory_slots "$work/upload.report")
     row "full upload, checked by the device's slots" $status $seconds \
-        "$(verdict test $status -eq 0 -a "$held" = "1-100")" "factory presets in $held"
+        "$(verdict test $status -eq 0 -a "$held" = "1-100" \
+            -a -n "$(grep "^100 kits read back from the ZEPH Drum match.$" "$work/upload.out")")" \
+        "factory presets in $held"
     usb_seconds=$seconds
+}
+
+scenario_readback() {
+    # A kit acknowledged and not stored: the read-back fails its preset, --resume stores and reads it again.
+    start_sim kitlost --kit-not-stored 37 --notice-after-selection
+    run_cli kitlost "$CLI" --slots 36-38 --yes
+    stop_sim
+    local first=$status firstSeconds=$seconds
+    row "kit 37 acknowledged, not stored: fails at it" $first $firstSeconds \
+        "$(verdict test $first -eq 1 \
+            -a -n "$(grep "Preset 37's kit on the ZEPH Drum is not the one written." "$work/kitlost.out")")"
+    start_sim kitback
+    run_cli kitback "$CLI" --resume --yes
+    stop_sim
+    row "--resume stores kit 37 and reads it back" $status $seconds \
+        "$(verdict test $status -eq 0 -a "$(factory_slots "$work/kitback.report")" = "37" \
+            -a -n "$(grep "^1 kit read back from the ZEPH Drum matches.$" "$work/kitback.out")")"
+}
+
+scenario_backup() {
+    # The kits about to be replaced are kept over the real stack; --restore-kits writes them back and reads them back.
+    start_sim keep
+    run_cli keep "$CLI" --slots 36-38 --yes
+    stop_sim
+    local kept
+    kept=$(sed -n 's/^  \(.*\.zephkits\)$/\1/p' "$work/keep.out")
+    row "kits of slots 36-38 kept before the upload" $status $seconds \
+        "$(verdict test $status -eq 0 -a -n "$kept" -a -f "$kept" \
+            -a -n "$(grep "^3 kits read back from the ZEPH Drum match.$" "$work/keep.out")")"
+    start_sim restore --notice-after-selection
+    run_cli restore "$CLI" --restore-kits "$kept" --no-backup --yes
+    stop_sim
+    row "--restore-kits writes the kept kits back and reads them back" $status $seconds \
+        "$(verdict test $status -eq 0 -a "$(factory_slots "$work/restore.report")" = "" \
+            -a -n "$(grep "^3 kits read back from the ZEPH Drum match.$" "$work/restore.out")")"
+    start_sim noselect --ignore-selection
+    run_cli noselect "$CLI" --slots 5 --yes
+    stop_sim
+    row "a device that ignores selection: kits not kept, said" $status $seconds \
+        "$(verdict test $status -eq 0 \
+            -a -n "$(grep "did not show its kits when asked, so it cannot be kept." "$work/noselect.out")")"
 }
 
 scenario_inprocess() {
@@ -264,6 +307,19 @@ scenario_wine() {
                 -a -n "$(grep "finished successfully" "$work/wineupload$run.out")")" \
             "factory presets in $held; answers sent $sent, in the program's trace $taken$(wine_crash_note $status "; ")"
     done
+    start_sim winekits --notice-after-selection
+    run_cli winekits wine "$exe" --slots 36-38 --yes
+    stop_sim
+    row "Wine: kits kept first, read back after" $status $seconds \
+        "$(verdict ours_or_wines $status 0 -a -n "$(grep "^The kits are kept in" "$work/winekits.out")" \
+            -a -n "$(grep "^3 kits read back from the ZEPH Drum match." "$work/winekits.out")")" \
+        "$(wine_crash_note $status)"
+    start_sim winerestore
+    run_cli winerestore wine "$exe" --restore-kits --no-backup --yes
+    stop_sim
+    row "Wine: --restore-kits writes the latest kept kits back" $status $seconds \
+        "$(verdict ours_or_wines $status 0 -a -n "$(grep "^3 kits read back from the ZEPH Drum match." "$work/winerestore.out")")" \
+        "$(wine_crash_note $status)"
     start_sim winefail --fail-at 5
     run_cli winefail wine "$exe" --yes --retries 0
     stop_sim

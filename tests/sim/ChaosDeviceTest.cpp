@@ -55,7 +55,11 @@ TEST(ChaosDevice, EveryKindOfFaultIsReachableFromSomeSeed)
                                          "messages back",
                                          "one message at a time",
                                          "modality requests ahead of the writes",
-                                         "now and then a write takes"};
+                                         "now and then a write takes",
+                                         "comes twice, the copy",
+                                         "without storing it",
+                                         "plays no other kit",
+                                         "kit-changed notice"};
     std::set<std::string> seen;
     bool calmSeed = false;
     for (std::uint32_t seed = 0; seed < 1000 && (seen.size() < kinds.size() || !calmSeed); ++seed)
@@ -102,6 +106,7 @@ TEST(ChaosDevice, FaultsAddedLaterLeaveEachSeedsEarlierFaultsAsTheyWere)
                                "works through one message at a time, 50 ms each",
                                "answers modality requests ahead of the writes it works on",
                                "now and then a write takes 2961 ms, 0.4 % of writes",
+                               "the answer to request 11 comes twice, the copy 178 ms after it",
                                "late replies",
                                "garbage between replies",
                            }));

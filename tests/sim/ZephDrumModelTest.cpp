@@ -175,6 +175,21 @@ TEST(ZephDrumModel, ReadsTheEditBufferKitAndSelectsKitsSilently)
     EXPECT_EQ(askOne(device, {0x37, 0x00, 0x00}), concat({0x00, 0x37, 0x00, 0x00}, ZephDrumModel::defaultKit(77)));
 }
 
+TEST(ZephDrumModel, EachSlotHoldsAKitOfItsOwnAndReadsOfTheKitPlayedCanFail)
+{
+    ZephDrumModel device;
+    EXPECT_NE(device.kitSlot(1), device.kitSlot(2));
+    Faults faults;
+    faults.kitReadsRefused = 1;
+    faults.kitReadsUnanswered = 2;
+    device.setFaults(faults);
+    const Bytes read{0x37, 0x00, 0x00};
+    EXPECT_TRUE(ask(device, read).empty()) << "unanswered first";
+    EXPECT_TRUE(ask(device, read).empty());
+    EXPECT_EQ(askOne(device, read), (Bytes{0x01, 0x37, 0x00, 0x00})) << "then refused";
+    EXPECT_EQ(askOne(device, read), concat({0x00, 0x37, 0x00, 0x00}, ZephDrumModel::defaultKit())) << "then answered";
+}
+
 TEST(ZephDrumModel, GlobalSettingsReadAndWrite)
 {
     ZephDrumModel device;

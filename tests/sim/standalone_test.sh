@@ -8,7 +8,7 @@ expect() { # expect NAME STATUS TEXT -- ARGS...
     local name="$1" status="$2" text="$3"
     shift 4
     local out
-    out=$("$sim" "$@" 2>&1 </dev/null)
+    out=$(timeout 20 "$sim" "$@" 2>&1 </dev/null)
     local got=$?
     if [ $got -eq "$status" ] && grep -qF -- "$text" <<<"$out"; then
         echo "ok   $name"
@@ -25,4 +25,10 @@ expect "a fraction above 1" 2 "--double 2:" -- --double 2
 expect "a command that is not hexadecimal" 2 "--refuse zz:" -- --refuse zz
 expect "--in without --out" 2 "--in and --out go together." -- --in "f_midi"
 expect "a factory report that is not there" 2 "cannot read /nonexistent/report" -- --factory /nonexistent/report
+# What lies at the report's path is read only when it is a small regular file: a device or a pipe is refused at once.
+expect "a device as the factory report" 2 "cannot read /dev/zero" -- --factory /dev/zero
+pipe_folder=$(mktemp -d)
+mkfifo "$pipe_folder/report-pipe"
+expect "a pipe as the factory report" 2 "cannot read $pipe_folder/report-pipe" -- --factory "$pipe_folder/report-pipe"
+rm -rf "$pipe_folder"
 exit $((failures > 0))

@@ -1,0 +1,127 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <optional>
+#include <vector>
+
+namespace Quorvel::Products::ZEPH
+{
+
+/**
+    The owner's kits as read from the drum machine before an upload replaced them, and their file in the settings
+    folder: text of its own (a version, the device's ports, when they were read, each slot's 74 kit bytes in hex)
+    ending in a checksum over all of it, so that a damaged or cut-off file is never written back. A file is written
+    under a new name each time, through a temporary and a rename, and the folder keeps the latest filesKept.
+*/
+class KitBackup
+{
+public:
+    /** One slot and the kit record it held. */
+    struct Kit
+    {
+        int slot = 0;
+        juce::MemoryBlock record;
+    };
+
+    /** The format this program writes and reads. */
+    static constexpr int formatVersion = 1;
+    /** How many files the folder keeps; the oldest go first. */
+    static constexpr int filesKept = 20;
+    /** No file of 100 kits comes near this; anything larger is not one. */
+    static constexpr juce::int64 maximumFileBytes = 64 * 1024;
+    /** What every file's name ends in. */
+    static constexpr const char* extension = ".zephkits";
+
+    juce::String inputPort, outputPort;
+    juce::Time taken;
+    /** In increasing slot order, each slot once. */
+    std::vector<Kit> kits;
+
+    /** Why a file could not be read. */
+    enum class Problem
+    {
+        none,
+        missing,
+        /** A folder, a device, a pipe or a socket is at the path. */
+        notAFile,
+        tooLarge,
+        /** Not a file of kept kits at all. */
+        notKits,
+        /** Written by another version of the format. */
+        otherVersion,
+        /** Cut short or changed: the checksum does not hold, or a line is not what it must be. */
+        damaged
+    };
+
+    /** A file read: the kits, or why there are none. */
+    struct Loaded;
+
+    /** The file's text. */
+    [[nodiscard]] juce::String toText() const;
+    [[nodiscard]] static Loaded fromText(const juce::String& text);
+    /** Reads a file without trusting what lies at its path. */
+    [[nodiscard]] static Loaded load(const juce::File& file);
+    /** Writes the kits into a new file of folder, then lets the oldest files beyond filesKept go; the file, or
+        none when it could not be written. */
+    [[nodiscard]] std::optional<juce::File> save(const juce::File& folder) const;
+    /** The latest file of folder; none when it holds none. */
+    [[nodiscard]] static std::optional<juce::File> latest(const juce::File& folder);
+    /** Every file of folder, the oldest first. */
+    [[nodiscard]] static juce::Array<juce::File> files(const juce::File& folder);
+    /** What a problem means for the owner, in one sentence naming the file. */
+    [[nodiscard]] static juce::String describe(Problem problem, const juce::File& file);
+    /** The slots the kits are for. */
+    [[nodiscard]] juce::Array<int> slots() const;
+    /** The record kept for slot; empty when it is not among the kits. */
+    [[nodiscard]] juce::MemoryBlock recordFor(int slot) const;
+};
+
+struct KitBackup::Loaded
+{
+    std::optional<KitBackup> backup;
+    Problem problem = Problem::none;
+};
+
+/** What reading the owner's kits before they are replaced found, and what the question before writing says of it. */
+struct KitsToKeep
+{
+    /** How the reads ended. */
+    enum class Reading
+    {
+        /** Not asked for: nothing is kept. */
+        skipped,
+        read,
+        /** The device did not play the kits when asked. */
+        notShown,
+        /** A read stayed refused or unanswered. */
+        unanswered,
+        /** Read, but the folder they would be kept in cannot be written. */
+        notWritable,
+        stopped
+    };
+
+    Reading reading = Reading::skipped;
+    /** The kits read, for read. */
+    KitBackup backup;
+
+    /** Read kits that folder cannot take become notWritable: said in the question, before anything is written. */
+    void checkFolder(const juce::File& folder);
+
+    /** The question before factory presets replace slots: what is lost, and whether (and where, in folder) the
+        kits are kept first. */
+    [[nodiscard]] juce::String uploadQuestion(const juce::Array<int>& slots, const juce::File& folder) const;
+    /** The question before kept kits (from file) are written back: the same of the kits they replace. */
+    [[nodiscard]] juce::String restoreQuestion(const KitBackup& kept, const juce::File& file,
+                                               const juce::File& folder) const;
+    /** Whether the kits are kept, in a sentence; slots: how many are replaced; subject: what is kept, when it is
+        ("Their kits"). Empty when nothing was asked to be kept. */
+    [[nodiscard]] juce::String keeping(int slots, const juce::String& subject, const juce::File& folder) const;
+    /** Whether the kits were to be kept and cannot be. */
+    [[nodiscard]] bool cannotBeKept() const noexcept
+    {
+        return reading == Reading::notShown || reading == Reading::unanswered || reading == Reading::notWritable;
+    }
+};
+
+} // namespace Quorvel::Products::ZEPH
