@@ -1,8 +1,14 @@
 #include "SingleInstance.h"
-
-#include <protocol/Timeouts.h>
+#include "Timeouts.h"
 
 #include <cstring>
+
+#if !JUCE_WINDOWS
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace Quorvel::ZEPH::Standalone
 {
@@ -10,7 +16,8 @@ namespace Quorvel::ZEPH::Standalone
 namespace
 {
 constexpr const char* raiseRequest = "raise";
-constexpr int pipeTimeoutMs = Quorvel::ZEPH::Timeouts::secondStartPipeMs;
+constexpr const char* raisedAnswer = "raised";
+constexpr int pipeTimeoutMs = WindowTimeouts::secondStartPipeMs;
 
 /** The program's name for this user on this desktop, in characters any lock or pipe name takes. */
 juce::String desktopName(const juce::String& program)
@@ -24,21 +31,68 @@ juce::String desktopName(const juce::String& program)
         safe << (juce::CharacterFunctions::isLetterOrDigit(c) ? juce::String::charToString(c) : juce::String("_"));
     return safe;
 }
+
+#if !JUCE_WINDOWS
+/** Whether path is a folder of this user's that no one else may write to, made so if it is the user's. */
+bool isPrivateFolder(const juce::File& folder)
+{
+    const auto path = folder.getFullPathName().toRawUTF8();
+    ::mkdir(path, 0700);
+    struct stat status
+    {
+    };
+    if (::lstat(path, &status) != 0 || !S_ISDIR(status.st_mode) || status.st_uid != ::getuid())
+        return false;
+    return (status.st_mode & 077) == 0 || ::chmod(path, 0700) == 0;
+}
+
+/** Where the lock and the pipe live: the user's runtime folder, or their cache, in a folder only they can enter. */
+juce::File privateFolder()
+{
+    const auto runtime = juce::SystemStats::getEnvironmentVariable("XDG_RUNTIME_DIR", {});
+    const auto base = runtime.isNotEmpty() && juce::File::isAbsolutePath(runtime)
+                          ? juce::File(runtime)
+                          : juce::File::getSpecialLocation(juce::File::userHomeDirectory).getChildFile(".cache");
+    base.createDirectory();
+    const auto folder = base.getChildFile("Kitrestore");
+    return isPrivateFolder(folder) ? folder : juce::File();
+}
+#endif
 } // namespace
 
 SingleInstance::SingleInstance(const juce::String& program)
-    : name(desktopName(program))
-    , lock(name)
 {
-    if (lock.enter(0))
+#if JUCE_WINDOWS
+    // A named object of the user's session: another user's session cannot hold it.
+    lock = std::make_unique<juce::InterProcessLock>(desktopName(program));
+    pipeName = desktopName(program);
+    const bool held = lock->enter(0);
+#else
+    const auto folder = privateFolder();
+    if (folder == juce::File())
+        return; // no folder of the user's own: one window cannot be told apart from two, so this one runs
+    const auto name = desktopName(program);
+    pipeName = folder.getChildFile(name + "-pipe").getFullPathName();
+    lockDescriptor = ::open(folder.getChildFile(name + ".lock").getFullPathName().toRawUTF8(),
+                            O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (lockDescriptor < 0)
+        return;
+    const bool held = ::flock(lockDescriptor, LOCK_EX | LOCK_NB) == 0;
+#endif
+    if (held)
     {
         listen();
         return;
     }
+    // Another start runs: it was brought to the front only once it says so.
     other = true;
-    if (connectToPipe(name, pipeTimeoutMs))
+    if (connectToPipe(pipeName, pipeTimeoutMs))
     {
         sendMessage(juce::MemoryBlock(raiseRequest, std::strlen(raiseRequest)));
+        // Its answer comes through the message loop, which runs here for it alone.
+        const auto until = juce::Time::getMillisecondCounter() + static_cast<juce::uint32>(pipeTimeoutMs);
+        while (!answered && juce::Time::getMillisecondCounter() < until)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
         disconnect();
     }
 }
@@ -46,22 +100,35 @@ SingleInstance::SingleInstance(const juce::String& program)
 SingleInstance::~SingleInstance()
 {
     disconnect();
+#if !JUCE_WINDOWS
+    if (lockDescriptor >= 0)
+        ::close(lockDescriptor);
+#endif
 }
 
 void SingleInstance::listen()
 {
-    createPipe(name, -1, false);
+    createPipe(pipeName, -1, false);
 }
 
 void SingleInstance::connectionLost()
 {
     // The pipe carries one start's request at a time: open again for the next.
-    listen();
+    if (!other)
+        listen();
 }
 
 void SingleInstance::messageReceived(const juce::MemoryBlock& message)
 {
-    if (message.toString() == raiseRequest && onRaise)
+    if (message.toString() == raisedAnswer)
+    {
+        answered = true;
+        return;
+    }
+    if (message.toString() != raiseRequest)
+        return;
+    sendMessage(juce::MemoryBlock(raisedAnswer, std::strlen(raisedAnswer)));
+    if (onRaise)
         onRaise();
 }
 

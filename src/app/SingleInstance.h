@@ -3,14 +3,16 @@
 #include <juce_events/juce_events.h>
 
 #include <functional>
+#include <memory>
 
 namespace Quorvel::ZEPH::Standalone
 {
 
 /**
     One window per user and desktop. The first start holds a lock named after the program, the user and the
-    display, and listens on a pipe of the same name; a later start on that desktop asks it to come to the front
-    and ends. Starts on another desktop, or by another user (another run of the window tests, say), are apart.
+    display, and listens on a pipe of the same name, both in a folder only the user can enter (on Linux the user's
+    runtime folder, or their cache); a later start on that desktop asks it to come to the front and ends. Starts on
+    another desktop, or by another user (another run of the window tests, say), are apart.
 */
 class SingleInstance final : private juce::InterprocessConnection
 {
@@ -19,8 +21,10 @@ public:
     explicit SingleInstance(const juce::String& program);
     ~SingleInstance() override;
 
-    /** True when another start of the program runs on this desktop and was asked to come to the front. */
+    /** True when another start of the program runs on this desktop. */
     [[nodiscard]] bool handedOver() const noexcept { return other; }
+    /** True when that start said it came to the front. */
+    [[nodiscard]] bool otherAnswered() const noexcept { return answered; }
 
     /** Called on the message thread when a later start asks this one to come to the front. */
     std::function<void()> onRaise;
@@ -31,9 +35,14 @@ private:
     void messageReceived(const juce::MemoryBlock& message) override;
     void listen();
 
-    const juce::String name;
-    juce::InterProcessLock lock;
+    juce::String pipeName;
+#if JUCE_WINDOWS
+    std::unique_ptr<juce::InterProcessLock> lock;
+#else
+    int lockDescriptor = -1;
+#endif
     bool other = false;
+    bool answered = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(SingleInstance)
 };

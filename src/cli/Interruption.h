@@ -7,8 +7,8 @@ namespace Kitrestore
 
 /**
     Ctrl-C and termination, as terminals and service managers send them: the first one asks the session to stop at
-    the exchange under way (the upload record is written and the trace kept), a second one ends the program at
-    once. SIGINT and SIGTERM on Linux; the console's Ctrl-C, Ctrl-Break and close events on Windows.
+    the exchange under way (the upload record is written and the trace kept), a second one a second or more later
+    ends the program at once. SIGINT and SIGTERM on Linux; the console's Ctrl-C, Ctrl-Break and close events on Windows.
 */
 namespace Interruption
 {

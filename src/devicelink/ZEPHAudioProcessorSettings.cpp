@@ -6,10 +6,6 @@
 
 namespace Quorvel::ZEPH
 {
-namespace
-{
-const char* const settingsFileName = "Settings.xml";
-} // namespace
 
 Platform::LinkSettings ZEPHAudioProcessor::currentLinkSettings(bool withWindow) const
 {
@@ -71,7 +67,12 @@ juce::File ZEPHAudioProcessor::logFile()
 
 void ZEPHAudioProcessor::saveSettingsFile()
 {
-    currentLinkSettings(true).save(settingsFolder().getChildFile(settingsFileName));
+    const auto file = settingsFolder().getChildFile(settingsFileName);
+    const bool saved = currentLinkSettings(true).save(file);
+    // Logged once a run, as saves come with every change: the log is read for what the window does not say.
+    if (!saved && !settingsSaveFailureLogged)
+        Products::ZEPH::ProgramLog::writeSettingsNotSaved(logFile(), file);
+    settingsSaveFailureLogged = settingsSaveFailureLogged || !saved;
 }
 
 void ZEPHAudioProcessor::loadSettingsFile()

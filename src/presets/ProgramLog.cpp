@@ -4,6 +4,7 @@
 
 #include <protocol/Timeouts.h>
 #include <toolkit/BoundedFile.h>
+#include <toolkit/PrintableText.h>
 
 namespace Quorvel::Products::ZEPH::ProgramLog
 {
@@ -12,14 +13,14 @@ namespace
 {
 juce::String heading(const juce::String& what)
 {
-    return "Kitrestore " KITRESTORE_VERSION ": " + what + ", " +
-           juce::Time::getCurrentTime().toString(true, true, true, true);
+    return "Kitrestore " KITRESTORE_VERSION ": " + what + ", " + juce::Time::getCurrentTime().toISO8601(true);
 }
 
 bool append(const juce::File& file, const juce::String& entry, juce::int64 bound)
 {
-    // A device or a pipe in the log's place is never written to: a pipe would hold the program up.
-    if (Brisk::BoundedFile::holdsOtherThanAFile(file))
+    // A device or a pipe in the log's place is never written to (a pipe would hold the program up), nor a link
+    // followed.
+    if (file.isSymbolicLink() || Brisk::BoundedFile::holdsOtherThanAFile(file))
         return false;
     const auto bytes = static_cast<juce::int64>(entry.getNumBytesAsUTF8());
     if (file.existsAsFile() && file.getSize() > 0 && file.getSize() + bytes > bound)
@@ -31,7 +32,7 @@ bool append(const juce::File& file, const juce::String& entry, juce::int64 bound
     }
     // Events are separated by an empty line; the first in a file needs none.
     const auto separator = file.existsAsFile() && file.getSize() > 0 ? juce::String("\n") : juce::String();
-    return file.appendText(separator + entry, false, false, "\n");
+    return Brisk::BoundedFile::append(file, separator + entry);
 }
 } // namespace
 
@@ -43,7 +44,7 @@ juce::File previousFile(const juce::File& file)
 bool writePortUnavailable(const juce::File& file, const juce::String& portName, juce::int64 bound)
 {
     return append(file,
-                  heading("port unavailable") + "\nThe MIDI port \"" + portName +
+                  heading("port unavailable") + "\nThe MIDI port \"" + Brisk::printable(portName) +
                       "\" is there but could not be opened; another program may be using it.\n",
                   bound);
 }
@@ -59,17 +60,51 @@ bool writeSettingsUnreadable(const juce::File& file, const juce::File& settingsF
 
 bool writePortFree(const juce::File& file, const juce::String& portName, juce::int64 bound)
 {
-    return append(file, heading("port free") + "\nThe MIDI port \"" + portName + "\" opened.\n", bound);
+    return append(file, heading("port free") + "\nThe MIDI port \"" + Brisk::printable(portName) + "\" opened.\n",
+                  bound);
 }
 
-bool writeOutputStuck(const juce::File& file, const juce::String& portName, juce::int64 bound)
+bool writeKitsKept(const juce::File& file, const juce::File& keptIn, const juce::Array<int>& slots, juce::int64 bound)
 {
     return append(file,
-                  heading("MIDI driver stuck") + "\nThe MIDI driver did not take a message for \"" + portName +
-                      "\" within " + juce::String(Quorvel::ZEPH::Timeouts::driverSendMs / 1000) +
+                  heading("kits kept") + "\nThe kits of slots " + FactoryCatalogue::describe(slots) +
+                      " were read from the ZEPH Drum and kept in " + keptIn.getFullPathName() +
+                      " before they were replaced.\n",
+                  bound);
+}
+
+bool writeKitsNotKept(const juce::File& file, const juce::String& why, juce::int64 bound)
+{
+    return append(file, heading("kits not kept") + "\n" + why + "\n", bound);
+}
+
+bool writeRecordReplaced(const juce::File& file, const juce::File& recordFile, juce::int64 bound)
+{
+    return append(file,
+                  heading("record replaced") + "\nThe record of the last upload, " + recordFile.getFullPathName() +
+                      ", could not be read; the upload that starts now replaces it.\n",
+                  bound);
+}
+
+bool writeSettingsNotSaved(const juce::File& file, const juce::File& settingsFile, juce::int64 bound)
+{
+    return append(file,
+                  heading("settings not saved") + "\nThe settings could not be saved to " +
+                      settingsFile.getFullPathName() +
+                      " (something other than a file is there, or the folder cannot be written); the next start "
+                      "uses the ones saved before, or the defaults.\n",
+                  bound);
+}
+
+bool writeOutputStuck(const juce::File& file, const juce::String& portName, int sendLimitMs, int reopenAfterMs,
+                      juce::int64 bound)
+{
+    return append(file,
+                  heading("MIDI driver stuck") + "\nThe MIDI driver did not take a message for \"" +
+                      Brisk::printable(portName) + "\" within " + juce::String(sendLimitMs / 1000) +
                       " s, so the port was closed. It is opened again once the ZEPH Drum has been plugged in "
                       "again, or after " +
-                      juce::String(Quorvel::ZEPH::Timeouts::stuckPortReopenMs / 1000) + " s.\n",
+                      juce::String(reopenAfterMs / 1000) + " s.\n",
                   bound);
 }
 
@@ -84,7 +119,7 @@ bool writeRecordNotSaved(const juce::File& file, const juce::File& recordFile, j
 
 juce::String describePorts(const juce::String& input, const juce::String& output)
 {
-    return "Ports: \"" + input + "\" (input), \"" + output + "\" (output)";
+    return "Ports: \"" + Brisk::printable(input) + "\" (input), \"" + Brisk::printable(output) + "\" (output)";
 }
 
 bool writeUploadFinished(const juce::File& file, const UploadResult& result, const juce::String& ports,
@@ -93,6 +128,8 @@ bool writeUploadFinished(const juce::File& file, const UploadResult& result, con
     juce::StringArray text;
     text.add(heading("upload finished"));
     text.add("Presets stored: " + FactoryCatalogue::describe(result.storedPresets));
+    if (const auto check = result.describeKitCheck(); check.isNotEmpty())
+        text.add(check);
     text.add(ports);
     if (result.surplusAnswers > 0)
         text.add("Answers that came twice, dropped: " + juce::String(result.surplusAnswers));

@@ -40,9 +40,18 @@ bool writeUploadFailure(const juce::File& file, const UploadResult& result, cons
     could not be written either. */
 bool writeRecordNotSaved(const juce::File& file, const juce::File& recordFile, juce::int64 bound = rotationBytes);
 
-/** Appends that the MIDI driver stopped taking messages for a port, which was closed; false when the file could
+/** Appends that an upload replaces a record of the last upload that could not be read; false when the log could
     not be written. */
-bool writeOutputStuck(const juce::File& file, const juce::String& portName, juce::int64 bound = rotationBytes);
+bool writeRecordReplaced(const juce::File& file, const juce::File& recordFile, juce::int64 bound = rotationBytes);
+
+/** Appends that the settings could not be saved to settingsFile; false when the log could not be written. */
+bool writeSettingsNotSaved(const juce::File& file, const juce::File& settingsFile, juce::int64 bound = rotationBytes);
+
+/** Appends that the MIDI driver did not take a message for a port within sendLimitMs, so the port was closed, to be
+    opened again once the device is plugged in again or after reopenAfterMs; false when the file could not be
+    written. */
+bool writeOutputStuck(const juce::File& file, const juce::String& portName, int sendLimitMs, int reopenAfterMs,
+                      juce::int64 bound = rotationBytes);
 
 /** Appends that the settings file could not be read, so the defaults were used; false when the log could not be
     written. */
@@ -53,6 +62,14 @@ bool writePortUnavailable(const juce::File& file, const juce::String& portName, 
 
 /** Appends that a port that could not be opened has opened; false when the file could not be written. */
 bool writePortFree(const juce::File& file, const juce::String& portName, juce::int64 bound = rotationBytes);
+/** Appends where the kits of slots were kept before they were replaced; false when the file could not be
+    written. */
+bool writeKitsKept(const juce::File& file, const juce::File& keptIn, const juce::Array<int>& slots,
+                   juce::int64 bound = rotationBytes);
+
+/** Appends that the kits about to be replaced could not be kept, and why; false when the file could not be
+    written. */
+bool writeKitsNotKept(const juce::File& file, const juce::String& why, juce::int64 bound = rotationBytes);
 } // namespace ProgramLog
 
 } // namespace Quorvel::Products::ZEPH

@@ -3,6 +3,7 @@
 #include "FactoryCatalogue.h"
 
 #include <toolkit/BoundedFile.h>
+#include <toolkit/PrintableText.h>
 #include <toolkit/SafeTreeReader.h>
 #include <toolkit/TreeFile.h>
 
@@ -70,6 +71,7 @@ const EndingName endingNames[] = {
     {Ending::stopped, StopCause::terminationSignal, "terminated"},
     {Ending::stopped, StopCause::closing, "windowClosed"},
     {Ending::portsGone, StopCause::closing, "portsGone"},
+    {Ending::kitDiffers, StopCause::closing, "kitDiffers"},
     {Ending::succeeded, StopCause::closing, "finished"},
 };
 
@@ -109,6 +111,14 @@ void UploadRecord::end(const UploadResult& result)
 {
     for (const int n : result.storedPresets)
         confirm(n);
+    // Counted stored as they went, their kits then read back as others: they are to be stored again.
+    for (const int n : result.kitsDiffering)
+        if (storedPresets.contains(n))
+        {
+            storedPresets.removeFirstMatchingValue(n);
+            remainingPresets.addIfNotAlreadyThere(n);
+        }
+    remainingPresets.sort();
     ending = result.ending;
     stopCause = result.stopCause;
     failedPreset = result.succeeded() ? 0 : result.failedPreset;
@@ -208,14 +218,15 @@ juce::String UploadRecord::describeStop() const
     switch (result.ending)
     {
     case Ending::silentAfterFailure:
-        return ": " + result.describeCause(exchange).dropLastCharacters(1) + " and did not answer again.";
     case Ending::notConfirmed:
     case Ending::refused:
     case Ending::driverStalled:
     case Ending::portsGone:
-        return ": " + result.describeCause(exchange);
+        return ": " + result.describeEnding(exchange);
     case Ending::stopped:
         return " " + UploadResult::describeStop(stopCause) + ".";
+    case Ending::kitDiffers:
+        return ": its kit read back from the ZEPH Drum was not the one written.";
     case Ending::succeeded:
         break;
     }
@@ -241,6 +252,45 @@ juce::String UploadRecord::describe() const
     else if (failedPreset > 0 && remainingPresets.contains(failedPreset))
         stop = "Stopped at preset " + juce::String(failedPreset) + describeStop() + " ";
     return stop + describeCount();
+}
+
+bool UploadRecord::canBeKept(const juce::File& file)
+{
+    const auto folder = file.getParentDirectory();
+    // An empty folder in the record's place is replaced by the first save; anything else there stays.
+    const bool blocked = (file.isDirectory() && file.getNumberOfChildFiles(juce::File::findFilesAndDirectories) > 0) ||
+                         (!file.isDirectory() && Brisk::BoundedFile::holdsOtherThanAFile(file));
+    return !blocked && folder.createDirectory().wasOk() && folder.hasWriteAccess();
+}
+
+juce::String UploadRecord::keepingProblem(const juce::File& file)
+{
+    const auto folder = file.getParentDirectory();
+    if (!(folder.createDirectory().wasOk() && folder.hasWriteAccess()))
+        return "The settings folder " + folder.getFullPathName() +
+               " cannot be written. No record of this upload can be kept";
+    if (!canBeKept(file))
+        return "Something other than a file is where the upload record belongs (" + file.getFullPathName() +
+               "). No record of this upload can be kept";
+    if (isUnreadable(file))
+        return "The record of the last upload (" + file.getFullPathName() +
+               ") cannot be read; this upload replaces it.";
+    return {};
+}
+
+bool UploadRecord::ranOnOtherPorts(const juce::String& input, const juce::String& output) const
+{
+    if (inputPort.isEmpty() && outputPort.isEmpty())
+        return false;
+    return !inputPort.equalsIgnoreCase(input) || !outputPort.equalsIgnoreCase(output);
+}
+
+juce::String UploadRecord::describeOtherPorts(const juce::String& input, const juce::String& output) const
+{
+    using Brisk::printable;
+    return "The last upload ran on \"" + printable(inputPort) + "\" and \"" + printable(outputPort) +
+           "\"; this ZEPH Drum is on \"" + printable(input) + "\" and \"" + printable(output) +
+           "\", and may be another one.";
 }
 
 } // namespace Quorvel::Products::ZEPH

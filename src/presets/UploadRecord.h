@@ -43,6 +43,12 @@ struct UploadRecord
     /** Nothing is left to store: the record has nothing to say. */
     [[nodiscard]] bool isEmpty() const noexcept { return remainingPresets.isEmpty(); }
 
+    /** Whether a resume on these ports may be on another drum machine than the record's: either port differs
+        (letter case aside) from those the record names. A record that names none cannot tell. */
+    [[nodiscard]] bool ranOnOtherPorts(const juce::String& input, const juce::String& output) const;
+    /** What a resume on other ports says first: both ports of each. */
+    [[nodiscard]] juce::String describeOtherPorts(const juce::String& input, const juce::String& output) const;
+
     /** The record in file; nothing when the file is missing or is not a sound record. */
     [[nodiscard]] static std::optional<UploadRecord> load(const juce::File& file);
     /** The record a tree holds (as read from its file, checked for shape); nothing unless it is a sound record. */
@@ -54,6 +60,14 @@ struct UploadRecord
     [[nodiscard]] static bool isUnreadable(const juce::File& file);
     /** Said of an unreadable record, after which a restore from a chosen preset is the way on. */
     static constexpr const char* unreadableText = "The record of the last upload cannot be read.";
+
+    /** What stands in the way of keeping an upload's record at file, in a sentence, before anything is written: a
+        settings folder that cannot be written or something other than a file in the record's place (then the
+        sentence ends "No record of this upload can be kept", for the caller to go on), or a damaged record that the
+        upload will replace. Empty when nothing does. */
+    [[nodiscard]] static juce::String keepingProblem(const juce::File& file);
+    /** Whether keepingProblem() means that no record can be kept at all. */
+    [[nodiscard]] static bool canBeKept(const juce::File& file);
 
     /** Writes the record through a temporary file that reaches the disk before it replaces file; an empty record
         deletes file. False when it could not be written. */

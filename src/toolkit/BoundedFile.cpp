@@ -66,4 +66,38 @@ std::optional<juce::MemoryBlock> read(const juce::File& file, juce::int64 maximu
     return bytes;
 }
 
+bool append(const juce::File& file, const juce::String& text)
+{
+#if JUCE_WINDOWS
+    if (file.isSymbolicLink() || holdsOtherThanAFile(file))
+        return false;
+    return file.appendText(text, false, false, nullptr);
+#else
+    // Judged by what was opened: a link is refused by the open itself, and a pipe opens without waiting.
+    const int descriptor = ::open(file.getFullPathName().toRawUTF8(),
+                                  O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+    if (descriptor < 0)
+        return false;
+    struct stat status
+    {
+    };
+    bool written = ::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode);
+    const auto* data = text.toRawUTF8();
+    auto left = text.getNumBytesAsUTF8();
+    while (written && left > 0)
+    {
+        const auto put = ::write(descriptor, data, left);
+        if (put < 0 && errno == EINTR)
+            continue;
+        written = put > 0;
+        if (written)
+        {
+            data += put;
+            left -= static_cast<size_t>(put);
+        }
+    }
+    return ::close(descriptor) == 0 && written;
+#endif
+}
+
 } // namespace Quorvel::Brisk::BoundedFile

@@ -19,4 +19,8 @@ namespace Quorvel::Brisk::BoundedFile
     something else is there, or it is larger. */
 [[nodiscard]] std::optional<juce::MemoryBlock> read(const juce::File& file, juce::int64 maximumSize);
 
+/** Appends text (as UTF-8) to the regular file at the path, or to a new one; false when something else is there (a
+    link, which is never followed, a folder, a device, a pipe) or the text could not be written all. */
+bool append(const juce::File& file, const juce::String& text);
+
 } // namespace Quorvel::Brisk::BoundedFile

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
+
 #if !JUCE_WINDOWS
 #include <sys/stat.h>
 #endif
@@ -141,6 +143,18 @@ TEST(ProgramLog, APipeInTheLogsPlaceIsNotWrittenTo)
     ASSERT_EQ(::mkfifo(settings.log().getFullPathName().toRawUTF8(), 0600), 0);
     EXPECT_FALSE(ProgramLog::writePortUnavailable(settings.log(), "ZEPH Drum"));
 }
+
+// A link in the log's place (another user's, in a shared folder) could point at any file of the user's: the log
+// never follows it.
+TEST(ProgramLog, ALinkInTheLogsPlaceIsNotFollowed)
+{
+    const ScratchSettings settings;
+    const auto victim = settings.log().getSiblingFile("the-users-own");
+    ASSERT_TRUE(victim.replaceWithText("kept"));
+    ASSERT_TRUE(victim.createSymbolicLink(settings.log(), false));
+    EXPECT_FALSE(ProgramLog::writePortUnavailable(settings.log(), "ZEPH Drum"));
+    EXPECT_EQ(victim.loadFileAsString(), "kept");
+}
 #endif
 
 TEST(ProgramLog, EveryEndedUploadLeavesItsHistoryWithItsPortsAndVersion)
@@ -157,6 +171,10 @@ TEST(ProgramLog, EveryEndedUploadLeavesItsHistoryWithItsPortsAndVersion)
     ASSERT_EQ(success.result.load(), 1);
     auto text = log.loadFileAsString();
     EXPECT_TRUE(text.startsWith("Kitrestore " KITRESTORE_VERSION ": upload finished, ")) << text;
+    // Dated as logs are: ISO 8601, with the time zone.
+    const std::regex dated(
+        R"(^Kitrestore [^:]+: upload finished, \d{4}-\d\d-\d\dT\d\d:\d\d:\d\d(\.\d+)?([+-]\d\d:?\d\d|Z)$)");
+    EXPECT_TRUE(std::regex_match(text.upToFirstOccurrenceOf("\n", false, false).toStdString(), dated)) << text;
     EXPECT_TRUE(text.contains("Presets stored: 1 to 3")) << text;
     EXPECT_TRUE(text.contains("Ports: \"ZEPH Drum\" (input), \"ZEPH Drum\" (output)")) << text;
 

@@ -280,3 +280,35 @@ TEST(UploadRecord, WhatLiesInTheRecordsPlaceIsToldApartFromNoRecord)
     }
     EXPECT_TRUE(folder.deleteRecursively());
 }
+
+// A resume goes on the ports its record was made on: one rule for the window and the command line.
+TEST(UploadRecord, AResumeOnOtherPortsIsToldByBothPortsWhateverTheirLetterCase)
+{
+    struct Case
+    {
+        const char* recordedInput;
+        const char* recordedOutput;
+        const char* input;
+        const char* output;
+        bool other;
+    };
+    const Case cases[] = {
+        {"ZEPH Drum", "ZEPH Drum", "ZEPH Drum", "ZEPH Drum", false},
+        {"ZEPH Drum", "ZEPH Drum", "zeph drum", "ZEPH DRUM", false},
+        {"Drum A", "Drum A", "Drum B", "Drum A", true},
+        {"Drum A", "Drum A", "Drum A", "Drum B", true},
+        {"", "", "Drum B", "Drum B", false}, // a record that names no ports cannot tell
+    };
+    for (const auto& c : cases)
+    {
+        UploadRecord record;
+        record.begin({41}, c.recordedInput, c.recordedOutput);
+        EXPECT_EQ(record.ranOnOtherPorts(c.input, c.output), c.other)
+            << c.recordedInput << "/" << c.recordedOutput << " -> " << c.input << "/" << c.output;
+    }
+    UploadRecord record;
+    record.begin({41}, "Drum A", "Drum A out");
+    EXPECT_EQ(record.describeOtherPorts("Drum B", "Drum B out"),
+              "The last upload ran on \"Drum A\" and \"Drum A out\"; this ZEPH Drum is on \"Drum B\" and \"Drum B "
+              "out\", and may be another one.");
+}

@@ -61,3 +61,26 @@ TEST(BoundedFile, ReadsOnlyARegularFileWithinItsBound)
     EXPECT_TRUE(BoundedFile::holdsOtherThanAFile(zeroes));
 #endif
 }
+
+// The log is appended to only where a regular file of its own is, or nothing: a link in its place is never followed
+// (it could point at any file of the user's), and a pipe never holds the program up.
+TEST(BoundedFile, AppendsOnlyToARegularFileOrANewOne)
+{
+    Scratch scratch;
+    const auto log = scratch.file("log");
+    EXPECT_TRUE(BoundedFile::append(log, "one\n")) << "created";
+    EXPECT_TRUE(BoundedFile::append(log, "two\n"));
+    EXPECT_EQ(log.loadFileAsString(), "one\ntwo\n");
+#if !JUCE_WINDOWS
+    const auto victim = scratch.file("victim");
+    ASSERT_TRUE(victim.replaceWithText("the user's own"));
+    const auto linked = scratch.file("linked-log");
+    ASSERT_TRUE(victim.createSymbolicLink(linked, false));
+    EXPECT_FALSE(BoundedFile::append(linked, "forged\n"));
+    EXPECT_EQ(victim.loadFileAsString(), "the user's own");
+    const auto pipe = scratch.file("pipe-log");
+    ASSERT_EQ(::mkfifo(pipe.getFullPathName().toRawUTF8(), 0600), 0);
+    EXPECT_FALSE(BoundedFile::append(pipe, "held\n"));
+#endif
+    EXPECT_FALSE(BoundedFile::append(scratch.file("no folder").getChildFile("log"), "x")) << "no folder";
+}
