@@ -18,11 +18,17 @@ MainContentComponent::MainContentComponent(ZEPHAudioProcessor& processorToShow)
         editor.reset(processor.createEditorIfNeeded());
     }
 
+    // The editor's own size is its design size: the window scales it from there, from 1x up.
+    scaleManager.setScaleRange(1.0f, 10.0f);
     if (editor != nullptr)
+    {
         addAndMakeVisible(*editor);
-    // The panel's design size, as the panel gave it to the processor's scale manager.
-    setSize(processor.getScaleManager().getDesignWidth(), processor.getScaleManager().getDesignHeight());
-    processor.getScaleManager().setComponent(this);
+        scaleManager.setDesignSize(editor->getWidth(), editor->getHeight());
+        scaleManager.scaledContent = editor.get();
+    }
+    scaleManager.updateConstraints();
+    setSize(scaleManager.getDesignWidth(), scaleManager.getDesignHeight());
+    scaleManager.setComponent(this);
 
     processor.loadSettingsFile();
 }
@@ -31,6 +37,7 @@ MainContentComponent::~MainContentComponent()
 {
     processor.saveSettingsFile();
 
+    scaleManager.scaledContent = nullptr;
     if (editor != nullptr)
         processor.editorBeingDeleted(editor.get());
     editor.reset();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <toolkit/ScaleManager.h>
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 namespace Quorvel::ZEPH
@@ -10,7 +12,8 @@ class ZEPHAudioProcessor;
 namespace Quorvel::ZEPH::Standalone
 {
 
-/** The main window's content: hosts the processor's editor and loads and saves the settings file. */
+/** The main window's content: hosts the processor's editor, scaled to the window from its design size, and loads
+    and saves the settings file. */
 class MainContentComponent final : public juce::Component
 {
 public:
@@ -25,6 +28,8 @@ public:
 
 private:
     ZEPHAudioProcessor& processor;
+    /** Fits the editor, designed at the size it gives itself, to the window; the window's alone. */
+    Brisk::ScaleManager scaleManager;
     std::unique_ptr<juce::AudioProcessorEditor> editor;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(MainContentComponent)

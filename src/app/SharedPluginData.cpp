@@ -1,6 +1,7 @@
 #include "SharedPluginData.h"
 
 #include <platform/SettingsFolders.h>
+#include <toolkit/XmlFileCheck.h>
 
 namespace Quorvel::ZEPH
 {
@@ -20,6 +21,17 @@ SharedPluginData::SharedPluginData()
     options.millisecondsBeforeSaving = 3000;
     options.storageFormat = juce::PropertiesFile::storeAsXML;
     options.processLock = nullptr;
+    // A file JUCE's reader could not get through (one of many thousand nested elements ends the program) is put
+    // aside, kept for whoever looks, and the settings start from their defaults.
+    if (const auto file = options.getDefaultFile(); !Brisk::xmlFileIsSafeToRead(file))
+    {
+        const auto aside = file.getSiblingFile(file.getFileName() + ".unreadable").getNonexistentSibling(false);
+        setAside = file.moveFileTo(aside) ? aside : juce::File();
+        unreadableFile = file;
+        // One that cannot be moved is left where it is, unread: these settings are kept beside it this time.
+        if (setAside == juce::File())
+            options.applicationName = "settings-defaults";
+    }
     properties.setStorageParameters(options);
 }
 

@@ -15,6 +15,9 @@ public:
 
     /** The user settings file and its options. */
     juce::ApplicationProperties properties;
+    /** The settings file, when what was found there could not be read safely (none otherwise), and where it was
+        put aside (none when it could not be moved, and so is left unread only this once). */
+    juce::File unreadableFile, setAside;
 
     JUCE_DECLARE_SINGLETON(SharedPluginData, false)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(SharedPluginData)

@@ -8,6 +8,7 @@
 #include <platform/JuceMidiPortBackend.h>
 #include <platform/SettingsFolders.h>
 #include <presets/FactoryCatalogue.h>
+#include <presets/ProgramLog.h>
 
 #include <iostream>
 
@@ -68,7 +69,9 @@ void ZEPHApplication::initialise(const juce::String&)
     singleInstance = std::make_unique<SingleInstance>(getApplicationName());
     if (singleInstance->handedOver())
     {
-        std::cerr << getApplicationName() << " is already running on this desktop; its window was brought to the front."
+        std::cerr << getApplicationName() << " is already running on this desktop"
+                  << (singleInstance->otherAnswered() ? "; its window was brought to the front."
+                                                      : ", but it did not answer; close it and start again.")
                   << std::endl;
         quit();
         return;
@@ -102,7 +105,10 @@ void ZEPHApplication::initialise(const juce::String&)
     processor->setHostHooks(std::move(hooks));
     processor->startDevicePoll();
 
-    auto* userSettings = SharedPluginData::getInstance()->properties.getUserSettings();
+    auto* shared = SharedPluginData::getInstance();
+    auto* userSettings = shared->properties.getUserSettings();
+    if (shared->unreadableFile != juce::File())
+        Products::ZEPH::ProgramLog::writeSettingsUnreadable(processor->logFile(), shared->unreadableFile);
     const auto savedState = userSettings->getXmlValue("audioDeviceState");
 
     engine.reset();

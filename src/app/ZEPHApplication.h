@@ -1,8 +1,10 @@
 #pragma once
 
 #include "SingleInstance.h"
+#include "Timeouts.h"
 #include "ZEPHAppWindowContainer.h"
 #include "ZEPHAudioEngine.h"
+#include <panel/Timeouts.h>
 
 #include <platform/MidiPortBackend.h>
 #include <platform/RunningMark.h>
@@ -50,9 +52,9 @@ public:
         // Only Windows can leave a window without vertical blanks (remote sessions, Wine); JUCE's Linux windows
         // run their own blank timer, so there the fallback would only add wake-ups.
         Brisk::RepaintFallback repaintFallback{*this,
-                                               {Quorvel::ZEPH::Timeouts::repaintSilenceMs,
-                                                Quorvel::ZEPH::Timeouts::repaintWatchMs,
-                                                Quorvel::ZEPH::Timeouts::framePeriodMs}};
+                                               {Quorvel::ZEPH::Standalone::WindowTimeouts::repaintSilenceMs,
+                                                Quorvel::ZEPH::Standalone::WindowTimeouts::repaintWatchMs,
+                                                Quorvel::Products::ZEPH::PanelTimeouts::framePeriodMs}};
 #endif
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(MainWindow)

@@ -2,6 +2,8 @@
 
 #include "ExchangeDriver.h"
 #include "PanelFlags.h"
+#include "Timeouts.h"
+#include <platform/Timeouts.h>
 
 #include <devicedata/GlobalSettings.h>
 #include <devicedata/ParameterIndex.h>
@@ -21,7 +23,6 @@
 #include <toolkit/BusyState.h>
 #include <toolkit/CallbackTimer.h>
 #include <toolkit/QueueAsyncUpdater.h>
-#include <toolkit/ScaleManager.h>
 
 #include <atomic>
 
@@ -57,6 +58,8 @@ public:
     virtual void parameterChanged(const juce::String& id, float normalised) { juce::ignoreUnused(id, normalised); }
     /** A control change arrived from the device or a controller keyboard. */
     virtual void controllerReceived(int controllerNumber, int value) { juce::ignoreUnused(controllerNumber, value); }
+    /** The settings file's name in the settings folder. */
+    static constexpr const char* settingsFileName = "Settings.xml";
     /** The folder that holds "Settings.xml". */
     [[nodiscard]] virtual juce::File settingsFolder() = 0;
     /** The program's log, "Kitrestore.log" in the settings folder. */
@@ -107,7 +110,7 @@ public:
     /** Starts the once-a-second device poll (tests may lengthen the period). Besides the period, a poll also runs
         as soon as the processor is prepared, a device port opens, or a transfer ends, so that finding the device
         never waits for the period. */
-    void startDevicePoll(int periodMs = Timeouts::devicePollPeriodMs);
+    void startDevicePoll(int periodMs = Quorvel::ZEPH::LinkTimeouts::devicePollPeriodMs);
     /** Queues one device poll on the message thread; any thread. Polls queued before it runs are one poll. */
     void pollSoon();
     /** Sets the time between two identity probes for the probes started from now on; tests shorten it. */
@@ -178,8 +181,6 @@ public:
     [[nodiscard]] const Platform::WireLog& getWireLog() const noexcept { return wireTap->getWireLog(); }
     /** Where the messages that cross the wire are noted, and watched. */
     [[nodiscard]] Platform::WireTap& getWireTap() noexcept { return *wireTap; }
-    /** Fits the panel to the main window. */
-    [[nodiscard]] Brisk::ScaleManager& getScaleManager() noexcept { return scaleManager; }
     [[nodiscard]] GlobalSettings& getGlobalSettings() noexcept { return globalSettings; }
     [[nodiscard]] juce::AudioProcessorEditor* getEditor() const noexcept { return editor.load(); }
     /** Records the panel that shows this processor, or null when it goes. */
@@ -217,11 +218,10 @@ public:
 protected:
     /** Adds a parameter to JUCE's list and to both indexes. */
     void addDeviceParameter(ZEPHProcessorParameter* parameter);
-    /** Stops the poll, ends every exchange without its report and closes both ports; safe to call twice. */
+    /** Stops the poll and the dispatch of the device's SysEx, ends every exchange without its report and closes
+        both ports, once; a later call does nothing. An owner whose members the dispatch or the reports reach calls
+        it first in its destructor. */
     void shutdownDeviceLink();
-    /** Stops dispatching the device's SysEx (what it calls belongs to the owner, which goes first); safe to call
-        twice. */
-    void closeSysExInbox() { sysExInbox.close(); }
     /** Forwards, maps or follows one MIDI message; fromDevice tells its source. False when the input channel
         filter dropped it. */
     bool routeMidiMessage(const juce::MidiMessage& message, bool fromDevice);
@@ -229,7 +229,6 @@ protected:
     // Raised by applyDeviceValue() while it sets a value read from the device (an exchange's completion, on the
     // driver's thread), so that parameterChanged() does not send the value back.
     std::atomic<bool> applyingDeviceState{false};
-    std::atomic<bool> uiRefreshPending{false};
     // The device's transport: written by the notification hook (the SysEx inbox's thread) and the routing (the
     // audio thread), read by all.
     std::atomic<bool> deviceRunning{false};
@@ -256,9 +255,9 @@ private:
     void closeStuckOutput();
 
     Platform::MidiPortBackend& backend;
-    Brisk::ScaleManager scaleManager;          // message thread
     PanelFlags panelFlags;                     // atomics: set by any thread, taken by the panel's timer
     bool settingsUnreadable = false;           // message thread
+    bool settingsSaveFailureLogged = false;    // message thread
     GlobalSettings globalSettings;             // atomics: written by the settings read and the settings page
     Platform::DeviceMidiQueue deviceMidiQueue; // filled by the MIDI input thread, drained by the audio thread
     // Shared with the device output's sending thread, which may outlive us when its driver is stuck.
@@ -270,13 +269,13 @@ private:
 
     Platform::SysExInbox sysExInbox; // SysEx the audio callback took from the device, dispatched on its own thread
 
-    Platform::DevicePorts ports{backend,
-                                deviceInput,
-                                {Timeouts::heldPortFirstRetryMs, Timeouts::heldPortLongestRetryMs,
-                                 Timeouts::outputCloseMs, Timeouts::stuckPortReopenMs},
-                                [tap = wireTap](juce::uint64 tag, const juce::MidiMessage& message)
-                                { tap->handingOver(tag, message); },
-                                *this};
+    Platform::DevicePorts ports{
+        backend,
+        deviceInput,
+        {Quorvel::ZEPH::LinkTimeouts::heldPortFirstRetryMs, Quorvel::ZEPH::LinkTimeouts::heldPortLongestRetryMs,
+         Quorvel::Platform::Timeouts::outputCloseMs, Quorvel::Platform::Timeouts::stuckPortReopenMs},
+        [tap = wireTap](juce::uint64 tag, const juce::MidiMessage& message) { tap->handingOver(tag, message); },
+        *this};
     Brisk::CallbackTimer devicePoller; // message thread
     std::atomic<juce::AudioProcessorEditor*> editor{nullptr};
 
@@ -285,7 +284,7 @@ private:
     // Built once the members it uses are; closed before the ports go.
     std::unique_ptr<ExchangeDriver> exchangeDriver;
     std::atomic<juce::uint64> probeTicket{0}; // the latest probe's, 0 before the first
-    std::atomic<int> probePeriodMs{Timeouts::probePeriodMs};
+    std::atomic<int> probePeriodMs{Quorvel::ZEPH::LinkTimeouts::probePeriodMs};
 
     // Built in the constructor, read-only afterwards.
     Quorvel::ZEPH::ParameterIndex parameterIndex;

@@ -2,6 +2,7 @@
 // opens, probes and announces the device, and the port calls.
 
 #include "ZEPHAudioProcessor.h"
+#include <platform/Timeouts.h>
 
 #include <platform/SilentClockDevice.h>
 #include <toolkit/Stopwatch.h>
@@ -31,7 +32,7 @@ void ZEPHAudioProcessor::pollDevice()
         }
     }
 
-    if (isOutputStalled(Timeouts::driverSendMs))
+    if (isOutputStalled(Quorvel::Platform::Timeouts::driverSendMs))
         closeStuckOutput();
 
     const auto now = juce::Time::getMillisecondCounter();
@@ -49,7 +50,9 @@ void ZEPHAudioProcessor::pollDevice()
 
     if (isOutputOpen() && isInputOpen())
     {
-        if (!deviceIdentifiedFlag && !isProbing())
+        // Probing is asked first: a probe's end raises the flag before it stops counting as under way, so a probe
+        // seen ended here has raised the flag by the time it is read, and the device is never identified twice.
+        if (!isProbing() && !deviceIdentifiedFlag)
         {
             startProbe();
             return;

@@ -17,6 +17,10 @@ bool isPresetSelector(const juce::Component& c)
 {
     return c.getComponentID() == "PresetSelector";
 }
+
+/** The left margin JUCE's alert window leaves for its sign, and where the sign sits in it. */
+constexpr int alertSignMargin = 80;
+const juce::Rectangle<float> alertSignArea{18.0f, 22.0f, 48.0f, 42.0f};
 } // namespace
 
 CustomLookAndFeel::CustomLookAndFeel()
@@ -178,6 +182,57 @@ juce::Label* CustomLookAndFeel::createSliderTextBox(juce::Slider& slider)
         editor->setInputRestrictions(3, "0123456789");
     };
     return label;
+}
+
+juce::Path CustomLookAndFeel::alertSign(juce::MessageBoxIconType type)
+{
+    const auto area = alertSignArea;
+    juce::Path sign;
+    if (type == juce::MessageBoxIconType::WarningIcon)
+    {
+        sign.addTriangle(area.getCentreX(), area.getY(), area.getRight(), area.getBottom(), area.getX(),
+                         area.getBottom());
+        sign = sign.createPathWithRoundedCorners(4.0f);
+    }
+    else
+    {
+        sign.addEllipse(area.withSizeKeepingCentre(area.getHeight(), area.getHeight()));
+    }
+    // The mark cut out of the sign: a bar and a dot for a warning, the letter for the others.
+    const auto mark = type == juce::MessageBoxIconType::WarningIcon ? '!'
+                      : type == juce::MessageBoxIconType::InfoIcon  ? 'i'
+                                                                    : '?';
+    juce::GlyphArrangement glyphs;
+    glyphs.addFittedText({area.getHeight() * 0.62f, juce::Font::bold}, juce::String::charToString(mark), area.getX(),
+                         area.getY() + area.getHeight() * 0.2f, area.getWidth(), area.getHeight() * 0.75f,
+                         juce::Justification::centred, 1);
+    glyphs.createPath(sign);
+    sign.setUsingNonZeroWinding(false);
+    return sign;
+}
+
+void CustomLookAndFeel::drawAlertBox(juce::Graphics& g, juce::AlertWindow& alert, const juce::Rectangle<int>&,
+                                     juce::TextLayout& textLayout)
+{
+    constexpr float cornerSize = 4.0f;
+    const auto bounds = alert.getLocalBounds().toFloat();
+    g.setColour(alert.findColour(juce::AlertWindow::backgroundColourId));
+    g.fillRoundedRectangle(bounds.reduced(1.0f), cornerSize);
+    g.setColour(alert.findColour(juce::AlertWindow::outlineColourId));
+    g.drawRoundedRectangle(bounds.reduced(1.0f), cornerSize, 2.0f);
+
+    int margin = 0;
+    if (alert.getAlertType() != juce::MessageBoxIconType::NoIcon)
+    {
+        g.setColour(Palette::accent);
+        g.fillPath(alertSign(alert.getAlertType()));
+        margin = alertSignMargin;
+    }
+    // Where JUCE's own box puts the text, which the window sized for it.
+    g.setColour(alert.findColour(juce::AlertWindow::textColourId));
+    textLayout.draw(
+        g, juce::Rectangle<float>(static_cast<float>(1 + margin), 30.0f, bounds.getWidth(),
+                                  bounds.getHeight() - static_cast<float>(getAlertWindowButtonHeight()) - 20.0f));
 }
 
 } // namespace Quorvel::Products::ZEPH

@@ -23,6 +23,14 @@ public:
     void positionComboBoxText(juce::ComboBox& box, juce::Label& label) override;
     void drawLabel(juce::Graphics& g, juce::Label& label) override;
     juce::Label* createSliderTextBox(juce::Slider& slider) override;
+    /** JUCE's own box draws its sign from above the box's top edge, cut off and under the title: this one draws it
+        whole in the text's left margin, in the accent. */
+    void drawAlertBox(juce::Graphics& g, juce::AlertWindow& alert, const juce::Rectangle<int>& textArea,
+                      juce::TextLayout& textLayout) override;
+
+    /** The sign of a question or warning box of that type, as drawAlertBox places it: within the left margin the
+        box leaves for it, below its top edge. */
+    [[nodiscard]] static juce::Path alertSign(juce::MessageBoxIconType type);
 
     /** The chevron drawComboBox strokes for a box of that size (empty with "NoArrow"). */
     [[nodiscard]] static juce::Path comboBoxArrow(const juce::ComboBox& box, int width, int height);

@@ -43,8 +43,6 @@ ZEPHDrumEditor::ZEPHDrumEditor(ZEPHDrum& owner)
     addPortLists();
 
     setSize(designWidth, designHeight);
-    drum.getScaleManager().setDesignSize(designWidth, designHeight);
-    drum.getScaleManager().scaledContent = this;
     drum.setEditor(this);
     drum.onDeviceFound = [this]
     {
@@ -141,8 +139,6 @@ ZEPHDrumEditor::~ZEPHDrumEditor()
     stopTimer();
     if (&juce::LookAndFeel::getDefaultLookAndFeel() == &lookAndFeel)
         juce::LookAndFeel::setDefaultLookAndFeel(nullptr);
-    if (drum.getScaleManager().scaledContent == this)
-        drum.getScaleManager().scaledContent = nullptr;
     drum.onDeviceFound = nullptr;
     drum.setEditor(nullptr);
 }

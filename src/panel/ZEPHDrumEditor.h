@@ -2,7 +2,9 @@
 
 #include "CustomLookAndFeel.h"
 #include "SettingsComponent.h"
+#include "Timeouts.h"
 
+#include <presets/KitBackup.h>
 #include <presets/UploadRecord.h>
 #include <presets/UploadResult.h>
 #include <protocol/Timeouts.h>
@@ -26,10 +28,11 @@ public:
     /** Design size of the panel. */
     static constexpr int designWidth = 400, designHeight = 200;
     /** The panel's timer period. */
-    static constexpr int framePeriodMs = Quorvel::ZEPH::Timeouts::framePeriodMs;
+    static constexpr int framePeriodMs = Quorvel::Products::ZEPH::PanelTimeouts::framePeriodMs;
     /** Ticks of the timer before the port lists appear. */
-    static constexpr int portsPanelDelayTicks = Quorvel::ZEPH::Timeouts::portsPanelDelayMs / framePeriodMs;
-    static_assert(portsPanelDelayTicks * framePeriodMs == Quorvel::ZEPH::Timeouts::portsPanelDelayMs);
+    static constexpr int portsPanelDelayTicks =
+        Quorvel::Products::ZEPH::PanelTimeouts::portsPanelDelayMs / framePeriodMs;
+    static_assert(portsPanelDelayTicks * framePeriodMs == Quorvel::Products::ZEPH::PanelTimeouts::portsPanelDelayMs);
 
     explicit ZEPHDrumEditor(ZEPHDrum& owner);
     ~ZEPHDrumEditor() override;
@@ -45,14 +48,16 @@ public:
     /** Shows the result text; after a failure also the record's story of where it stopped, and the way back
         (message thread). record: as the upload's end left it. */
     void showUploadResult(const UploadResult& result, const UploadRecord& record);
-    /** Asks before the upload of presets (all 100 when empty) replaces their slots, as the upload buttons do;
-        starts it when the answer is yes. */
+    /** Reads the kits of presets (all 100 when empty), then asks before the upload replaces their slots, as the
+        upload buttons do; on a yes keeps the kits read and starts the upload. */
     void askThenUpload(juce::Array<int> presets = {});
     /** Starts the upload of presets (all 100 when empty) at once. */
     void startUpload(juce::Array<int> presets = {});
     /** How the question before an upload is put: it calls replace on a yes, and nothing on a no. A warning box
         whose Return replaces and whose Escape cancels, unless tests put their own. */
     std::function<void(const juce::String& question, std::function<void()> replace)> askBeforeReplacing;
+    /** The bar at fraction of an upload of total presets, and below it the preset under way: "Preset 37 of 100". */
+    void showPresetUnderWay(float fraction, int total);
     /** A preset failed and is stored again: said on the detail line while the progress bar holds. */
     void showRetry(int preset);
     /** One tick of the panel's timer. */
@@ -98,6 +103,8 @@ private:
     /** Shows the upload buttons: one for all presets, or a resume of presets beside a smaller one for all. */
     void showUploadButtons(juce::Array<int> presetsToResume);
     void showDetail(const juce::String& text);
+    /** The question before an upload, once the kits it replaces have been read (or could not be). */
+    void askAfterReading(juce::Array<int> presets, KitsToKeep kits);
     /** Why the ports are the defaults, when the settings file could not be read; empty otherwise. */
     [[nodiscard]] juce::String settingsNotice() const;
 

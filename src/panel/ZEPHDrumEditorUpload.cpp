@@ -12,21 +12,78 @@ namespace Quorvel::Products::ZEPH
 
 void ZEPHDrumEditor::askThenUpload(juce::Array<int> presets)
 {
-    auto question = FactoryCatalogue::replaceWarning(presets);
+    // The kits about to be replaced are read first, so that the question can say whether they are kept.
+    juce::Component::SafePointer<ZEPHDrumEditor> panel(this);
+    const bool reading = drum.readKitsToKeep(
+        presets,
+        [panel, presets](const KitsToKeep& kits)
+        {
+            juce::MessageManager::callAsync(
+                [panel, presets, kits]
+                {
+                    if (auto* p = panel.getComponent())
+                        p->askAfterReading(presets, kits);
+                });
+        },
+        [panel](int read, int of)
+        {
+            juce::MessageManager::callAsync(
+                [panel, read, of]
+                {
+                    if (auto* p = panel.getComponent(); p != nullptr && p->progressFrame.isVisible())
+                        p->showUploadProgress(of > 0 ? static_cast<float>(read) / static_cast<float>(of) : 1.0f);
+                });
+        });
+    if (!reading)
+    {
+        askAfterReading(std::move(presets), {});
+        return;
+    }
+    uploadButton.setVisible(false);
+    fullUploadButton.setVisible(false);
+    retryLabel.setText("Reading kits", juce::dontSendNotification);
+    retryLabel.setVisible(true);
+    showUploadProgress(0.0f);
+}
+
+void ZEPHDrumEditor::askAfterReading(juce::Array<int> presets, KitsToKeep kits)
+{
+    // Back as it was while the question is put: a no leaves the panel where it stood.
+    progressFill.setVisible(false);
+    progressFrame.setVisible(false);
+    retryLabel.setVisible(false);
+    messagePanel.setVisible(true);
+    showUploadButtons(resumePresets);
+
+    kits.checkFolder(drum.settingsFolder());
+    auto question = kits.uploadQuestion(presets, drum.settingsFolder());
     // A resume on other ports than its record's may be on another drum machine, whose slots the record knows nothing
     // of: said first.
     if (!presets.isEmpty())
         if (const auto record = UploadRecord::load(drum.recordFile());
-            record.has_value() && record->inputPort.isNotEmpty() &&
-            !record->inputPort.equalsIgnoreCase(drum.midiInputDeviceName))
-            question = "The last upload ran on \"" + record->inputPort + "\"; this ZEPH Drum is on \"" +
-                       drum.midiInputDeviceName + "\", and may be another one. " + question;
+            record.has_value() && record->ranOnOtherPorts(drum.midiInputDeviceName, drum.midiOutputDeviceName))
+            question = record->describeOtherPorts(drum.midiInputDeviceName, drum.midiOutputDeviceName) + " " + question;
+    // What stands in the way of the record is said before the first write.
+    if (const auto problem = UploadRecord::keepingProblem(drum.recordFile()); problem.isNotEmpty())
+        question << " "
+                 << (UploadRecord::canBeKept(drum.recordFile())
+                         ? problem
+                         : problem + ", so should it fail, Resume goes on only while this window stays open.");
 
     juce::Component::SafePointer<ZEPHDrumEditor> panel(this);
-    auto replace = [panel, presets]
+    auto replace = [panel, presets, kits]
     {
-        if (auto* p = panel.getComponent())
-            p->startUpload(presets);
+        auto* p = panel.getComponent();
+        if (p == nullptr)
+            return;
+        // Kits that were read and cannot be written are not replaced: the owner was told they would be kept.
+        if (kits.reading == KitsToKeep::Reading::read && !p->drum.keepKits(kits.backup).has_value())
+        {
+            p->showDetail("The kits could not be kept in " + p->drum.settingsFolder().getFullPathName() +
+                          ", so nothing was written.");
+            return;
+        }
+        p->startUpload(presets);
     };
     if (askBeforeReplacing)
     {
@@ -49,22 +106,20 @@ void ZEPHDrumEditor::startUpload(juce::Array<int> presets)
     uploadButton.setVisible(false);
     fullUploadButton.setVisible(false);
     showDetail({});
-    // The bar moves as each preset is confirmed; it is there from the start.
-    showUploadProgress(0.0f);
+    // The bar moves as each preset is confirmed; it is there from the start, with the preset under way below it.
+    const int total = presets.isEmpty() ? FactoryCatalogue::numPresets : presets.size();
+    showPresetUnderWay(0.0f, total);
 
     // Posted calls carry a safe pointer: a window closed mid-upload leaves them with nothing to touch.
     juce::Component::SafePointer<ZEPHDrumEditor> panel(this);
     drum.startUpload(
-        [panel](float fraction)
+        [panel, total](float fraction)
         {
             juce::MessageManager::callAsync(
-                [panel, fraction]
+                [panel, fraction, total]
                 {
                     if (auto* p = panel.getComponent())
-                    {
-                        p->retryLabel.setVisible(false);
-                        p->showUploadProgress(fraction);
-                    }
+                        p->showPresetUnderWay(fraction, total);
                 });
         },
         [panel, &owner = drum](const UploadResult& result)
@@ -85,7 +140,31 @@ void ZEPHDrumEditor::startUpload(juce::Array<int> presets)
                     if (auto* p = panel.getComponent())
                         p->showRetry(preset);
                 });
+        },
+        true,
+        [panel](int checked, int of)
+        {
+            // Every kit is stored by the count; the bar goes round once more as they are read back.
+            juce::MessageManager::callAsync(
+                [panel, checked, of]
+                {
+                    if (auto* p = panel.getComponent())
+                    {
+                        p->retryLabel.setText("Checking kits", juce::dontSendNotification);
+                        p->retryLabel.setVisible(true);
+                        p->showUploadProgress(of > 0 ? static_cast<float>(checked) / static_cast<float>(of) : 1.0f);
+                    }
+                });
         });
+}
+
+void ZEPHDrumEditor::showPresetUnderWay(float fraction, int total)
+{
+    const int stored = juce::roundToInt(fraction * static_cast<float>(total));
+    retryLabel.setText("Preset " + juce::String(juce::jmin(stored + 1, total)) + " of " + juce::String(total),
+                       juce::dontSendNotification);
+    retryLabel.setVisible(true);
+    showUploadProgress(fraction);
 }
 
 void ZEPHDrumEditor::showRetry(int preset)
@@ -120,16 +199,23 @@ void ZEPHDrumEditor::showUploadResult(const UploadResult& result, const UploadRe
 
     if (result.succeeded())
     {
-        showDetail({});
+        showDetail(result.describeKitCheck());
         return;
     }
 
     // The failure text stays as it is; below it, the record's whole story (where it stopped and why, what is
-    // stored and what remains) and the way back. A record that could not be written offers no resume.
-    if (record.isEmpty() || result.recordNotSaved)
+    // stored and what remains) and the way back. A record that could not be written is known here all the same,
+    // until the window closes.
+    if (record.isEmpty())
     {
         showDetail(result.describeFailure() + " Where it stopped could not be saved.");
         showUploadButtons({});
+        return;
+    }
+    if (result.recordNotSaved)
+    {
+        showDetail(record.describe() + " It could not be saved, so Resume goes on only while this window stays open.");
+        showUploadButtons(record.remainingPresets);
         return;
     }
     showDetail(record.describe());

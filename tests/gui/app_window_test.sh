@@ -38,6 +38,19 @@ check "no display set: the application says it needs a desktop" no_desktop "$app
 check "an unreachable display: the application says it needs a desktop" no_desktop "$app" Kitrestore :999
 check "an unreachable display: the demo says it needs a desktop" no_desktop "$demo" KitrestoreDemo :999
 
+# The window program answers --help and --version on the terminal and refuses what it does not know, without a
+# window (or a desktop) either way.
+answers() { # answers STATUS TEXT ARGS...: exits with STATUS and prints a line that is TEXT
+    local wanted="$1" text="$2" out="$home/answers.log"
+    shift 2
+    env -u DISPLAY "$app" "$@" >"$out" 2>&1
+    [ $? -eq "$wanted" ] && grep -qxF "$text" "$out"
+}
+check "the application's --version" answers 0 "Kitrestore $(head -n 1 "$(dirname "$0")/../../VERSION")" --version
+check "the application's --help names the command line" answers 0 \
+    "Without a desktop, kitrestore-cli restores from a terminal (kitrestore-cli --help)." --help
+check "the application refuses an unknown option" answers 2 "Unknown option --bogus; see --help." --bogus
+
 # The application: one 400 x 200 window titled "Kitrestore".
 "$app" >"$home/app.log" 2>&1 &
 pid=$!
@@ -53,6 +66,13 @@ sleep 2
 check "the window shown first is the one that stays" test "$(find_window $pid)" = "$window"
 shot "$window" "$shots/app-searching.png"
 
+# The one-window lock and its pipe are in a folder only the user can write, not in a shared one another user could
+# take first.
+check "the lock and the pipe are in the user's own folder" \
+    sh -c "! ls -l /proc/$pid/fd 2>/dev/null | grep -qE ' (/var/tmp/|/tmp/Kitrestore)' &&
+           ls -l /proc/$pid/fd | grep -qF '${XDG_RUNTIME_DIR:-$home/.cache}/Kitrestore/'"
+check "which only the user can enter" \
+    test "$(stat -c %a "${XDG_RUNTIME_DIR:-$home/.cache}/Kitrestore" 2>/dev/null)" = 700
 # A second start hands over to the running one and opens no window.
 "$app" >"$home/second.log" 2>&1 &
 second=$!
@@ -101,12 +121,31 @@ x xdotool mousemove 0 0 # off the button, which the pointer lights up
 sleep 1
 check "after Escape no upload runs: the upload row is still there" upload_row_shown "$window"
 x xdotool mousemove $((X + 200)) $((Y + 124)) click 1
-check "asked again, Return replaces" answer "Upload Presets" Return
+shot "$window" "$shots/demo-reading-kits.png" # the kits about to be replaced are read before the question
+check "asked again, Return replaces" answer "Upload Presets" Return "$shots/demo-question.png"
+check "the question's warning sign is whole: nothing of it along the dialog's top edge" \
+    test "$(x convert "$shots/demo-question.png" -crop 100x3+10+2 +repage -fx "r-b" -format "%[fx:maxima<0.1]" info:)" = 1
+check "and it is there, in the accent, below it" \
+    test "$(x convert "$shots/demo-question.png" -crop 60x50+12+18 +repage -fx "r-b" -format "%[fx:maxima>0.5]" info:)" = 1
 sleep 1
 shot "$window" "$shots/demo-uploading.png"
 step "waiting for the upload to finish"
 check "upload finished" upload_ended "$window"
 shot "$window" "$shots/demo-done.png"
+check "the kits kept before the upload are in the trial's folder" \
+    test -n "$(ls "$home/.config/Quorvel/ZEPHDrumMendkit Trial/" | grep '^kits-.*\.zephkits$')"
+# The read-back's line under the success stays whole at each scale.
+check "at 1x the read-back's line reads back whole" reads_back "$shots/demo-done.png" 1 \
+    "100 kits read back from the ZEPH Drum match."
+for scale in 1.5 2; do
+    x xdotool windowsize "$window" "$(echo "400 * $scale / 1" | bc)" "$(echo "200 * $scale / 1" | bc)"
+    sleep 2
+    shot "$window" "$shots/demo-done-${scale}x.png"
+    check "at ${scale}x the read-back's line reads back whole" reads_back "$shots/demo-done-${scale}x.png" "$scale" \
+        "100 kits read back from the ZEPH Drum match."
+done
+x xdotool windowsize "$window" 400 200
+sleep 1
 step "clicking Close"
 eval "$(x xdotool getwindowgeometry --shell "$window")"
 x xdotool mousemove $((X + 200)) $((Y + 162)) click 1

@@ -1,6 +1,7 @@
 #include "support/UploadRun.h"
 
 #include <panel/ZEPHDrumEditor.h>
+#include <presets/KitBackup.h>
 #include <presets/ProgramLog.h>
 #include <presets/UploadRecord.h>
 
@@ -210,6 +211,26 @@ TEST(InstallerPanel, UploadButtonRunsTheWholeUpload)
     EXPECT_FALSE(panel->uploadButton.isVisible());
 }
 
+TEST(InstallerPanel, ThePresetUnderWayIsShownUnderTheBar)
+{
+    DeviceHarness harness;
+    ASSERT_TRUE(harness.startEngine());
+    auto panel = openPanel(harness);
+    ASSERT_TRUE(harness.connect(5000));
+    panel->startUpload({5, 6, 7});
+    EXPECT_EQ(panel->getRetryText(), "Preset 1 of 3");
+    juce::StringArray shown;
+    ASSERT_TRUE(pumpUntil(
+        [&]
+        {
+            shown.addIfNotAlreadyThere(panel->getRetryText());
+            return panel->getStatusText() == UploadResult::successText;
+        },
+        60000));
+    EXPECT_TRUE(shown.contains("Preset 3 of 3")) << shown.joinIntoString(" | ");
+    EXPECT_FALSE(shown.contains("Preset 4 of 3"));
+}
+
 TEST(InstallerPanel, UploadAsksFirstAndANoWritesNothing)
 {
     DeviceHarness harness;
@@ -218,19 +239,74 @@ TEST(InstallerPanel, UploadAsksFirstAndANoWritesNothing)
     ASSERT_TRUE(harness.connect(5000));
     harness.device->waitUntilIdle();
     harness.device->trace().clear();
+    harness.device->setLatencyMs(5); // the kits take half a second to read: long enough to see it done
+    const auto keptBefore = Quorvel::Products::ZEPH::KitBackup::files(harness.processor->settingsFolder()).size();
     juce::StringArray asked;
     panel->askBeforeReplacing = [&](const juce::String& question, std::function<void()>)
     {
         asked.add(question);
     };
     panel->uploadButton.triggerClick();
+    // The kits are read first, with the bar going round.
+    EXPECT_TRUE(pumpUntil([&] { return panel->getRetryText() == "Reading kits" || !asked.isEmpty(); }, 5000));
+    EXPECT_TRUE(asked.isEmpty() && !panel->uploadButton.isVisible()) << "the buttons go while the kits are read";
+    ASSERT_TRUE(pumpUntil([&] { return asked.size() == 1; }, 20000));
     pumpUntil([] { return false; }, 300);
     ASSERT_EQ(asked.size(), 1);
-    EXPECT_EQ(asked[0],
-              "This replaces kits and patterns 1 to 100 on the ZEPH Drum. What those slots hold now is lost.");
+    const auto folder = harness.processor->settingsFolder().getFullPathName();
+    EXPECT_EQ(asked[0], "This replaces kits and patterns 1 to 100 on the ZEPH Drum. Their kits are kept first, in " +
+                            folder +
+                            ", from where kitrestore-cli --restore-kits puts them back. Their patterns cannot be read "
+                            "from the drum machine, and are lost.");
     EXPECT_FALSE(harness.processor->isUploading());
     EXPECT_TRUE(harness.sentToDevice(0x28).empty());
     EXPECT_TRUE(panel->uploadButton.isVisible());
+    EXPECT_EQ(Quorvel::Products::ZEPH::KitBackup::files(harness.processor->settingsFolder()).size(), keptBefore)
+        << "the kits are kept only once the owner says yes";
+}
+
+TEST(InstallerPanel, AYesKeepsTheKitsReadBeforeTheFirstWrite)
+{
+    DeviceHarness harness;
+    ASSERT_TRUE(harness.startEngine());
+    auto panel = openPanel(harness);
+    ASSERT_TRUE(harness.connect(5000));
+    harness.device->waitUntilIdle();
+    const auto owners = harness.device->model().kitSlot(37);
+    panel->askThenUpload({37});
+    ASSERT_TRUE(pumpUntil([&] { return panel->getStatusText() == UploadResult::successText; }, 20000));
+    EXPECT_EQ(panel->getDetailText(), "1 kit read back from the ZEPH Drum matches.");
+    const auto kept = Quorvel::Products::ZEPH::KitBackup::latest(harness.processor->settingsFolder());
+    ASSERT_TRUE(kept.has_value());
+    const auto loaded = Quorvel::Products::ZEPH::KitBackup::load(*kept);
+    ASSERT_TRUE(loaded.backup.has_value());
+    EXPECT_EQ(loaded.backup->recordFor(37), zephsim::toMemoryBlock(owners));
+    EXPECT_TRUE(slotHoldsFactoryPreset(harness.device->model(), 37));
+}
+
+// A drum machine that does not show its kits: the question says they cannot be kept, and a yes writes anyway.
+TEST(InstallerPanel, KitsThatCannotBeReadAreSaidInTheQuestion)
+{
+    DeviceHarness harness;
+    ASSERT_TRUE(harness.startEngine());
+    auto panel = openPanel(harness);
+    ASSERT_TRUE(harness.connect(5000));
+    harness.device->waitUntilIdle();
+    zephsim::Faults faults;
+    faults.selectionIgnored = true;
+    harness.device->model().setFaults(faults);
+    const auto keptBefore = Quorvel::Products::ZEPH::KitBackup::files(harness.processor->settingsFolder()).size();
+    juce::String asked;
+    panel->askBeforeReplacing = [&](const juce::String& question, std::function<void()> replace)
+    {
+        asked = question;
+        replace();
+    };
+    panel->askThenUpload({4, 5});
+    ASSERT_TRUE(pumpUntil([&] { return panel->getStatusText() == UploadResult::successText; }, 20000));
+    EXPECT_EQ(asked, "This replaces kits and patterns 4 to 5 on the ZEPH Drum. What those slots hold now is lost. The "
+                     "ZEPH Drum did not show its kits when asked, so they cannot be kept.");
+    EXPECT_EQ(Quorvel::Products::ZEPH::KitBackup::files(harness.processor->settingsFolder()).size(), keptBefore);
 }
 
 TEST(InstallerPanel, AResumeOnOtherPortsSaysSoInItsQuestion)
@@ -250,8 +326,10 @@ TEST(InstallerPanel, AResumeOnOtherPortsSaysSoInItsQuestion)
     };
     panel->uploadButton.triggerClick();
     pumpUntil([&] { return asked.isNotEmpty(); }, 5000);
-    EXPECT_EQ(asked, "The last upload ran on \"Drum A\"; this ZEPH Drum is on \"ZEPH Drum\", and may be another one. "
-                     "This replaces kits and patterns 41 to 42 on the ZEPH Drum. What those slots hold now is lost.");
+    EXPECT_TRUE(asked.startsWith("The last upload ran on \"Drum A\" and \"Drum A\"; this ZEPH Drum is on \"ZEPH "
+                                 "Drum\" and \"ZEPH Drum\", and may be another one. This replaces kits and patterns 41 "
+                                 "to 42 on the ZEPH Drum. Their kits are kept first"))
+        << asked;
     EXPECT_FALSE(harness.processor->isUploading());
 }
 
@@ -264,6 +342,9 @@ TEST(InstallerPanel, ResumeStoresOnlyThePresetsTheFailedUploadLeft)
     zephsim::Faults faults;
     faults.refusedPatternBlock = {98, 4}; // refused every time, through both retries
     harness.device->model().setFaults(faults);
+    // From a fresh start: a record an earlier test of this process left would turn the button into its resume.
+    ASSERT_TRUE(harness.processor->recordFile().deleteFile());
+    panel->showDeviceFound();
 
     // The window tries a failed preset again by itself, and says so while the progress bar holds.
     panel->uploadButton.triggerClick();
@@ -293,7 +374,8 @@ TEST(InstallerPanel, ResumeStoresOnlyThePresetsTheFailedUploadLeft)
     panel->uploadButton.triggerClick();
     ASSERT_TRUE(pumpUntil([&] { return panel->getStatusText() == "Upload process finished successfully."; }, 60000));
     EXPECT_FALSE(panel->uploadButton.isVisible());
-    EXPECT_TRUE(panel->getDetailText().isEmpty());
+    // The kits it wrote are read back from the device, and the line under the success says so.
+    EXPECT_EQ(panel->getDetailText(), "3 kits read back from the ZEPH Drum match.");
     for (int n = 1; n <= 100; ++n)
         EXPECT_TRUE(slotHoldsFactoryPreset(harness.device->model(), n)) << n;
     std::set<int> slotsWritten;
@@ -436,7 +518,21 @@ TEST(InstallerPanel, EveryQuieterLineShowsItsLongestTextWholeAboveTheButtons)
         int clearOfY; // the top of what lies below it
     } cases[] = {
         {panel->detailLabel, story, panel->uploadButton.getY()},
+        // The lines under a success: the read-back's, the longest of them last (nothing is below them).
+        {panel->detailLabel, "100 kits read back from the ZEPH Drum match.", panel->quitButton.getY()},
+        {panel->detailLabel, "The ZEPH Drum did not show its stored kits when asked, so they were not read back.",
+         panel->quitButton.getY()},
+        {panel->detailLabel,
+         []
+         {
+             Quorvel::Products::ZEPH::UploadResult unanswered;
+             unanswered.kitCheck = Quorvel::Products::ZEPH::UploadResult::KitCheck::unanswered;
+             return unanswered.describeKitCheck();
+         }(),
+         panel->quitButton.getY()},
         {panel->heldLabel, panel->heldLabel.getText(), panel->quitButton.getY()},
+        // Under the bar while presets are stored, the longest of them.
+        {panel->retryLabel, "Preset 100 of 100", panel->quitButton.getY()},
         {panel->noMidiLabel,
          "This system offers no MIDI ports: the ALSA sequencer (/dev/snd/seq) is missing. Loading its kernel module "
          "(sudo modprobe snd-seq) usually fixes that; in a container, give it the host's /dev/snd.",
@@ -474,4 +570,33 @@ TEST(InstallerPanel, UnreadableSettingsStartWithTheDefaultsAndSaySo)
     EXPECT_EQ(panel->detailLabel.getText(), "Settings.xml could not be read, so the default ports are used.");
     settings.deleteFile();
     log.deleteFile();
+}
+
+// Where the record cannot be kept (here a folder in its place), the question says so before the first write, and
+// after a failure Resume still goes on, from what the window knows, for as long as it is open.
+TEST(InstallerPanel, ARecordThatCannotBeKeptIsSaidFirstAndResumeWorksFromMemory)
+{
+    DeviceHarness harness;
+    ASSERT_TRUE(harness.processor->recordFile().getChildFile("held").create()); // a folder, not empty
+    ASSERT_TRUE(harness.startEngine());
+    auto panel = openPanel(harness);
+    ASSERT_TRUE(harness.connect(5000));
+    harness.device->waitUntilIdle();
+    zephsim::Faults faults;
+    faults.refusedKitSlot = 3; // refused every time, through both retries
+    harness.device->model().setFaults(faults);
+    juce::String asked;
+    panel->askBeforeReplacing = [&](const juce::String& question, std::function<void()> replace)
+    {
+        asked = question;
+        replace();
+    };
+    panel->askThenUpload({1, 2, 3, 4});
+    ASSERT_TRUE(pumpUntil([&] { return panel->getStatusText() == UploadResult::failureText; }, 120000));
+    EXPECT_TRUE(asked.contains("No record of this upload can be kept")) << asked;
+    EXPECT_TRUE(panel->getDetailText().contains("Stopped at preset 3")) << panel->getDetailText();
+    EXPECT_TRUE(panel->getDetailText().contains("could not be saved")) << panel->getDetailText();
+    EXPECT_EQ(panel->getResumePresets(), (juce::Array<int>{3, 4}));
+    EXPECT_TRUE(panel->uploadButton.isVisible());
+    EXPECT_TRUE(harness.processor->recordFile().deleteRecursively());
 }

@@ -49,6 +49,7 @@ answer() {
     done
     [ -n "$id" ] || return 1
     x xdotool windowfocus --sync "$id" 2>/dev/null
+    [ -z "${3:-}" ] || { sleep 0.5; shot "$id" "$3"; }
     x xdotool key "$2"
 }
 
