@@ -38,9 +38,16 @@ configure_file("${packaging}/com.quorvel.Kitrestore.metainfo.xml.in" "${generate
 install(FILES "${generated}/com.quorvel.Kitrestore.metainfo.xml" DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 
 # Debian wants manual pages and the changelog compressed, without a time stamp in the gzip header.
+foreach(page kitrestore.1 changelog)
+    configure_file("${packaging}/${page}.in" "${generated}/${page}" @ONLY)
+endforeach()
+# The command line's page takes its options and exit statuses from the program's own table, at build time.
+configure_file("${packaging}/kitrestore-cli.1.in" "${generated}/kitrestore-cli.1.template" @ONLY)
+add_custom_command(OUTPUT "${generated}/kitrestore-cli.1"
+                   COMMAND kitrestore-manual "${generated}/kitrestore-cli.1.template" "${generated}/kitrestore-cli.1"
+                   DEPENDS kitrestore-manual "${generated}/kitrestore-cli.1.template")
 set(compressed)
 foreach(page kitrestore.1 kitrestore-cli.1 changelog)
-    configure_file("${packaging}/${page}.in" "${generated}/${page}" @ONLY)
     add_custom_command(OUTPUT "${generated}/${page}.gz" COMMAND gzip -9nkf "${generated}/${page}"
                        DEPENDS "${generated}/${page}")
     list(APPEND compressed "${generated}/${page}.gz")

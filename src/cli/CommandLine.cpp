@@ -1,8 +1,11 @@
 #include "CommandLine.h"
 
 #include "CommandLineOptions.h"
+#include "Console.h"
 
+#include <platform/SettingsFolders.h>
 #include <presets/FactoryCatalogue.h>
+#include <presets/KitBackup.h>
 
 #include <functional>
 #include <limits>
@@ -99,6 +102,11 @@ CommandLine CommandLine::parse(int argc, const char* const* argv)
         {
             value = *attached;
         }
+        else if (option->valueOptional)
+        {
+            if (i + 1 < argc && !juce::String(argv[i + 1]).startsWith("-"))
+                value = juce::String(argv[++i]);
+        }
         else if (option->valueName != nullptr)
         {
             if (i + 1 >= argc)
@@ -118,7 +126,8 @@ CommandLine CommandLine::parse(int argc, const char* const* argv)
 
     // --check writes nothing, so what only shapes an upload would be ignored without a word: refused instead.
     juce::StringArray uploadOnly;
-    for (const auto* name : {"--from", "--slots", "--resume", "--retries", "--verify"})
+    for (const auto* name :
+         {"--from", "--slots", "--resume", "--retries", "--verify", "--restore-kits", "--no-backup", "--no-read-back"})
         if (given.contains(name))
             uploadOnly.add(name);
     if (simulatorOption && !options.simulate)
@@ -126,6 +135,9 @@ CommandLine CommandLine::parse(int argc, const char* const* argv)
     else if (options.check && !uploadOnly.isEmpty())
         options.error =
             "--check only looks at the device and does not go with " + uploadOnly.joinIntoString(" or ") + ".";
+    if (options.restoreKits && (!options.presets.isEmpty() || options.resume))
+        options.error = "--restore-kits writes a kept file's kits into their own slots, and does not go with --from, "
+                        "--slots or --resume.";
     if (options.inputName.isEmpty() || options.outputName.isEmpty())
         options.error = "Port names must not be empty.";
     return options;
@@ -156,7 +168,10 @@ CommandLine::ListProblem CommandLine::parsePresetList(const juce::String& text, 
 
 juce::String CommandLine::fitToWidth(const juce::String& text)
 {
-    return wrap(text, helpWidth).joinIntoString("\n");
+    // As wide as the terminal, up to the help's width: a narrow one would otherwise break words.
+    const auto terminal = Console::columns();
+    const int width = terminal > 0 ? juce::jlimit(20, helpWidth, terminal) : helpWidth;
+    return wrap(text, width).joinIntoString("\n");
 }
 
 juce::String CommandLine::describePresets(const juce::Array<int>& presets)
@@ -178,15 +193,47 @@ juce::String CommandLine::helpText()
            paragraph("Without --simulate, the program finds the drum machine, says which of its slots it will "
                      "overwrite and asks first; the slots of other presets are left alone.") +
            "\n" +
-           paragraph(
-               "Exit status: 0 when every chosen preset was stored (or --check found the device); 1 when the "
-               "upload failed; 2 when nothing was written: the device was not found (no ports of that name "
-               "within 10 seconds, ports that could not be opened, or no answer to its probes within 10 "
-               "seconds), you answered "
-               "no, or the arguments are wrong; 3 when --verify found a slot without its preset after a "
-               "reported success; 4 when the upload ended as it said but the --trace file could not be written all "
-               "the way; 130 or 143 when Ctrl-C or SIGTERM stopped the upload (what is still to "
-               "store is kept).");
+           paragraph("Before the first write it reads the kits in those slots from the drum machine and keeps them "
+                     "in a file in the settings folder, beside the program's log (the latest " +
+                     juce::String(Quorvel::Products::ZEPH::KitBackup::filesKept) +
+                     " such files are kept); --restore-kits puts them back. A drum machine's patterns cannot be "
+                     "read, so they cannot be kept. After the last write it reads every kit written back to check "
+                     "it.") +
+           "\n" +
+           paragraph("Files: the settings (Settings.xml), the log (Kitrestore.log), the record of an upload that did "
+                     "not finish (LastUpload.state) and the kept kits are in " +
+                     Quorvel::Platform::SettingsFolders::deviceLink().getFullPathName() +
+                     "; a --simulate run keeps its own in " +
+                     Quorvel::Platform::SettingsFolders::trial().getFullPathName() + ".") +
+           "\n" + paragraph("Exit status: " + juce::String(exitStatusText));
+}
+
+juce::String CommandLine::manualPage(const juce::String& pageTemplate)
+{
+    // roff: a hyphen is written \-, and a line may not begin with a dot or a quote.
+    const auto roff = [](const juce::String& text)
+    {
+        auto escaped = text.replace("\\", "\\e").replace("-", "\\-");
+        return escaped.startsWithChar('.') || escaped.startsWithChar('\'') ? "\\&" + escaped : escaped;
+    };
+    juce::String options;
+    for (const auto group : {Group::owner, Group::trying})
+    {
+        if (group == Group::trying)
+            options << ".SS Trying it without a drum machine\n";
+        for (const auto& option : allOptions())
+        {
+            if (option.group != group)
+                continue;
+            auto names = roff(option.name);
+            if (option.shortName != nullptr)
+                names << ", " << roff(option.shortName);
+            options << ".TP\n.B \"" << names << (option.valueName != nullptr ? " " + roff(option.valueName) : "")
+                    << "\"\n"
+                    << roff(juce::String(option.help).replace("\n", " ")) << "\n";
+        }
+    }
+    return pageTemplate.replace("%OPTIONS%\n", options).replace("%EXIT_STATUS%", roff(exitStatusText));
 }
 
 } // namespace Kitrestore

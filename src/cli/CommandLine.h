@@ -37,6 +37,14 @@ struct CommandLine
     int retries = Quorvel::Products::ZEPH::UploadPlan::defaultRetries;
     /** Go on from where the last failed upload stopped, as its record in the settings folder says. */
     bool resume = false;
+    /** Read every kit written back from the device once all are stored. */
+    bool readBack = true;
+    /** Read the kits about to be replaced and keep them in a file of the settings folder before writing. */
+    bool backup = true;
+    /** Write a kept file's kits back into their slots instead of the factory presets. */
+    bool restoreKits = false;
+    /** The kept file to write back; empty for the latest in the settings folder. */
+    juce::String restoreKitsPath;
     /** The simulated device ignores one request at this preset, then answers as usual; 0 = never. */
     int simulatorDropOnce = 0;
     /** Each send to the simulated device takes this long (a slow MIDI driver). */
@@ -78,10 +86,21 @@ struct CommandLine
     [[nodiscard]] static ListProblem parsePresetList(const juce::String& text, juce::Array<int>& presets);
     /** The chosen presets for people: "1 to 100", "37", "1 to 10, 37". */
     [[nodiscard]] static juce::String describePresets(const juce::Array<int>& presets);
-    /** text in lines no wider than helpWidth, broken between words; no new line at the end. */
+    /** text in lines no wider than the terminal (and helpWidth), broken between words; no new line at the end. */
     [[nodiscard]] static juce::String fitToWidth(const juce::String& text);
     /** The --help text, made from the option table that parse() reads, so the two cannot differ. */
     [[nodiscard]] static juce::String helpText();
+    /** The manual page: pageTemplate with its "%OPTIONS%" line replaced by every option of the table, and
+        "%EXIT_STATUS%" by the exit statuses, as --help says them. */
+    [[nodiscard]] static juce::String manualPage(const juce::String& pageTemplate);
+    /** What each exit status means, as --help and the manual page say it. */
+    static constexpr const char* exitStatusText =
+        "0 when every chosen preset was stored (or --check found the device); 1 when the upload failed; 2 when "
+        "nothing was written: the device was not found (no ports of that name within 10 seconds, ports that could "
+        "not be opened, or no answer to its probes within 10 seconds), you answered no, or the arguments are wrong; "
+        "3 when --verify found a slot without its preset after a reported success; 4 when the upload ended as it "
+        "said but the --trace file could not be written all the way; 130 or 143 when Ctrl-C or SIGTERM stopped the "
+        "upload (what is still to store is kept).";
 };
 
 } // namespace Kitrestore

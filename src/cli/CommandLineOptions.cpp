@@ -98,6 +98,30 @@ const std::vector<Option>& allOptions()
         {"--retries", nullptr, "N", Group::owner,
          "store a preset that was not confirmed again, up to N times (default 2)",
          setNumber(&CommandLine::retries, 0, 10, "--retries takes a number from 0 to 10.")},
+        {"--no-read-back", nullptr, nullptr, Group::owner,
+         "do not read the kits written back from the drum machine to check them",
+         [](CommandLine& options, const juce::String&)
+         {
+             options.readBack = false;
+             return juce::String();
+         }},
+        {"--no-backup", nullptr, nullptr, Group::owner,
+         "do not read and keep the kits about to be replaced before writing",
+         [](CommandLine& options, const juce::String&)
+         {
+             options.backup = false;
+             return juce::String();
+         }},
+        {"--restore-kits", nullptr, "[FILE]", Group::owner,
+         "write the kits kept before an earlier upload back into their slots (the latest\n"
+         "kept file in the settings folder when no FILE is named)",
+         [](CommandLine& options, const juce::String& value)
+         {
+             options.restoreKits = true;
+             options.restoreKitsPath = value;
+             return juce::String();
+         },
+         true},
         {"--yes", "-y", nullptr, Group::owner, "overwrite the slots without asking (needed without a terminal)",
          setFlag(&CommandLine::assumeYes)},
         {"--trace", nullptr, "FILE", Group::owner, "write every SysEx message with the drum machine to FILE",

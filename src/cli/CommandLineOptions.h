@@ -36,6 +36,8 @@ struct Option
     Group group;
     const char* help; // wrapped to the help's width
     Apply apply;
+    /** The value may be left out: the next argument is taken only when it is no option. */
+    bool valueOptional = false;
 };
 
 /** Every option of the program, in the order of its help. */

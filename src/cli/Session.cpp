@@ -1,19 +1,20 @@
 #include "Session.h"
+#include "Timeouts.h"
 
 #include "Interruption.h"
-#include "ProgressPrinter.h"
+#include "SessionKits.h"
+#include "SessionUpload.h"
 
 #include <devicelink/ZEPHDrum.h>
 #include <platform/SettingsFolders.h>
 #include <platform/StandaloneEngine.h>
+#include <presets/FactoryCatalogue.h>
+#include <presets/UploadRecord.h>
 #include <toolkit/MessageLoop.h>
 
 #include <iostream>
-#include <mutex>
-#include <optional>
 #include <string>
 #include <utility>
-#include <vector>
 
 namespace Kitrestore
 {
@@ -49,7 +50,7 @@ bool portsListed(ZEPHDrum& processor, const CommandLine& options)
         return processor.findMidiDeviceIndex(options.inputName, true) >= 0 &&
                processor.findMidiDeviceIndex(options.outputName, false) >= 0;
     };
-    const bool listed = runMessageLoopUntil(listedOrInterrupted, Timeouts::commandLineSearchMs);
+    const bool listed = runMessageLoopUntil(listedOrInterrupted, Kitrestore::CommandLineTimeouts::commandLineSearchMs);
     if (Interruption::signalNumber() != 0)
         return false;
     if (!listed)
@@ -76,7 +77,8 @@ bool portsOpened(ZEPHDrum& processor, const CommandLine& options, const Quorvel:
                       << std::endl;
         return processor.isInputOpen() && processor.isOutputOpen();
     };
-    const bool opened = runMessageLoopUntil(portsOpen, searchStopwatch.remainingMs(Timeouts::commandLineSearchMs));
+    const bool opened = runMessageLoopUntil(
+        portsOpen, searchStopwatch.remainingMs(Kitrestore::CommandLineTimeouts::commandLineSearchMs));
     if (Interruption::signalNumber() != 0)
         return false;
     if (!opened)
@@ -102,7 +104,8 @@ bool deviceAnswered(ZEPHDrum& processor)
     runMessageLoopUntil(
         [&]
         {
-            if (!waitSaid && answerStopwatch.elapsedMs() >= static_cast<juce::uint32>(Timeouts::commandLineQuietMs))
+            if (!waitSaid && answerStopwatch.elapsedMs() >=
+                                 static_cast<juce::uint32>(Kitrestore::CommandLineTimeouts::commandLineQuietMs))
             {
                 waitSaid = true;
                 std::cout << CommandLine::fitToWidth("The ZEPH Drum's ports are there, but it has not answered "
@@ -115,7 +118,7 @@ bool deviceAnswered(ZEPHDrum& processor)
             return Interruption::signalNumber() != 0 || roundFailed || processor.getStuckOutputCount() > 0 ||
                    (processor.isDeviceIdentified() && !processor.isAnnouncePending());
         },
-        Timeouts::commandLineAnswerMs);
+        Kitrestore::CommandLineTimeouts::commandLineAnswerMs);
     if (Interruption::signalNumber() != 0)
         return false;
     if (processor.getStuckOutputCount() > 0)
@@ -157,135 +160,36 @@ void printIdentity(const ZEPHDrum& processor)
     std::cout << "Nothing was written to the device." << std::endl;
 }
 
-/** Runs the upload the options ask for, with its progress on standard output, and returns how it ended. */
-UploadResult upload(ZEPHDrum& processor, const CommandLine& options, Quorvel::Platform::HostTrace* trace)
+/** What stands in the way of the upload's record (a settings folder that cannot be written, something else in the
+    record's place, a damaged record the upload replaces) is said before its first message, with the way on should
+    the upload fail. */
+void warnOfTheRecord(const CommandLine& options)
 {
-    ProgressPrinter printer;
-    std::mutex lock;
-    UploadResult result;
-    std::atomic<bool> ended{false};
-    // What the upload reported, in order, for the message thread to print: every step of the progress (none may be
-    // skipped however fast presets are stored) and the retry lines.
-    struct Report
-    {
-        std::optional<float> progress;
-        std::string line;
-    };
-    std::vector<Report> reports{{0.0f, {}}}; // under lock
-    processor.startUpload(
-        [&](float progress)
-        {
-            const std::lock_guard<std::mutex> guard(lock);
-            reports.push_back({progress, {}});
-        },
-        [&](const UploadResult& outcome)
-        {
-            {
-                const std::lock_guard<std::mutex> guard(lock);
-                result = outcome;
-            }
-            ended = true;
-        },
-        options.presets, options.retries,
-        [&](const UploadResult& failure, int attempt)
-        {
-            const auto line = "Preset " + std::to_string(failure.failedPreset) + " was not confirmed at " +
-                              failure.describeExchange().toStdString() + "; storing it again (" +
-                              std::to_string(attempt) + " of " + std::to_string(options.retries) + ").";
-            if (trace != nullptr)
-                trace->note("retry: " + line);
-            const std::lock_guard<std::mutex> guard(lock);
-            reports.push_back({std::nullopt, line});
-        });
-    bool stopAsked = false;
-    runMessageLoopUntil(
-        [&]
-        {
-            // Ctrl-C or a termination signal: the upload stops at the exchange under way, and its record is kept.
-            if (Interruption::signalNumber() != 0 && !std::exchange(stopAsked, true))
-                processor.stopUpload(Interruption::stopCause());
-            std::vector<Report> toPrint;
-            {
-                const std::lock_guard<std::mutex> guard(lock);
-                toPrint.swap(reports);
-            }
-            for (const auto& report : toPrint)
-            {
-                if (report.progress.has_value())
-                    printer.show(*report.progress);
-                else
-                    printer.say(report.line);
-            }
-            return ended.load() && !processor.isUploading();
-        },
-        Timeouts::commandLineUploadMs);
-    printer.end();
-
-    const std::lock_guard<std::mutex> guard(lock);
-    return result;
-}
-
-/** How the upload ended, what is stored, and the way on. */
-void printResult(const UploadResult& result, const CommandLine& options)
-{
-    // A trial's record is the trial's own: only a simulated run goes on from it.
-    const std::string resume = options.simulate ? "kitrestore-cli --simulate --resume" : "kitrestore-cli --resume";
-    if (result.succeeded())
-    {
-        std::cout << UploadResult::successText << std::endl;
-        return;
-    }
-
-    // A failure goes where errors go; a stop asked for is no failure.
-    auto& out = result.wasStopped() ? std::cout : std::cerr;
-    if (!result.wasStopped())
-        out << UploadResult::failureText << "\n" << result.describeFailure() << std::endl;
-    if (result.storedPresets.isEmpty())
-        out << "No preset was stored." << std::endl;
-    else
-        out << "Stored: " << (result.storedPresets.size() == 1 ? "preset " : "presets ")
-            << CommandLine::describePresets(result.storedPresets) << "." << std::endl;
-    if (result.recordNotSaved)
-    {
-        std::cerr << "The record of the presets still to store could not be written to the settings folder, so "
-                     "--resume cannot go on from this upload."
-                  << std::endl;
-        return;
-    }
-    if (result.wasStopped() && result.stopCause != Quorvel::ZEPH::StopCause::closing)
-        out << "Stopped at preset " << result.failedPreset << ". " << resume << " goes on from there." << std::endl;
-    else if (!result.wasStopped())
-        out << resume << " goes on from preset " << result.failedPreset << "." << std::endl;
-}
-
-/** A settings folder that cannot be written keeps no record of the upload: said before its first message, with
-    the folder and the way on should the upload fail. */
-void warnIfNoRecordCanBeKept(const CommandLine& options)
-{
-    const auto folder = settingsFolderFor(options);
-    if (folder.createDirectory() && folder.hasWriteAccess())
+    const auto file = settingsFolderFor(options).getChildFile(Quorvel::Products::ZEPH::UploadRecord::fileName);
+    const auto problem = Quorvel::Products::ZEPH::UploadRecord::keepingProblem(file);
+    if (problem.isEmpty())
         return;
     const std::string command = options.simulate ? "kitrestore-cli --simulate" : "kitrestore-cli";
-    std::cerr << CommandLine::fitToWidth("The settings folder " + folder.getFullPathName() +
-                                         " cannot be written: no record of this upload can be kept, so should it "
-                                         "fail, " +
-                                         command + " --from N restores from preset N.")
-              << std::endl;
+    if (Quorvel::Products::ZEPH::UploadRecord::canBeKept(file))
+        std::cerr << CommandLine::fitToWidth(problem) << std::endl;
+    else
+        std::cerr << CommandLine::fitToWidth(problem + ", so should it fail, " + command +
+                                             " --from N restores from preset N.")
+                  << std::endl;
 }
 
 /** A resume goes on the ports its record was made on: on others it may be another drum machine, whose slots the
     record knows nothing of. Said, and gone on only with --yes. */
 bool resumesOnItsOwnPorts(const ZEPHDrum& processor, const CommandLine& options)
 {
-    if (!options.resume || options.recordedInput.isEmpty())
-        return true;
+    Quorvel::Products::ZEPH::UploadRecord record;
+    record.inputPort = options.recordedInput;
+    record.outputPort = options.recordedOutput;
     const auto& input = processor.midiInputDeviceName;
     const auto& output = processor.midiOutputDeviceName;
-    if (input.equalsIgnoreCase(options.recordedInput) && output.equalsIgnoreCase(options.recordedOutput))
+    if (!options.resume || !record.ranOnOtherPorts(input, output))
         return true;
-    std::cout << "The last upload ran on \"" << options.recordedInput << "\" and \"" << options.recordedOutput
-              << "\"; this ZEPH Drum is on \"" << input << "\" and \"" << output << "\", and may be another one."
-              << std::endl;
+    std::cout << record.describeOtherPorts(input, output) << std::endl;
     if (options.assumeYes)
         return true;
     std::cerr << "Nothing was written. Give --yes to go on from the record on these ports, or --from N to choose."
@@ -293,6 +197,57 @@ bool resumesOnItsOwnPorts(const ZEPHDrum& processor, const CommandLine& options)
     return false;
 }
 
+/** Reads the kits about to be replaced, asks, keeps the kits and writes: the factory presets, or the kept kits
+    --restore-kits names. */
+SessionOutcome writeToDevice(ZEPHDrum& processor, const CommandLine& options, Quorvel::Platform::HostTrace* trace,
+                             const Confirmation& confirm)
+{
+    SessionOutcome outcome;
+    juce::File restoreFile;
+    std::optional<Quorvel::Products::ZEPH::KitBackup> restoring;
+    if (options.restoreKits && !(restoring = kitsToRestore(options, restoreFile)).has_value())
+        return outcome;
+    const auto slots = restoring.has_value()       ? restoring->slots()
+                       : options.presets.isEmpty() ? Quorvel::Products::ZEPH::FactoryCatalogue::allPresets()
+                                                   : options.presets;
+
+    Quorvel::Products::ZEPH::KitsToKeep kept;
+    if (options.backup)
+        kept = readKitsToKeep(processor, slots);
+    if (kept.reading == Quorvel::Products::ZEPH::KitsToKeep::Reading::stopped)
+    {
+        outcome.exitCode = Interruption::signalNumber() != 0 ? Interruption::exitStatus() : notDone;
+        std::cout << "Nothing was written." << std::endl;
+        return outcome;
+    }
+    const auto folder = processor.settingsFolder();
+    kept.checkFolder(folder);
+    const auto question = restoring.has_value() ? kept.restoreQuestion(*restoring, restoreFile, folder)
+                                                : kept.uploadQuestion(slots, folder);
+    const auto overwritten = juce::String(restoring.has_value() ? "kit slot" : "pattern and kit slot") +
+                             (slots.size() == 1 ? " " : "s ") + CommandLine::describePresets(slots) +
+                             " of the ZEPH Drum";
+    // Unasked (--yes, or a trial), the loss is still said.
+    if ((!confirm || options.assumeYes) && kept.cannotBeKept())
+        std::cout << CommandLine::fitToWidth(kept.keeping(slots.size(), {}, folder)) << std::endl;
+    if (confirm && !confirm(question, overwritten))
+    {
+        outcome.declined = true;
+        return outcome;
+    }
+    if (kept.reading == Quorvel::Products::ZEPH::KitsToKeep::Reading::read && !keepKits(processor, kept))
+        return outcome;
+
+    if (!restoring.has_value())
+        warnOfTheRecord(options);
+    outcome.upload = runUpload(processor, options, trace, restoring.has_value() ? &*restoring : nullptr);
+    outcome.uploaded = true;
+    outcome.exitCode = outcome.upload.succeeded() ? success : uploadFailed;
+    if (outcome.upload.wasStopped() && Interruption::signalNumber() != 0)
+        outcome.exitCode = Interruption::exitStatus();
+    printUploadResult(outcome.upload, options, restoreFile);
+    return outcome;
+}
 } // namespace
 
 juce::File settingsFolderFor(const CommandLine& options)
@@ -324,19 +279,13 @@ SessionOutcome runSession(const CommandLine& options, Quorvel::Platform::MidiPor
             printIdentity(processor);
             outcome.exitCode = success;
         }
-        else if (!resumesOnItsOwnPorts(processor, options) || (confirm && !confirm()))
+        else if (resumesOnItsOwnPorts(processor, options))
         {
-            outcome.exitCode = notDone;
+            outcome = writeToDevice(processor, options, trace, confirm);
         }
         else
         {
-            warnIfNoRecordCanBeKept(options);
-            outcome.upload = upload(processor, options, trace);
-            outcome.uploaded = true;
-            outcome.exitCode = outcome.upload.succeeded() ? success : uploadFailed;
-            if (outcome.upload.wasStopped() && Interruption::signalNumber() != 0)
-                outcome.exitCode = Interruption::exitStatus();
-            printResult(outcome.upload, options);
+            outcome.declined = true;
         }
     }
 

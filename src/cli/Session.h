@@ -33,11 +33,14 @@ struct SessionOutcome
     int exitCode = notDone;
     /** Whether an upload ran; its result is in upload. */
     bool uploaded = false;
+    /** The user did not agree to the upload (or could not be asked): nothing was written. */
+    bool declined = false;
     Quorvel::Products::ZEPH::UploadResult upload;
 };
 
-/** Asks whether the slots may be overwritten, once the device has been found; true to go on. */
-using Confirmation = std::function<bool()>;
+/** Asks whether the slots may be overwritten, once the device has been found: the question (what is lost, what is
+    kept) and what is overwritten in a few words ("pattern and kit slots 1 to 100"); true to go on. */
+using Confirmation = std::function<bool(const juce::String& question, const juce::String& overwritten)>;
 
 /** Where the run keeps Settings.xml, its log and the upload record: a simulated run has a folder of its own, so a
     trial never touches the record of a real restore. */
@@ -45,7 +48,8 @@ using Confirmation = std::function<bool()>;
 
 /**
     Finds the drum machine on the options' ports and identifies it, then either reports what it found (--check) or,
-    if confirm (when given) agrees, restores the chosen presets, printing what happens; trace, when given, records
+    once the kits about to be replaced are read and confirm (when given) agrees, keeps those kits and restores
+    the chosen presets (or the kept kits --restore-kits names), printing what happens; trace, when given, records
     every SysEx message and each retry. Returns once the processor is idle and audio has stopped.
 */
 [[nodiscard]] SessionOutcome runSession(const CommandLine& options, Quorvel::Platform::MidiPortBackend& backend,

@@ -5,38 +5,40 @@
 #include "Console.h"
 #include "Interruption.h"
 #include "Session.h"
+#include "TraceFile.h"
+#include "TrialDevice.h"
 
 #include <devicelink/ZEPHDrum.h>
 #include <platform/JuceMidiPortBackend.h>
 #include <platform/MidiSystem.h>
 #include <platform/RunningMark.h>
+#include <platform/SettingsFolders.h>
 #include <platform/VirtualMidiPortBackend.h>
-#include <presets/FactoryCatalogue.h>
 #include <presets/UploadRecord.h>
+#include <toolkit/PrintableText.h>
 #include <toolkit/SafeTreeReader.h>
-
-#include <ChaosDevice.h>
-#include <SimulatedZephDrum.h>
-#include <SlotReport.h>
-#include <VirtualPortWire.h>
 
 #include <cmath>
 #include <csignal>
 #include <cstdio>
-#include <fstream>
 #include <iostream>
 #include <unistd.h>
 
 namespace
 {
 using namespace Kitrestore;
-namespace FactoryCatalogue = Quorvel::Products::ZEPH::FactoryCatalogue;
+
+/** The file --trace names, from the working folder. */
+juce::File traceFile(const CommandLine& options)
+{
+    return juce::File::getCurrentWorkingDirectory().getChildFile(options.tracePath);
+}
 
 void printPortList(const char* heading, const juce::StringArray& names)
 {
     std::cout << heading << "\n";
     for (const auto& name : names)
-        std::cout << "  " << name << "\n";
+        std::cout << "  " << Quorvel::Brisk::printable(name) << "\n";
     if (names.isEmpty())
         std::cout << "  (none)\n";
 }
@@ -63,11 +65,12 @@ int showSettings(const juce::File& file)
     {
         const auto name = tree.getPropertyName(i);
         const auto& value = tree[name];
-        // Text as it is; numbers only when finite (a NaN has no text that means anything).
-        const auto shown = value.isString()                            ? value.toString()
+        // Text with its control characters written out; numbers only when finite (a NaN has no text that means
+        // anything).
+        const auto shown = value.isString()                            ? Quorvel::Brisk::printable(value.toString())
                            : std::isfinite(static_cast<double>(value)) ? value.toString()
                                                                        : juce::String("(not a number)");
-        std::cout << "  " << name.toString() << " = " << shown << "\n";
+        std::cout << "  " << Quorvel::Brisk::printable(name.toString()) << " = " << shown << "\n";
     }
     return success;
 }
@@ -76,11 +79,8 @@ int showSettings(const juce::File& file)
     A real drum machine's slots hold its owner's own patterns and kits: before any of them is overwritten, the
     user says so, on a terminal or with --yes.
 */
-bool confirmOverwrite(const CommandLine& options)
+bool confirmOverwrite(const CommandLine& options, const juce::String& question, const juce::String& what)
 {
-    const auto presets = CommandLine::describePresets(
-        options.presets.isEmpty() ? Quorvel::Products::ZEPH::FactoryCatalogue::allPresets() : options.presets);
-    const auto what = "pattern and kit slots " + presets + " of the ZEPH Drum";
     if (options.assumeYes)
         return true;
     if (!Console::canAsk())
@@ -91,8 +91,7 @@ bool confirmOverwrite(const CommandLine& options)
                   << std::endl;
         return false;
     }
-    std::cout << CommandLine::fitToWidth(Quorvel::Products::ZEPH::FactoryCatalogue::replaceWarning(options.presets))
-              << "\nContinue? [y/N] " << std::flush;
+    std::cout << CommandLine::fitToWidth(question) << "\nContinue? [y/N] " << std::flush;
     std::string answer;
     if (!std::getline(std::cin, answer))
         std::cout << "\n"; // the input ended without a line: the answer is no, on a line of its own
@@ -101,40 +100,6 @@ bool confirmOverwrite(const CommandLine& options)
         return true;
     std::cout << "Nothing was written." << std::endl;
     return false;
-}
-
-/** Checks every chosen slot of the simulated device; prints the result. */
-int verify(zephsim::SimulatedZephDrum& device, const CommandLine& options)
-{
-    const auto presets = options.presets.isEmpty() ? FactoryCatalogue::allPresets() : options.presets;
-
-    auto& model = device.model();
-    for (const int n : presets)
-    {
-        if (!FactoryCatalogue::holdsPreset(n, zephsim::toMemoryBlock(model.kitSlot(n)),
-                                           zephsim::toMemoryBlocks(model.patternSlot(n))))
-        {
-            std::cerr << "Verification failed: slot " << n << " does not hold factory preset " << n << "." << std::endl;
-            return verificationFailed;
-        }
-    }
-    if (presets.size() == 1)
-        std::cout << "Verified: slot " << presets[0] << " holds the factory kit and pattern." << std::endl;
-    else
-        std::cout << "Verified: slots " << CommandLine::describePresets(presets)
-                  << " hold the factory kits and patterns." << std::endl;
-    return success;
-}
-
-/** Writes the program's trace and, after it, the simulated device's own record of the same messages and of the
-    faults it showed. */
-bool writeTrace(std::ofstream& file, const Quorvel::Platform::HostTrace& trace, zephsim::SimulatedZephDrum* device)
-{
-    file << trace.text();
-    if (device != nullptr)
-        file << "# the simulated device's own trace\n" << device->trace().dump();
-    file.flush();
-    return static_cast<bool>(file);
 }
 
 /** Turns --resume into the presets the last failed upload left; false, having said why, when there is none. */
@@ -164,64 +129,18 @@ bool takeRecordedPresets(CommandLine& options)
     return true;
 }
 
-/** The simulated device of a trial, and the chaos that drives its faults when asked for. */
-struct Trial
-{
-    std::unique_ptr<zephsim::SimulatedZephDrum> device;
-    std::unique_ptr<zephsim::ChaosDevice> chaos;
-};
-
-/** Plugs the simulated device into virtual ports, with the timing and faults the options ask for. */
-Trial plugInTrialDevice(const CommandLine& options, Quorvel::Platform::VirtualMidiPortBackend& ports)
-{
-    Trial trial;
-    auto& device =
-        *(trial.device = std::make_unique<zephsim::SimulatedZephDrum>(ports, options.inputName.toStdString()));
-    device.setLatencyMs(options.simulatorLatencyMs);
-    device.setWireRate(options.simulatorWireRate);
-    device.setSendDelayMs(options.simulatorSendDelayMs);
-    device.setWorkMs(options.simulatorWorkMs);
-    device.setModalityAhead(options.simulatorModalityAhead);
-    device.setStuckSend(options.simulatorStuckSend);
-    if (options.simulatorActiveSensing)
-        device.setActiveSensing(zephsim::SimulatedZephDrum::activeSensingPeriodMs);
-    zephsim::Faults faults;
-    faults.silentFromSlot = options.simulatorFailAt;
-    faults.ignoreOnceAtSlot = options.simulatorDropOnce;
-    for (auto command : options.simulatorRefused)
-        faults.refusedCommands[command] = 0x01;
-    device.model().setFaults(faults);
-    ports.setHeldElsewhere(options.inputName, options.simulatorPortsHeld);
-    if (options.simulatorPortsHeldSeconds > 0)
-        device.holdPortsFor(options.simulatorPortsHeldSeconds * 1000);
-    if (options.simulatorChaosSeed >= 0)
-        trial.chaos =
-            std::make_unique<zephsim::ChaosDevice>(device, static_cast<std::uint32_t>(options.simulatorChaosSeed));
-    return trial;
-}
-
-/** Writes the simulated device's slot report where the options ask; false, said, when it could not be. */
-bool writeSlotReport(zephsim::SimulatedZephDrum& device, const CommandLine& options)
-{
-    std::ofstream report(options.simulatorReportPath.toStdString());
-    report << zephsim::SlotReport::write(device.model());
-    if (report.flush())
-        return true;
-    std::cerr << "The simulated device's report could not be written to " << options.simulatorReportPath << "."
-              << std::endl;
-    return false;
-}
-
-/** Opens the trace file the options name, before anything is sent, so that a path that cannot be written stops
-    the run first; false, said, when it cannot be opened. */
-bool openTrace(const CommandLine& options, std::ofstream& file)
+/** Checks the trace file the options name before anything is sent, so that a path it cannot go to stops the run
+    first; false, said, when it cannot. */
+bool traceCanBeWritten(const CommandLine& options)
 {
     if (options.tracePath.isEmpty())
         return true;
-    file.open(options.tracePath.toStdString());
-    if (file)
+    const juce::Array<juce::File> folders{Quorvel::Products::ZEPH::ZEPHDrum::defaultSettingsFolder(),
+                                          Quorvel::Platform::SettingsFolders::trial()};
+    const auto refusal = TraceFile::refusal(traceFile(options), folders);
+    if (refusal.isEmpty())
         return true;
-    std::cerr << "The wire trace cannot be written to " << options.tracePath << "; nothing was sent." << std::endl;
+    std::cerr << CommandLine::fitToWidth(refusal.dropLastCharacters(1) + "; nothing was sent.") << std::endl;
     return false;
 }
 
@@ -229,8 +148,9 @@ bool openTrace(const CommandLine& options, std::ofstream& file)
 int restore(CommandLine options)
 {
     if (options.simulate && !options.listPorts)
-        std::cout << "A trial: its record, log and settings stay apart from a real restore's, in\n  "
-                  << settingsFolderFor(options).getFullPathName() << std::endl;
+        std::cout << CommandLine::fitToWidth("A trial: its record, log and settings stay apart from a real "
+                                             "restore's, in")
+                  << "\n  " << settingsFolderFor(options).getFullPathName() << std::endl;
     if (options.resume && !takeRecordedPresets(options))
         return notDone;
 
@@ -260,23 +180,24 @@ int restore(CommandLine options)
     if (options.listPorts)
         return listPorts(*backend);
 
-    std::ofstream traceFile;
     Quorvel::Platform::HostTrace trace;
-    if (!openTrace(options, traceFile))
+    if (!traceCanBeWritten(options))
         return notDone;
     Interruption::install();
     // A real device's slots are overwritten only once it has been found and the user has agreed.
     Confirmation confirm;
     if (!options.simulate || options.simulatorAsks)
-        confirm = [&options]
+        confirm = [&options](const juce::String& question, const juce::String& overwritten)
         {
-            return confirmOverwrite(options);
+            return confirmOverwrite(options, question, overwritten);
         };
     const auto outcome = runSession(options, *backend, options.tracePath.isNotEmpty() ? &trace : nullptr, confirm);
     trial.chaos.reset(); // the device keeps still while its slots are checked
 
-    // The trace is written whatever the outcome: it matters most when the device did not answer.
-    const bool traceLost = options.tracePath.isNotEmpty() && !writeTrace(traceFile, trace, device);
+    // The trace is written whatever the outcome (it matters most when the device did not answer), unless nothing
+    // was agreed to: then an earlier file stays as it was.
+    const bool traceLost =
+        options.tracePath.isNotEmpty() && !outcome.declined && !TraceFile::write(traceFile(options), trace, device);
     if (traceLost)
         std::cerr << "The wire trace could not be written to " << options.tracePath << " all the way." << std::endl;
 

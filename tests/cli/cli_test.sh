@@ -75,13 +75,13 @@ uploads() {
         -- --simulate --sim-work slow
     stuck_remedy="the MIDI driver stopped taking messages. Unplug the ZEPH Drum, plug it in again, then resume."
     expect "a stuck MIDI driver fails honestly and names the remedy" 1 "Preset 2 failed at pattern block 12: $stuck_remedy" \
-        "Stored: preset 1." -- --simulate --slots 1-3 --sim-stuck-send 26 --retries 0
+        "Stored: preset 1." -- --simulate --slots 1-3 --sim-stuck-send 26 --retries 0 --no-backup
     expect "a stuck MIDI driver before the upload names the remedy" 2 \
         "The MIDI driver stopped taking messages. Unplug the ZEPH Drum, plug it in" \
         -- --simulate --sim-stuck-send 3 --retries 0
     expect "a stuck MIDI driver is not retried: reopening cannot heal every driver" 1 \
         "Preset 1 failed at the modality request: $stuck_remedy" "No preset was stored." \
-        -- --simulate --slots 1-3 --sim-stuck-send 25
+        -- --simulate --slots 1-3 --sim-stuck-send 25 --no-backup
     if grep -qF "storing it again" "$work/out"; then
         report "a stuck MIDI driver is not retried (no retry line)" 1 "$work/out" 1 1
     fi
@@ -128,6 +128,27 @@ records() {
     expect "a trace that cannot be written is said, with status 4" 4 "could not be written to /dev/full all the way" \
         -- --simulate --slots 1 --trace /dev/full
     expect "an empty trace name is refused" 2 "--trace takes a file name." -- --simulate --trace ""
+    # A trace never takes the place of the program's own files, never waits on a pipe, and is written only once the
+    # run is over: a run that writes nothing leaves the file as it was.
+    "$cli" --simulate --slots 1-6 --sim-fail-at 4 --retries 0 >/dev/null 2>&1 </dev/null
+    cp "$record" "$work/record-before"
+    expect "a trace onto the upload record is refused" 2 "is one of Kitrestore's own files" "nothing was sent" \
+        -- --simulate --resume --trace "$record"
+    ok=0
+    cmp -s "$record" "$work/record-before" || ok=1
+    report "and the record is as it was" $ok "$work/out" $ok 0
+    expect "a trace onto the log is refused" 2 "is one of Kitrestore's own files" \
+        -- --simulate --slots 1 --trace "$(dirname "$record")/Kitrestore.log"
+    mkfifo "$work/trace-pipe"
+    expect "a trace onto a pipe is refused at once" 2 "is not a file the trace can be written to" \
+        -- --simulate --slots 1 --trace "$work/trace-pipe"
+    echo "an earlier trace" >"$work/kept-trace.txt"
+    expect "an upload that is not agreed to leaves the trace file as it was" 2 "there is no terminal to ask on" \
+        -- --simulate --sim-ask --slots 1 --trace "$work/kept-trace.txt"
+    ok=0
+    [ "$(cat "$work/kept-trace.txt")" = "an earlier trace" ] || ok=1
+    report "the earlier trace is still there" $ok "$work/out" $ok 0
+    rm -f "$record"
     # A reader that goes does not end the upload: it goes on to its end and leaves no record behind.
     rm -f "$record"
     "$cli" --simulate --slots 1-20 --sim-latency 2 2>/dev/null </dev/null | head -1 >/dev/null
@@ -142,6 +163,15 @@ records() {
         'The last upload ran on "Drum A" and "Drum A"; this ZEPH Drum is on "Drum B" and "Drum B", and may be another one.' \
         "Nothing was written. Give --yes" -- --simulate --in "Drum B" --out "Drum B" --resume --verify
     expect "told, it goes on there" 0 "Verified: slots 4 to 6 hold" -- --simulate --in "Drum B" --out "Drum B" --resume --yes --verify
+    # A name from outside reaches the terminal with its control characters written out: no colour, no forged line.
+    forged=$'\e[31mRED\e[0m\nforged line'
+    "$cli" --simulate --in "$forged" --out "$forged" --slots 1-6 --sim-fail-at 4 --retries 0 >/dev/null 2>&1 </dev/null
+    expect "a port name from the record is shown escaped" 2 '"\x1b[31mRED\x1b[0m\nforged line"' \
+        -- --simulate --resume
+    if grep -q $'\e' "$work/out" || grep -q "^forged line" "$work/out"; then
+        fail "no raw control character reaches the terminal" "$(cat -v "$work/out")"
+    fi
+    rm -f "$record"
     # Each retry is a "#" line in the trace.
     if ! grep -qE '^# +[0-9.]+ retry: Preset 5 was not confirmed' "$work/retried.txt"; then
         fail "the trace shows the retry" "$(grep '^#' "$work/retried.txt" | head -5)"
@@ -153,6 +183,28 @@ records() {
     if ! grep -qE '^# +[0-9.]+ upload failed at preset 37, pattern block 12$' "$work/failed.txt"; then
         fail "the trace says where the upload failed" "$(grep '^#' "$work/failed.txt" | head -5)"
     fi
+
+    # The kits about to be replaced are kept first; --restore-kits writes the latest kept ones back, and a kept file
+    # that is not whole writes nothing.
+    expect "the kits about to be replaced are kept, and where is said" 0 "Reading the kits of slots 1 to 3 to keep them" \
+        "The kits are kept in" "3 kits read back from the ZEPH Drum match." -- --simulate --slots 1-3
+    kept=$(sed -n 's/^  \(.*\.zephkits\)$/\1/p' "$work/out")
+    expect "the latest kept kits are written back and read back" 0 "The kits to write back, read on" "$kept" \
+        "3 kits read back from the ZEPH Drum match." -- --simulate --restore-kits --no-backup
+    expect "a kept file named is written back" 0 "3 kits read back from the ZEPH Drum match." \
+        -- --simulate --restore-kits "$kept" --no-backup
+    expect "--no-backup keeps nothing" 0 "Upload process finished successfully." -- --simulate --slots 4 --no-backup
+    if grep -qF "kept in" "$work/out"; then
+        fail "--no-backup keeps nothing" "$(cat "$work/out")"
+    fi
+    head -c 300 "$kept" >"$work/cut.zephkits"
+    expect "a cut-off kept file writes nothing" 2 "is damaged or cut short" "Nothing was written." \
+        -- --simulate --restore-kits "$work/cut.zephkits"
+    mkfifo "$work/kits-pipe"
+    expect "a pipe given as the kept file writes nothing" 2 "is not a file" "Nothing was written." \
+        -- --simulate --restore-kits "$work/kits-pipe"
+    expect "--restore-kits chooses the slots itself" 2 "does not go with --from, --slots or --resume" \
+        -- --simulate --restore-kits --slots 1
 }
 
 # Options, help, output streams, progress and the question on a terminal.
@@ -191,6 +243,17 @@ options() {
     done
     expect "a trace that cannot be written stops it before anything is sent" 2 "cannot be written" "nothing was sent" \
         -- --simulate --yes --trace "$work/no such folder/t.txt"
+    # The hints are wrapped at the terminal's width (COLUMNS here), between words; a path stands whole on a line of
+    # its own.
+    COLUMNS=50 "$cli" --simulate --sim-ask --slots 5 >"$work/out" 2>&1 </dev/null
+    ok=0
+    grep -qF "there is no terminal" "$work/out" || ok=1
+    if awk 'length($0) > 50 && $0 !~ /^  / && index($0, " ") > 0' "$work/out" | grep -q .; then
+        ok=1
+    fi
+    report "hints wrap at the terminal's width" $ok "$work/out" $ok 0
+    expect "help says where the files are, the trial's too" 0 "Files: the settings (Settings.xml), the log" \
+        "$HOME/.config/Quorvel/ZEPHDrumMendkit;" -- --help
     expect "help puts the options for trying without hardware last" 0 "Trying it without a drum machine:" -- --help
     expect "help" 0 "Exit status: 0 when every chosen preset was stored" "every fault it can show may occur" \
         "you answered" "--yes, -y" "--help, -h" "--name=VALUE" -- --help
@@ -346,6 +409,20 @@ signals() {
         report "after SIG$signal the resume says how it stopped and stores exactly what remained (from $first)" \
             $ok "$work/out" $status 0
     done
+
+    # timeout(1) and a kill of a process group send SIGTERM twice within milliseconds: one request to stop, not two.
+    rm -f "$record"
+    stopped_out="$work/stopped-twice.out"
+    "$cli" --simulate --sim-wire-rate 3125 --yes >"$stopped_out" 2>&1 </dev/null &
+    pid=$!
+    under_way "$stopped_out"
+    kill -TERM $pid && sleep 0.005 && kill -TERM $pid
+    wait $pid
+    status=$?
+    ok=0
+    [ $status -eq 143 ] || ok=1
+    grep -qE '^Stopped at preset [0-9]+\. kitrestore-cli --simulate --resume goes on from there\.$' "$stopped_out" || ok=1
+    report "two SIGTERMs 5 ms apart stop the upload once, with its last words" $ok "$stopped_out" $status 143
 }
 
 groups=("${@:3}")

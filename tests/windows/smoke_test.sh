@@ -75,4 +75,16 @@ check "without a console kitrestore-cli.exe exits with status 2" test $status -e
 check "it says there is no terminal to ask on" grep -q "there is no terminal to ask on" "$home/noconsole.log"
 check "and asks nothing" sh -c "! grep -q 'Continue?' '$home/noconsole.log'"
 
-report app second cli noconsole
+# The window program answers --version and --help on the console it was started from, and refuses an unknown
+# option, without opening a window.
+step "the window program's options"
+timeout 60 wine "$bin/Kitrestore.exe" --version >"$home/version.log" 2>&1
+check "Kitrestore.exe --version prints the version with status 0" \
+    test $? -eq 0 -a -n "$(grep -E '^Kitrestore [0-9]+\.[0-9]+\.[0-9]+' "$home/version.log")"
+timeout 60 wine "$bin/Kitrestore.exe" --help >"$home/help.log" 2>&1
+check "Kitrestore.exe --help names the command line" test $? -eq 0 -a -n "$(grep -F "kitrestore-cli" "$home/help.log")"
+timeout 60 wine "$bin/Kitrestore.exe" --bogus >"$home/bogus.log" 2>&1
+check "Kitrestore.exe refuses an unknown option with status 2" \
+    test $? -eq 2 -a -n "$(grep -F "Unknown option --bogus" "$home/bogus.log")"
+
+report app second cli noconsole version help bogus
