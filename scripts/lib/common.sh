@@ -13,6 +13,19 @@ kitrestore_install_deps() {
     kitrestore_install_packages "${KITRESTORE_PACKAGES[@]}"
 }
 
+# How many jobs a build, a test run or a fuzz run uses: JOBS when it is set (a whole number of at least 1), else
+# every core.
+kitrestore_jobs() {
+    case "${JOBS:-}" in
+    "") nproc ;;
+    *[!0-9]* | 0)
+        echo "JOBS=$JOBS: give a whole number of jobs, such as JOBS=4." >&2
+        return 1
+        ;;
+    *) echo "$JOBS" ;;
+    esac
+}
+
 # Prints "sudo" when the scripts do not run as root, for the commands that change the system.
 kitrestore_sudo() {
     [ "$(id -u)" -eq 0 ] || echo sudo
@@ -27,8 +40,13 @@ kitrestore_install_packages() {
     [ ${#missing[@]} -eq 0 ] && return 0
 
     echo "Installing: ${missing[*]}"
-    $(kitrestore_sudo) env DEBIAN_FRONTEND=noninteractive apt-get update -qq
-    $(kitrestore_sudo) env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+    # A package manager busy at boot (an unattended upgrade) holds its lock for a while: waited for, not failed on.
+    local wait=(-o DPkg::Lock::Timeout=600)
+    if ! $(kitrestore_sudo) env DEBIAN_FRONTEND=noninteractive apt-get "${wait[@]}" update -qq; then
+        echo "The package lists could not be updated (another program may hold them); trying with those there." >&2
+    fi
+    $(kitrestore_sudo) env DEBIAN_FRONTEND=noninteractive apt-get "${wait[@]}" install -y -qq --no-install-recommends \
+        "${missing[@]}" >/dev/null
 }
 
 # Starts Xvfb on a free display when none is set, one that this run's own Xvfb holds; the caller's EXIT trap stops
@@ -101,7 +119,7 @@ kitrestore_build() {
     shift
     kitrestore_say_first_build "$folder"
     cmake -S "$KITRESTORE_ROOT" -B "$folder" -DCMAKE_BUILD_TYPE=Debug "$@" >/dev/null
-    kitrestore_filtered_build "" cmake --build "$folder" -j"$(nproc)" -- --no-print-directory
+    kitrestore_filtered_build "" cmake --build "$folder" -j"$(kitrestore_jobs)" -- --no-print-directory
 }
 
 # The Release build users get, in build-release/, shared by the demo, the benchmark, the soak, the packages and
@@ -113,7 +131,7 @@ kitrestore_release_build() {
     [ $# -eq 0 ] || targets=(--target "$@")
     kitrestore_say_first_build "$KITRESTORE_RELEASE"
     cmake -S "$KITRESTORE_ROOT" -B "$KITRESTORE_RELEASE" -DCMAKE_BUILD_TYPE=Release >/dev/null
-    kitrestore_filtered_build "" cmake --build "$KITRESTORE_RELEASE" -j"$(nproc)" "${targets[@]}" \
+    kitrestore_filtered_build "" cmake --build "$KITRESTORE_RELEASE" -j"$(kitrestore_jobs)" "${targets[@]}" \
         -- --no-print-directory
 }
 
@@ -153,3 +171,6 @@ kitrestore_sanitizer_environment() {
     export LSAN_OPTIONS="suppressions=$KITRESTORE_ROOT/tests/support/lsan.supp:print_suppressions=0"
     export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 }
+
+# A JOBS that is no number stops every script at once, before anything is built.
+kitrestore_jobs >/dev/null || exit 2

@@ -59,11 +59,11 @@ kitrestore_windows_image_libraries() {
 
     cmake -S "$jpeg" -B "$work/jpeg-build" "${common[@]}" -DENABLE_SHARED=OFF -DENABLE_STATIC=ON \
         -DWITH_SIMD=OFF -DWITH_TURBOJPEG=OFF >/dev/null
-    cmake --build "$work/jpeg-build" -j"$(nproc)" --target install >/dev/null
+    cmake --build "$work/jpeg-build" -j"$(kitrestore_jobs)" --target install >/dev/null
 
     cmake -S "$png" -B "$work/png-build" "${common[@]}" -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF \
         -DZLIB_INCLUDE_DIR=/usr/x86_64-w64-mingw32/include -DZLIB_LIBRARY=/usr/x86_64-w64-mingw32/lib/libz.a >/dev/null
-    cmake --build "$work/png-build" -j"$(nproc)" --target install >/dev/null
+    cmake --build "$work/png-build" -j"$(kitrestore_jobs)" --target install >/dev/null
 
     # JUCE reads libjpeg's internal header when it uses an outside copy, and it needs libjpeg's own `boolean`,
     # which jconfig.h hides once <windows.h> is in (JUCE includes libjpeg inside a namespace of its own).
