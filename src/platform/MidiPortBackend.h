@@ -21,6 +21,10 @@ public:
 
     /** Stops delivering messages; the callback is not called after this returns. */
     virtual void stop() = 0;
+
+    /** How many SysEx messages the driver reported cut off since this was last asked (none, where a driver never
+        says). Each was lost. */
+    [[nodiscard]] virtual int takeCutOffMessages() { return 0; }
 };
 
 /** An open MIDI output port. */

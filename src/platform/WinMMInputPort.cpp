@@ -2,9 +2,7 @@
 
 #if JUCE_WINDOWS
 
-#include <windows.h>
-
-#include <mmsystem.h>
+#include "WinMMDriver.h"
 
 #include <algorithm>
 #include <array>
@@ -38,8 +36,9 @@ LivePorts& livePorts()
 class WinMMInputPort final : public MidiInputPort
 {
 public:
-    WinMMInputPort(juce::String portName, juce::MidiInputCallback& messageCallback)
-        : name(std::move(portName))
+    WinMMInputPort(const WinMMDriver& driverToUse, juce::String portName, juce::MidiInputCallback& messageCallback)
+        : driver(driverToUse)
+        , name(std::move(portName))
         , callback(messageCallback)
         , memory(static_cast<size_t>(numBuffers * bufferSize))
     {
@@ -58,10 +57,10 @@ public:
                 const std::lock_guard<std::mutex> guard(returnLock);
                 closing = true;
             }
-            midiInReset(device);
+            driver.reset(device);
             for (auto& header : headers)
-                midiInUnprepareHeader(device, &header, sizeof(MIDIHDR));
-            midiInClose(device);
+                driver.unprepareHeader(device, &header, sizeof(MIDIHDR));
+            driver.close(device);
         }
         // The driver calls back no more once closed: the thread may go.
         quit = true;
@@ -80,8 +79,8 @@ public:
         live.ports.push_back(this);
         LeaveCriticalSection(&live.lock);
 
-        if (wake == nullptr || midiInOpen(&device, deviceNumber, reinterpret_cast<DWORD_PTR>(&arrived),
-                                          reinterpret_cast<DWORD_PTR>(this), CALLBACK_FUNCTION) != MMSYSERR_NOERROR)
+        if (wake == nullptr || driver.open(&device, deviceNumber, reinterpret_cast<DWORD_PTR>(&arrived),
+                                           reinterpret_cast<DWORD_PTR>(this), CALLBACK_FUNCTION) != MMSYSERR_NOERROR)
         {
             device = nullptr;
             return false;
@@ -92,8 +91,8 @@ public:
             header = {};
             header.lpData = memory.data() + i * static_cast<size_t>(bufferSize);
             header.dwBufferLength = static_cast<DWORD>(bufferSize);
-            if (midiInPrepareHeader(device, &header, sizeof(MIDIHDR)) != MMSYSERR_NOERROR ||
-                midiInAddBuffer(device, &header, sizeof(MIDIHDR)) != MMSYSERR_NOERROR)
+            if (driver.prepareHeader(device, &header, sizeof(MIDIHDR)) != MMSYSERR_NOERROR ||
+                driver.addBuffer(device, &header, sizeof(MIDIHDR)) != MMSYSERR_NOERROR)
                 return false;
         }
         worker = std::thread([this] { run(); });
@@ -105,12 +104,12 @@ public:
     void start() override
     {
         delivering = true;
-        midiInStart(device);
+        driver.start(device);
     }
 
     void stop() override
     {
-        midiInStop(device);
+        driver.stop(device);
         delivering = false;
         // A message being handed on as this is called is waited for: none is handed on after it returns.
         const std::lock_guard<std::mutex> guard(deliveryLock);
@@ -213,7 +212,7 @@ private:
         if (!closing)
         {
             header->dwBytesRecorded = 0;
-            midiInAddBuffer(device, header, sizeof(MIDIHDR));
+            driver.addBuffer(device, header, sizeof(MIDIHDR));
         }
     }
 
@@ -246,6 +245,7 @@ private:
 
     [[nodiscard]] static double now() { return juce::Time::getMillisecondCounterHiRes() * 0.001; }
 
+    const WinMMDriver& driver;
     const juce::String name;
     juce::MidiInputCallback& callback;
     HMIDIIN device = nullptr;
@@ -270,10 +270,23 @@ private:
 
 } // namespace
 
+const WinMMDriver& WinMMDriver::system()
+{
+    static const WinMMDriver winmm{midiInOpen,  midiInPrepareHeader, midiInUnprepareHeader, midiInAddBuffer,
+                                   midiInStart, midiInStop,          midiInReset,           midiInClose};
+    return winmm;
+}
+
 std::unique_ptr<MidiInputPort> openWinMMInput(int deviceNumber, const juce::String& name,
                                               juce::MidiInputCallback& callback)
 {
-    auto port = std::make_unique<WinMMInputPort>(name, callback);
+    return openWinMMInputThrough(WinMMDriver::system(), deviceNumber, name, callback);
+}
+
+std::unique_ptr<MidiInputPort> openWinMMInputThrough(const WinMMDriver& driver, int deviceNumber,
+                                                     const juce::String& name, juce::MidiInputCallback& callback)
+{
+    auto port = std::make_unique<WinMMInputPort>(driver, name, callback);
     if (deviceNumber < 0 || !port->open(static_cast<UINT>(deviceNumber)))
         return {};
     return port;

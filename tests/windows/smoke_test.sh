@@ -87,4 +87,9 @@ timeout 60 wine "$bin/Kitrestore.exe" --bogus >"$home/bogus.log" 2>&1
 check "Kitrestore.exe refuses an unknown option with status 2" \
     test $? -eq 2 -a -n "$(grep -F "Unknown option --bogus" "$home/bogus.log")"
 
-report app second cli noconsole version help bogus
+# The MIDI input against a driver of the check's own making: cut-off SysEx, a stop mid-message, a late callback.
+step "the Windows MIDI input"
+timeout 120 wine "$bin/../checks/kitrestore-winmm-check.exe" >"$home/winmm.log" 2>&1
+check "kitrestore-winmm-check.exe passes every check" test $? -eq 0
+
+report app second cli noconsole version help bogus winmm
