@@ -75,6 +75,8 @@ public:
     void portUnavailable(const juce::String& portName) override { juce::ignoreUnused(portName); }
     /** A port that could not be opened has opened; message thread. */
     void portFreeAgain(const juce::String& portName) override { juce::ignoreUnused(portName); }
+    /** The input's driver cut off count SysEx messages since the last poll; message thread. */
+    void inputCutOff(const juce::String& portName, int count) override { juce::ignoreUnused(portName, count); }
 
     //==============================================================================
     /** Queues one message for the device output's own sending thread, so that no caller waits for the MIDI

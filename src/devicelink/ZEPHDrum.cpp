@@ -164,4 +164,9 @@ void ZEPHDrum::portFreeAgain(const juce::String& portName)
         ProgramLog::writePortFree(logFile(), portName);
 }
 
+void ZEPHDrum::inputCutOff(const juce::String& portName, int count)
+{
+    ProgramLog::writeInputCutOff(logFile(), portName, count);
+}
+
 } // namespace Quorvel::Products::ZEPH

@@ -49,6 +49,7 @@ public:
     /** Logs the first failed opening of each port. */
     void portUnavailable(const juce::String& portName) override;
     void portFreeAgain(const juce::String& portName) override;
+    void inputCutOff(const juce::String& portName, int count) override;
     void outputStuck(const juce::String& portName) override;
 
     /** Starts the factory upload of presets (all 100 when empty); false if one is already running. It waits for

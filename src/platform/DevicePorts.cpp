@@ -30,6 +30,19 @@ void DevicePorts::readLists()
         outputBackoff.portListChanged();
     inputNames = std::move(inputs);
     outputNames = std::move(outputs);
+
+    int cutOff = 0;
+    juce::String inputName;
+    {
+        const juce::ScopedLock sl(lock);
+        if (input != nullptr)
+        {
+            cutOff = input->takeCutOffMessages();
+            inputName = input->getName();
+        }
+    }
+    if (cutOff > 0)
+        listener.inputCutOff(inputName, cutOff);
 }
 
 bool DevicePorts::shouldOpenOutput(int index, juce::uint32 nowMs)

@@ -37,6 +37,8 @@ public:
         virtual void portUnavailable(const juce::String& portName) = 0;
         /** A port that could not be opened has opened. */
         virtual void portFreeAgain(const juce::String& portName) = 0;
+        /** The input's driver reported count SysEx messages cut off since the last poll. */
+        virtual void inputCutOff(const juce::String& portName, int count) = 0;
     };
 
     /** Reaches the ports through backend; the input delivers to callback, the output hands each message to
@@ -47,7 +49,8 @@ public:
     ~DevicePorts();
 
     //==============================================================================
-    /** Reads the system's lists for one poll, and restarts a held port's back-off where its list changed. */
+    /** Reads the system's lists for one poll, restarts a held port's back-off where its list changed, and tells
+        the listener of SysEx the input's driver cut off. */
     void readLists();
     /** The lists as readLists() last read them; message thread. */
     [[nodiscard]] const juce::StringArray& getInputNames() const noexcept { return inputNames; }

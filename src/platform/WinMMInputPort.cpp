@@ -2,6 +2,7 @@
 
 #if JUCE_WINDOWS
 
+#include "SysExJoiner.h"
 #include "WinMMDriver.h"
 
 #include <algorithm>
@@ -18,13 +19,15 @@ namespace
 
 class WinMMInputPort;
 
-/** The ports alive now. The driver may call back late (Wine does, as an input closes): a callback touches its port
-    only while the port is here, and a port leaves here before it goes. */
+/** The ports alive now, each under a number that is never given again. The driver may call back late (Wine does,
+    as an input closes): a callback names its port by that number, touches the port only while it is here, and a
+    port leaves here before it goes, so a late callback cannot reach a later port that took the same address. */
 struct LivePorts
 {
     LivePorts() { InitializeCriticalSection(&lock); }
     CRITICAL_SECTION lock;
-    std::vector<WinMMInputPort*> ports; // grown outside the driver's callback only
+    std::vector<std::pair<DWORD_PTR, WinMMInputPort*>> ports; // grown outside the driver's callback only
+    DWORD_PTR lastNumber = 0;
 };
 
 LivePorts& livePorts()
@@ -50,23 +53,20 @@ public:
     {
         leaveLivePorts();
         if (device != nullptr)
-        {
             stop();
-            {
-                // From now on no buffer is given back to the driver; the reset returns every one it holds.
-                const std::lock_guard<std::mutex> guard(returnLock);
-                closing = true;
-            }
+        // The thread goes before the reset: it gives no buffer back to the driver after this, and reads none of
+        // the headers the reset writes.
+        quit = true;
+        SetEvent(wake);
+        if (worker.joinable())
+            worker.join();
+        if (device != nullptr)
+        {
             driver.reset(device);
             for (auto& header : headers)
                 driver.unprepareHeader(device, &header, sizeof(MIDIHDR));
             driver.close(device);
         }
-        // The driver calls back no more once closed: the thread may go.
-        quit = true;
-        SetEvent(wake);
-        if (worker.joinable())
-            worker.join();
         CloseHandle(wake);
         DeleteCriticalSection(&queueLock);
     }
@@ -76,11 +76,12 @@ public:
     {
         auto& live = livePorts();
         EnterCriticalSection(&live.lock);
-        live.ports.push_back(this);
+        const auto number = ++live.lastNumber;
+        live.ports.emplace_back(number, this);
         LeaveCriticalSection(&live.lock);
 
-        if (wake == nullptr || driver.open(&device, deviceNumber, reinterpret_cast<DWORD_PTR>(&arrived),
-                                           reinterpret_cast<DWORD_PTR>(this), CALLBACK_FUNCTION) != MMSYSERR_NOERROR)
+        if (wake == nullptr || driver.open(&device, deviceNumber, reinterpret_cast<DWORD_PTR>(&arrived), number,
+                                           CALLBACK_FUNCTION) != MMSYSERR_NOERROR)
         {
             device = nullptr;
             return false;
@@ -101,8 +102,13 @@ public:
 
     [[nodiscard]] juce::String getName() const override { return name; }
 
+    [[nodiscard]] int takeCutOffMessages() override { return cutOffMessages.exchange(0); }
+
     void start() override
     {
+        // What the driver handed over before this start, a SysEx cut by the stop among it, is not joined to what
+        // comes after it.
+        ++starts;
         delivering = true;
         driver.start(device);
     }
@@ -119,28 +125,32 @@ private:
     static constexpr int numBuffers = 64;
     static constexpr int bufferSize = 1024;
     static constexpr size_t numShortMessages = 4096;
-    /** A SysEx message longer than this is dropped: the device sends none. */
-    static constexpr size_t longestSysEx = 65536;
 
-    /** What the driver handed over: a full buffer, or (with no header) a short message. */
+    /** What the driver handed over: a full buffer, one holding a cut-off SysEx, or (with no header) a short
+        message; and in which run of the input (counted by start()) it came. */
     struct Arrival
     {
         MIDIHDR* header = nullptr;
         DWORD message = 0;
+        bool cutOff = false;
+        int run = 0;
     };
 
     /** The driver's callback. Windows allows it only a few calls, among them critical sections and SetEvent. */
     static void CALLBACK arrived(HMIDIIN, UINT kind, DWORD_PTR instance, DWORD_PTR first, DWORD_PTR)
     {
-        auto* port = reinterpret_cast<WinMMInputPort*>(instance);
         auto& live = livePorts();
         EnterCriticalSection(&live.lock);
-        if (std::find(live.ports.begin(), live.ports.end(), port) != live.ports.end())
+        const auto found = std::find_if(live.ports.begin(), live.ports.end(),
+                                        [instance](const auto& entry) { return entry.first == instance; });
+        if (found != live.ports.end())
         {
+            auto* port = found->second;
+            // A cut-off SysEx (MIM_LONGERROR) comes in a buffer too, which must go back to the driver.
             if (kind == MIM_DATA)
-                port->queue({nullptr, static_cast<DWORD>(first)});
-            else if (kind == MIM_LONGDATA)
-                port->queue({reinterpret_cast<MIDIHDR*>(first), 0});
+                port->queue({nullptr, static_cast<DWORD>(first), false, port->starts.load()});
+            else if (kind == MIM_LONGDATA || kind == MIM_LONGERROR)
+                port->queue({reinterpret_cast<MIDIHDR*>(first), 0, kind == MIM_LONGERROR, port->starts.load()});
         }
         LeaveCriticalSection(&live.lock);
     }
@@ -150,7 +160,9 @@ private:
     {
         auto& live = livePorts();
         EnterCriticalSection(&live.lock);
-        live.ports.erase(std::remove(live.ports.begin(), live.ports.end(), this), live.ports.end());
+        live.ports.erase(std::remove_if(live.ports.begin(), live.ports.end(),
+                                        [this](const auto& entry) { return entry.second == this; }),
+                         live.ports.end());
         LeaveCriticalSection(&live.lock);
     }
 
@@ -193,6 +205,17 @@ private:
 
     void take(const Arrival& arrival)
     {
+        if (arrival.run != starts.load())
+        {
+            // From before the latest start: stopped, so not handed on.
+            giveBack(arrival.header);
+            return;
+        }
+        if (arrival.run != joiningRun)
+        {
+            sysEx.reset();
+            joiningRun = arrival.run;
+        }
         if (arrival.header == nullptr)
         {
             const auto status = static_cast<juce::uint8>(arrival.message & 0xFF);
@@ -205,35 +228,30 @@ private:
         }
 
         auto* header = arrival.header;
-        const auto* data = reinterpret_cast<const juce::uint8*>(header->lpData);
-        for (DWORD i = 0; i < header->dwBytesRecorded; ++i)
-            join(data[i]);
-        const std::lock_guard<std::mutex> guard(returnLock);
-        if (!closing)
+        if (arrival.cutOff)
         {
-            header->dwBytesRecorded = 0;
-            driver.addBuffer(device, header, sizeof(MIDIHDR));
+            // The message is lost, whether its start was joined already or is in this buffer: what was waiting
+            // for it asks again when its time is up.
+            sysEx.reset();
+            ++cutOffMessages;
         }
+        else
+        {
+            const auto* data = reinterpret_cast<const juce::uint8*>(header->lpData);
+            for (DWORD i = 0; i < header->dwBytesRecorded; ++i)
+                if (sysEx.add(data[i]))
+                    deliver(juce::MidiMessage(sysEx.message().data(), static_cast<int>(sysEx.message().size()), now()));
+        }
+        giveBack(header);
     }
 
-    /** One byte of SysEx, which may span buffers: a message is handed on once its F7 has come. */
-    void join(juce::uint8 byte)
+    /** Back to the driver, for the next message (nothing when the arrival was a short message). */
+    void giveBack(MIDIHDR* header)
     {
-        if (byte == 0xF0)
-        {
-            sysEx.assign(1, byte);
-            inSysEx = true;
+        if (header == nullptr)
             return;
-        }
-        if (!inSysEx || byte >= 0xF8)
-            return;
-        sysEx.push_back(byte);
-        if (byte == 0xF7 || (byte & 0x80) != 0 || sysEx.size() > longestSysEx)
-        {
-            inSysEx = false;
-            if (byte == 0xF7)
-                deliver(juce::MidiMessage(sysEx.data(), static_cast<int>(sysEx.size()), now()));
-        }
+        header->dwBytesRecorded = 0;
+        driver.addBuffer(device, header, sizeof(MIDIHDR));
     }
 
     void deliver(const juce::MidiMessage& message)
@@ -260,10 +278,9 @@ private:
     std::thread worker;
     std::atomic<bool> quit{false}, delivering{false};
     std::mutex deliveryLock;
-    std::mutex returnLock;
-    bool closing = false;           // under returnLock
-    std::vector<juce::uint8> sysEx; // the worker's own
-    bool inSysEx = false;
+    std::atomic<int> starts{0}, cutOffMessages{0};
+    SysExJoiner sysEx; // the worker's own, as is the run it joins in
+    int joiningRun = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(WinMMInputPort)
 };

@@ -64,6 +64,15 @@ bool writePortFree(const juce::File& file, const juce::String& portName, juce::i
                   bound);
 }
 
+bool writeInputCutOff(const juce::File& file, const juce::String& portName, int count, juce::int64 bound)
+{
+    return append(file,
+                  heading("input cut off") + "\nThe driver of the MIDI port \"" + Brisk::printable(portName) +
+                      "\" cut off " + juce::String(count) + (count == 1 ? " SysEx message" : " SysEx messages") +
+                      ", so " + (count == 1 ? "it was" : "they were") + " lost.\n",
+                  bound);
+}
+
 bool writeKitsKept(const juce::File& file, const juce::File& keptIn, const juce::Array<int>& slots, juce::int64 bound)
 {
     return append(file,

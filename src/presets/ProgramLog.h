@@ -62,6 +62,10 @@ bool writePortUnavailable(const juce::File& file, const juce::String& portName, 
 
 /** Appends that a port that could not be opened has opened; false when the file could not be written. */
 bool writePortFree(const juce::File& file, const juce::String& portName, juce::int64 bound = rotationBytes);
+/** Appends that the driver of an input port cut off count SysEx messages; false when the file could not be
+    written. */
+bool writeInputCutOff(const juce::File& file, const juce::String& portName, int count,
+                      juce::int64 bound = rotationBytes);
 /** Appends where the kits of slots were kept before they were replaced; false when the file could not be
     written. */
 bool writeKitsKept(const juce::File& file, const juce::File& keptIn, const juce::Array<int>& slots,
