@@ -28,6 +28,7 @@ ZEPHDrum::ZEPHDrum(Platform::MidiPortBackend& portBackend, juce::File settings)
             parameter->setTextFunction([kind = row.text](float x) { return Quorvel::ZEPH::parameterText(kind, x); });
         addDeviceParameter(parameter);
     }
+    noteUploadCutOff();
 }
 
 ZEPHDrum::~ZEPHDrum()
@@ -162,6 +163,18 @@ void ZEPHDrum::portFreeAgain(const juce::String& portName)
 {
     if (std::exchange(portLoggedHeld[portName], false))
         ProgramLog::writePortFree(logFile(), portName);
+}
+
+// An upload whose program was killed, or whose computer went down, wrote no line of its own: its record says it was
+// under way, and the first start after it tells the log, once.
+void ZEPHDrum::noteUploadCutOff()
+{
+    auto record = UploadRecord::load(recordFile());
+    if (!record.has_value() || !record->wasCutOff())
+        return;
+    ProgramLog::writeUploadCutOff(logFile(), *record);
+    record->process = 0;
+    record->save(recordFile());
 }
 
 void ZEPHDrum::inputCutOff(const juce::String& portName, int count)

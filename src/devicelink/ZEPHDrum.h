@@ -113,6 +113,8 @@ private:
         given, to read back (none for no read-back). */
     void submitUpload(std::unique_ptr<UploadPlan> plan, std::shared_ptr<UploadJournal> journal,
                       std::function<juce::MemoryBlock(int)> written, UploadReports told);
+    /** Tells the log of an upload whose program ended without a word, as the record on file shows. */
+    void noteUploadCutOff();
 
     /** Where Settings.xml, the log and the upload record are kept. */
     const juce::File filesFolder;

@@ -73,6 +73,15 @@ bool writeInputCutOff(const juce::File& file, const juce::String& portName, int 
                   bound);
 }
 
+bool writeUploadCutOff(const juce::File& file, const UploadRecord& record, juce::int64 bound)
+{
+    return append(file,
+                  heading("upload cut off") + "\nThe last upload, started " + record.time.toISO8601(true) +
+                      ", ended without a word: the program was stopped at once or the computer went down. " +
+                      record.describeCount() + "\n",
+                  bound);
+}
+
 bool writeKitsKept(const juce::File& file, const juce::File& keptIn, const juce::Array<int>& slots, juce::int64 bound)
 {
     return append(file,

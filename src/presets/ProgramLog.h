@@ -1,5 +1,6 @@
 #pragma once
 
+#include "UploadRecord.h"
 #include "UploadResult.h"
 
 namespace Quorvel::Products::ZEPH
@@ -66,6 +67,9 @@ bool writePortFree(const juce::File& file, const juce::String& portName, juce::i
     written. */
 bool writeInputCutOff(const juce::File& file, const juce::String& portName, int count,
                       juce::int64 bound = rotationBytes);
+/** Appends that the last upload was cut off, found at a start from its record; false when the file could not be
+    written. */
+bool writeUploadCutOff(const juce::File& file, const UploadRecord& record, juce::int64 bound = rotationBytes);
 /** Appends where the kits of slots were kept before they were replaced; false when the file could not be
     written. */
 bool writeKitsKept(const juce::File& file, const juce::File& keptIn, const juce::Array<int>& slots,

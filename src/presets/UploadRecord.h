@@ -33,6 +33,9 @@ struct UploadRecord
     Quorvel::ZEPH::StopCause stopCause = Quorvel::ZEPH::StopCause::closing;
     juce::String inputPort, outputPort;
     juce::Time time;
+    /** The number of the program running the upload while it is under way; 0 once it ended, once its end was told
+        as cut off, or in a record from before programs were named. */
+    juce::int64 process = 0;
 
     /** An upload of chosen (all 100 when empty) starts on these ports: its presets are to store again. */
     void begin(const juce::Array<int>& chosen, const juce::String& inputPort, const juce::String& outputPort);
@@ -40,6 +43,9 @@ struct UploadRecord
     void confirm(int preset);
     /** The upload ended so. */
     void end(const UploadResult& result);
+    /** The upload is under way, but the program running it has ended without a word (killed, or the computer
+        went down), and that was not told yet. */
+    [[nodiscard]] bool wasCutOff() const;
     /** Nothing is left to store: the record has nothing to say. */
     [[nodiscard]] bool isEmpty() const noexcept { return remainingPresets.isEmpty(); }
 

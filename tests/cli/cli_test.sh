@@ -403,6 +403,8 @@ signals() {
         ok=0
         [ $status -eq 0 ] && [ -n "$first" ] && [ "$written" = "$(printf '%02X' "${first:-0}")" ] || ok=1
         [ $signal = KILL ] && ! grep -qF "The upload was cut short" "$work/out" && ok=1
+        # Killed, it wrote no line of its own: the start after it tells the log, once.
+        [ $signal = KILL ] && [ "$(grep -c "upload cut off" "$(dirname "$record")/Kitrestore.log")" != 1 ] && ok=1
         [ $signal = INT ] && ! grep -qE "^The last upload: Stopped at preset [0-9]+ by Ctrl-C\." "$work/out" && ok=1
         [ $signal = TERM ] && ! grep -qE "^The last upload: Stopped at preset [0-9]+ by a termination signal\." \
             "$work/out" && ok=1

@@ -312,3 +312,32 @@ TEST(UploadRecord, AResumeOnOtherPortsIsToldByBothPortsWhateverTheirLetterCase)
               "The last upload ran on \"Drum A\" and \"Drum A out\"; this ZEPH Drum is on \"Drum B\" and \"Drum B "
               "out\", and may be another one.");
 }
+
+// An upload under way names the program running it; once that program has ended without a word (killed, or the
+// computer went down) the record tells a cut-off upload from one still running, and stops telling it once told.
+TEST(UploadRecord, AnUploadUnderWayIsCutOffOnlyOnceTheProgramRunningItHasEnded)
+{
+    const juce::TemporaryFile temporary;
+    const auto file = temporary.getFile();
+    constexpr juce::int64 noProgramHasThisNumber = 2147483647;
+
+    UploadRecord record;
+    record.begin({3, 4}, "ZEPH Drum", "ZEPH Drum");
+    ASSERT_TRUE(record.save(file));
+    auto loaded = UploadRecord::load(file);
+    ASSERT_TRUE(loaded.has_value());
+    EXPECT_EQ(loaded->process, record.process);
+    EXPECT_NE(loaded->process, 0);
+    EXPECT_FALSE(loaded->wasCutOff()) << "this very program runs it";
+
+    record.process = noProgramHasThisNumber;
+    ASSERT_TRUE(record.save(file));
+    EXPECT_TRUE(UploadRecord::load(file)->wasCutOff());
+
+    record.process = 0;
+    EXPECT_FALSE(record.wasCutOff()) << "told once, or a record from before programs were named";
+
+    record.process = noProgramHasThisNumber;
+    record.end(UploadResult::stop(3, StopCause::ctrlC));
+    EXPECT_FALSE(record.wasCutOff()) << "it ended with a word";
+}
