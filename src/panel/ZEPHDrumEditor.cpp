@@ -107,6 +107,14 @@ void ZEPHDrumEditor::addTexts()
     addChildComponent(retryLabel);
     addChildComponent(noMidiLabel);
 
+    // Where an owner looks for the log or the record when something went wrong: at the foot, quieter still.
+    filesLabel.setJustificationType(juce::Justification::centred);
+    filesLabel.setFont(juce::Font(11.0f));
+    filesLabel.setColour(juce::Label::textColourId, lines);
+    filesLabel.setMinimumHorizontalScale(1.0f);
+    filesLabel.setText(describeFilesFolder(drum.settingsFolder()), juce::dontSendNotification);
+    addAndMakeVisible(filesLabel);
+
     messagePanel.paintFunction = fillWithBackground;
     messagePanel.addAndMakeVisible(messageLabel);
     messagePanel.addChildComponent(detailLabel);
@@ -172,6 +180,7 @@ void ZEPHDrumEditor::resized()
     retryLabel.setBounds(x - 20, 58, a + 40, 30);
     portsPanel.setBounds(0, 0, w, 100);
     noMidiLabel.setBounds(x - 20, 100, a + 40, 48); // clear of the Close button
+    filesLabel.setBounds(0, h - 23, w, 18);         // below it
     inputPortLabel.setBounds(x, 5, a, 20);
     inputPortBox.setBounds(x, 25, a, 25);
     outputPortLabel.setBounds(x, 55, a, 20);
@@ -226,6 +235,18 @@ void ZEPHDrumEditor::showUploadButtons(juce::Array<int> presetsToResume)
     resized();
     uploadButton.setVisible(true);
     fullUploadButton.setVisible(!resumePresets.isEmpty());
+}
+
+juce::String ZEPHDrumEditor::describeFilesFolder(const juce::File& folder)
+{
+    auto path = folder.getFullPathName();
+#if !JUCE_WINDOWS
+    // The home folder as a shell writes it: shorter, and what an owner types.
+    const auto home = juce::File::getSpecialLocation(juce::File::userHomeDirectory).getFullPathName();
+    if (home.length() > 1 && path.startsWith(home + "/"))
+        path = "~" + path.substring(home.length());
+#endif
+    return "Files: " + path;
 }
 
 juce::String ZEPHDrumEditor::settingsNotice() const

@@ -72,6 +72,8 @@ public:
     {
         return retryLabel.isVisible() ? retryLabel.getText() : juce::String();
     }
+    /** Where the program keeps its files, as the window's foot says it: "Files: ~/.config/Quorvel/...". */
+    [[nodiscard]] static juce::String describeFilesFolder(const juce::File& folder);
     /** The presets the resume button stores; empty when no resume is offered. */
     [[nodiscard]] const juce::Array<int>& getResumePresets() const noexcept { return resumePresets; }
 
@@ -92,6 +94,8 @@ public:
                                   "itself."};
     /** Shown instead of the port lists when the system offers no MIDI ports at all, saying why. */
     juce::Label noMidiLabel{"NoMidi", {}};
+    /** At the foot, always: the folder of the log, the upload record, the kept kits and the settings. */
+    juce::Label filesLabel{"Files", {}};
     juce::ComboBox inputPortBox, outputPortBox;
 
 private:

@@ -537,6 +537,10 @@ TEST(InstallerPanel, EveryQuieterLineShowsItsLongestTextWholeAboveTheButtons)
          "This system offers no MIDI ports: the ALSA sequencer (/dev/snd/seq) is missing. Loading its kernel module "
          "(sudo modprobe snd-seq) usually fixes that; in a container, give it the host's /dev/snd.",
          panel->quitButton.getY()},
+        // The foot, with the trial's folder under a long user name.
+        {panel->filesLabel, "Files: ~/.config/Quorvel/ZEPHDrumMendkit Trial", panel->getHeight()},
+        {panel->filesLabel, R"(Files: C:\users\a-long-user-name\AppData\Roaming\Quorvel\ZEPHDrumMendkit)",
+         panel->getHeight()},
     };
     for (const auto& c : cases)
     {
@@ -599,4 +603,24 @@ TEST(InstallerPanel, ARecordThatCannotBeKeptIsSaidFirstAndResumeWorksFromMemory)
     EXPECT_EQ(panel->getResumePresets(), (juce::Array<int>{3, 4}));
     EXPECT_TRUE(panel->uploadButton.isVisible());
     EXPECT_TRUE(harness.processor->recordFile().deleteRecursively());
+}
+
+// An owner who wonders where the log or the record went finds it at the window's foot, whatever the window shows.
+TEST(InstallerPanel, TheFootTellsWhereTheProgramKeepsItsFiles)
+{
+    using Quorvel::Products::ZEPH::ZEPHDrumEditor;
+    const auto home = juce::File::getSpecialLocation(juce::File::userHomeDirectory);
+    EXPECT_EQ(ZEPHDrumEditor::describeFilesFolder(home.getChildFile(".config/Quorvel/ZEPHDrumMendkit")),
+              "Files: ~/.config/Quorvel/ZEPHDrumMendkit");
+    EXPECT_EQ(ZEPHDrumEditor::describeFilesFolder(juce::File("/var/lib/kitrestore")), "Files: /var/lib/kitrestore");
+    EXPECT_EQ(ZEPHDrumEditor::describeFilesFolder(juce::File(home.getFullPathName() + "x/y")),
+              "Files: " + home.getFullPathName() + "x/y")
+        << "a folder beside home is not in it";
+
+    DeviceHarness harness(false);
+    auto panel = openPanel(harness);
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(panel->filesLabel.isVisible());
+    EXPECT_EQ(panel->filesLabel.getText(), ZEPHDrumEditor::describeFilesFolder(harness.processor->settingsFolder()));
+    EXPECT_GE(panel->filesLabel.getY(), panel->quitButton.getBottom());
 }
