@@ -161,8 +161,9 @@ void ZEPHDrumEditor::startUpload(juce::Array<int> presets)
 void ZEPHDrumEditor::showPresetUnderWay(float fraction, int total)
 {
     const int stored = juce::roundToInt(fraction * static_cast<float>(total));
+    // Told at once to whoever listens (a test): each preset's line can be replaced within one turn of the loop.
     retryLabel.setText("Preset " + juce::String(juce::jmin(stored + 1, total)) + " of " + juce::String(total),
-                       juce::dontSendNotification);
+                       juce::sendNotificationSync);
     retryLabel.setVisible(true);
     showUploadProgress(fraction);
 }

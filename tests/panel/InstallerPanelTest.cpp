@@ -217,16 +217,18 @@ TEST(InstallerPanel, ThePresetUnderWayIsShownUnderTheBar)
     ASSERT_TRUE(harness.startEngine());
     auto panel = openPanel(harness);
     ASSERT_TRUE(harness.connect(5000));
+    // Every text the line is given, as it is given: two posted in one turn of the message loop are both seen.
+    struct Shown final : public juce::Label::Listener
+    {
+        void labelTextChanged(juce::Label* label) override { texts.addIfNotAlreadyThere(label->getText()); }
+        juce::StringArray texts;
+    } told;
+    panel->retryLabel.addListener(&told);
     panel->startUpload({5, 6, 7});
     EXPECT_EQ(panel->getRetryText(), "Preset 1 of 3");
-    juce::StringArray shown;
-    ASSERT_TRUE(pumpUntil(
-        [&]
-        {
-            shown.addIfNotAlreadyThere(panel->getRetryText());
-            return panel->getStatusText() == UploadResult::successText;
-        },
-        60000));
+    ASSERT_TRUE(pumpUntil([&] { return panel->getStatusText() == UploadResult::successText; }, 60000));
+    panel->retryLabel.removeListener(&told);
+    const auto& shown = told.texts;
     EXPECT_TRUE(shown.contains("Preset 3 of 3")) << shown.joinIntoString(" | ");
     EXPECT_FALSE(shown.contains("Preset 4 of 3"));
 }
