@@ -7,6 +7,7 @@
 #include <presets/ProgramLog.h>
 #include <protocol/DeviceNotice.h>
 #include <protocol/IdentityProbe.h>
+#include <toolkit/FileLock.h>
 #include <toolkit/SafeTreeReader.h>
 
 namespace Quorvel::Products::ZEPH
@@ -166,14 +167,20 @@ void ZEPHDrum::portFreeAgain(const juce::String& portName)
 }
 
 // An upload whose program was killed, or whose computer went down, wrote no line of its own: its record says it was
-// under way, and the first start after it tells the log, once.
+// under way, and the first start that finds its lock let go tells the log, once. Holding the lock meanwhile, the
+// record read is the one written back.
 void ZEPHDrum::noteUploadCutOff()
 {
+    if (!recordFile().existsAsFile())
+        return;
+    const Brisk::FileLock running(recordFile().getSiblingFile(UploadRecord::lockFileName));
+    if (!running.isHeld())
+        return; // an upload runs, in this program or another
     auto record = UploadRecord::load(recordFile());
-    if (!record.has_value() || !record->wasCutOff())
+    if (!record.has_value() || !record->leftUnderWay())
         return;
     ProgramLog::writeUploadCutOff(logFile(), *record);
-    record->process = 0;
+    record->cutOffTold = true;
     record->save(recordFile());
 }
 

@@ -76,8 +76,10 @@ bool writeInputCutOff(const juce::File& file, const juce::String& portName, int 
 bool writeUploadCutOff(const juce::File& file, const UploadRecord& record, juce::int64 bound)
 {
     return append(file,
-                  heading("upload cut off") + "\nThe last upload, started " + record.time.toISO8601(true) +
-                      ", ended without a word: the program was stopped at once or the computer went down. " +
+                  heading("upload cut off") + "\nThe record of the last upload, started " +
+                      record.time.toISO8601(true) +
+                      ", was left as under way: its program ended without a word (it was stopped at once, or the "
+                      "computer went down, or the record's last write failed). " +
                       record.describeCount() + "\n",
                   bound);
 }

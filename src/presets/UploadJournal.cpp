@@ -21,6 +21,8 @@ UploadJournal::~UploadJournal()
 UploadJournal::Kept UploadJournal::begin(const juce::Array<int>& chosen, const juce::String& inputPort,
                                          const juce::String& outputPort)
 {
+    file.getParentDirectory().createDirectory();
+    runningLock = std::make_unique<Brisk::FileLock>(file.getSiblingFile(UploadRecord::lockFileName));
     {
         const juce::ScopedLock sl(recordLock);
         record = UploadRecord::load(file).value_or(UploadRecord());
@@ -58,6 +60,7 @@ UploadJournal::Kept UploadJournal::end(const UploadResult& result)
     }
     const juce::ScopedLock sl(writeLock);
     const bool written = writeNow();
+    runningLock.reset(); // the record now says how it ended
     const juce::ScopedLock rl(recordLock);
     return written && !writeFailed ? Kept::onFile : Kept::notWritten;
 }

@@ -4,7 +4,6 @@
 
 #include <toolkit/BoundedFile.h>
 #include <toolkit/PrintableText.h>
-#include <toolkit/ProcessNumber.h>
 #include <toolkit/SafeTreeReader.h>
 #include <toolkit/TreeFile.h>
 
@@ -97,7 +96,7 @@ void UploadRecord::begin(const juce::Array<int>& chosen, const juce::String& inp
     inputPort = input;
     outputPort = output;
     time = juce::Time::getCurrentTime();
-    process = Brisk::ProcessNumber::current();
+    cutOffTold = false;
 }
 
 void UploadRecord::confirm(int preset)
@@ -122,7 +121,6 @@ void UploadRecord::end(const UploadResult& result)
         }
     remainingPresets.sort();
     ending = result.ending;
-    process = 0;
     stopCause = result.stopCause;
     failedPreset = result.succeeded() ? 0 : result.failedPreset;
     failedExchange = result.succeeded() ? UploadResult::Exchange::none : result.failedExchange;
@@ -149,8 +147,8 @@ bool UploadRecord::save(const juce::File& file) const
     tree.setProperty("InputPort", inputPort, nullptr);
     tree.setProperty("OutputPort", outputPort, nullptr);
     tree.setProperty("Time", juce::String(time.toMilliseconds()), nullptr);
-    if (process != 0)
-        tree.setProperty("Process", juce::String(process), nullptr);
+    if (cutOffTold)
+        tree.setProperty("CutOffTold", true, nullptr);
 
     // A power cut must find the old record or the new one, never a torn one.
     return Brisk::writeTreeFile(tree, file);
@@ -203,8 +201,7 @@ std::optional<UploadRecord> UploadRecord::fromTree(const juce::ValueTree& tree)
     record.inputPort = Reader::text(tree, "InputPort", {}).substring(0, 256);
     record.outputPort = Reader::text(tree, "OutputPort", {}).substring(0, 256);
     record.time = juce::Time(Reader::text(tree, "Time", "0").getLargeIntValue());
-    // Text, as the time is: the number can be wider than a plain property's.
-    record.process = juce::jlimit<juce::int64>(0, 0xFFFFFFFF, Reader::text(tree, "Process", "0").getLargeIntValue());
+    record.cutOffTold = Reader::number(tree, "CutOffTold", 0, 1, 0) > 0.5;
 
     // A sound record has something left, stopped (if it says where) at a preset it names, and never counts a
     // preset both stored and remaining.
@@ -238,11 +235,6 @@ juce::String UploadRecord::describeStop() const
         break;
     }
     return ".";
-}
-
-bool UploadRecord::wasCutOff() const
-{
-    return !ending.has_value() && process != 0 && !Brisk::ProcessNumber::isRunning(process);
 }
 
 juce::String UploadRecord::describeCount() const

@@ -21,6 +21,8 @@ struct UploadRecord
 {
     /** The record's file name. */
     static constexpr const char* fileName = "LastUpload.state";
+    /** Beside it: locked while an upload runs, and let go by the system however the program ends. */
+    static constexpr const char* lockFileName = "LastUpload.lock";
 
     /** The presets not yet confirmed, and those confirmed while the record lasted, each in increasing order. */
     juce::Array<int> remainingPresets, storedPresets;
@@ -33,9 +35,8 @@ struct UploadRecord
     Quorvel::ZEPH::StopCause stopCause = Quorvel::ZEPH::StopCause::closing;
     juce::String inputPort, outputPort;
     juce::Time time;
-    /** The number of the program running the upload while it is under way; 0 once it ended, once its end was told
-        as cut off, or in a record from before programs were named. */
-    juce::int64 process = 0;
+    /** An upload left under way was told as cut off (once its program had gone): it is not told again. */
+    bool cutOffTold = false;
 
     /** An upload of chosen (all 100 when empty) starts on these ports: its presets are to store again. */
     void begin(const juce::Array<int>& chosen, const juce::String& inputPort, const juce::String& outputPort);
@@ -43,9 +44,9 @@ struct UploadRecord
     void confirm(int preset);
     /** The upload ended so. */
     void end(const UploadResult& result);
-    /** The upload is under way, but the program running it has ended without a word (killed, or the computer
-        went down), and that was not told yet. */
-    [[nodiscard]] bool wasCutOff() const;
+    /** The record says an upload is under way and that was not told as cut off yet. Whether its program still runs
+        the lock on lockFileName tells. */
+    [[nodiscard]] bool leftUnderWay() const noexcept { return !ending.has_value() && !cutOffTold; }
     /** Nothing is left to store: the record has nothing to say. */
     [[nodiscard]] bool isEmpty() const noexcept { return remainingPresets.isEmpty(); }
 

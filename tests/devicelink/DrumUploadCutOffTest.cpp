@@ -1,6 +1,8 @@
 #include <devicelink/ZEPHDrum.h>
 #include <platform/VirtualMidiPortBackend.h>
 #include <presets/ProgramLog.h>
+#include <presets/UploadJournal.h>
+#include <toolkit/FileLock.h>
 
 #include <gtest/gtest.h>
 
@@ -17,12 +19,13 @@ TEST(DrumUploadCutOff, TheStartAfterAKilledUploadTellsTheLogOnce)
     const auto recordFile = folder.getChildFile(UploadRecord::fileName);
     const auto log = folder.getChildFile(fileName);
 
-    UploadRecord killed;
-    killed.begin({}, "ZEPH Drum", "ZEPH Drum");
-    killed.confirm(1);
-    killed.confirm(2);
-    killed.process = 2147483647; // no program has this number: the one that ran the upload is gone
-    ASSERT_TRUE(killed.save(recordFile));
+    {
+        // The journal as a killed program leaves it: under way, and its lock let go as the program went.
+        Quorvel::Products::ZEPH::UploadJournal killed(recordFile);
+        killed.begin({}, "ZEPH Drum", "ZEPH Drum");
+        killed.confirm(1);
+        killed.confirm(2);
+    }
 
     Quorvel::Platform::VirtualMidiPortBackend backend;
     {
@@ -30,7 +33,7 @@ TEST(DrumUploadCutOff, TheStartAfterAKilledUploadTellsTheLogOnce)
     }
     const auto told = log.loadFileAsString();
     EXPECT_TRUE(told.contains("upload cut off")) << told;
-    EXPECT_TRUE(told.contains("ended without a word")) << told;
+    EXPECT_TRUE(told.contains("was left as under way")) << told;
     EXPECT_TRUE(told.contains("Presets 1 to 2 are stored; 3 to 100 remain.")) << told;
 
     const auto record = UploadRecord::load(recordFile);
@@ -42,18 +45,22 @@ TEST(DrumUploadCutOff, TheStartAfterAKilledUploadTellsTheLogOnce)
     EXPECT_EQ(log.loadFileAsString(), told) << "told once";
 }
 
+// A record under way whose upload still runs (its lock held, here by this program) is not cut off: a start beside
+// it, the command line's beside the window's, says nothing and leaves the record as it is.
 TEST(DrumUploadCutOff, AnUploadStillRunningIsNotToldAsCutOff)
 {
     const juce::TemporaryFile temporary;
     const auto folder = temporary.getFile();
     ASSERT_TRUE(folder.createDirectory().wasOk());
-    UploadRecord running;
-    running.begin({}, "ZEPH Drum", "ZEPH Drum"); // this very program runs it
-    ASSERT_TRUE(running.save(folder.getChildFile(UploadRecord::fileName)));
+    const auto recordFile = folder.getChildFile(UploadRecord::fileName);
+    Quorvel::Products::ZEPH::UploadJournal running(recordFile);
+    running.begin({}, "ZEPH Drum", "ZEPH Drum");
+    const auto before = recordFile.loadFileAsString();
 
     Quorvel::Platform::VirtualMidiPortBackend backend;
     {
         Quorvel::Products::ZEPH::ZEPHDrum drum(backend, folder);
     }
     EXPECT_FALSE(folder.getChildFile(fileName).loadFileAsString().contains("cut off"));
+    EXPECT_EQ(recordFile.loadFileAsString(), before);
 }

@@ -313,31 +313,25 @@ TEST(UploadRecord, AResumeOnOtherPortsIsToldByBothPortsWhateverTheirLetterCase)
               "out\", and may be another one.");
 }
 
-// An upload under way names the program running it; once that program has ended without a word (killed, or the
-// computer went down) the record tells a cut-off upload from one still running, and stops telling it once told.
-TEST(UploadRecord, AnUploadUnderWayIsCutOffOnlyOnceTheProgramRunningItHasEnded)
+// An upload under way is left so on file until it ends; told once as cut off, the record says so, and a new
+// upload starts untold again.
+TEST(UploadRecord, AnUploadLeftUnderWayIsToldAsCutOffOnce)
 {
     const juce::TemporaryFile temporary;
     const auto file = temporary.getFile();
-    constexpr juce::int64 noProgramHasThisNumber = 2147483647;
 
     UploadRecord record;
     record.begin({3, 4}, "ZEPH Drum", "ZEPH Drum");
+    EXPECT_TRUE(record.leftUnderWay());
+    record.cutOffTold = true;
     ASSERT_TRUE(record.save(file));
     auto loaded = UploadRecord::load(file);
     ASSERT_TRUE(loaded.has_value());
-    EXPECT_EQ(loaded->process, record.process);
-    EXPECT_NE(loaded->process, 0);
-    EXPECT_FALSE(loaded->wasCutOff()) << "this very program runs it";
+    EXPECT_TRUE(loaded->cutOffTold);
+    EXPECT_FALSE(loaded->leftUnderWay()) << "told once";
 
-    record.process = noProgramHasThisNumber;
-    ASSERT_TRUE(record.save(file));
-    EXPECT_TRUE(UploadRecord::load(file)->wasCutOff());
-
-    record.process = 0;
-    EXPECT_FALSE(record.wasCutOff()) << "told once, or a record from before programs were named";
-
-    record.process = noProgramHasThisNumber;
-    record.end(UploadResult::stop(3, StopCause::ctrlC));
-    EXPECT_FALSE(record.wasCutOff()) << "it ended with a word";
+    loaded->begin({5}, "ZEPH Drum", "ZEPH Drum");
+    EXPECT_TRUE(loaded->leftUnderWay()) << "a new upload, not told yet";
+    loaded->end(UploadResult::stop(5, StopCause::ctrlC));
+    EXPECT_FALSE(loaded->leftUnderWay()) << "it ended with a word";
 }
