@@ -15,6 +15,9 @@ inline constexpr int heldPortFirstRetryMs = 1000;
 inline constexpr int heldPortLongestRetryMs = 10000;
 /** How often the mirror looks for tracks the device reported changed, so that a burst of edits is one read. */
 inline constexpr int patternUpdatePeriodMs = 500;
+/** The log tells of SysEx an input's driver cut off at most this often, with the count since it last told: a device
+    that keeps sending broken messages does not push the uploads' entries out of the log. */
+inline constexpr int cutOffLogPeriodMs = 60000;
 /** The exchange driver wakes at least this often, whether an exchange runs or not, to look for stops and exchanges
     (a submit, an answer or a deadline wakes it sooner). */
 inline constexpr int driverIdleWakeMs = 1000;

@@ -1,4 +1,5 @@
 #include "ZEPHDrum.h"
+#include "Timeouts.h"
 
 #include <devicedata/KitParameterTable.h>
 #include <devicedata/ZEPHProcessorParameter.h>
@@ -186,7 +187,15 @@ void ZEPHDrum::noteUploadCutOff()
 
 void ZEPHDrum::inputCutOff(const juce::String& portName, int count)
 {
-    ProgramLog::writeInputCutOff(logFile(), portName, count);
+    cutOffUntold[portName] += count;
+    const auto now = juce::Time::getMillisecondCounter();
+    if (cutOffToldAt.has_value() &&
+        now - *cutOffToldAt < static_cast<juce::uint32>(Quorvel::ZEPH::LinkTimeouts::cutOffLogPeriodMs))
+        return;
+    for (const auto& [port, untold] : cutOffUntold)
+        ProgramLog::writeInputCutOff(logFile(), port, untold);
+    cutOffUntold.clear();
+    cutOffToldAt = now;
 }
 
 } // namespace Quorvel::Products::ZEPH

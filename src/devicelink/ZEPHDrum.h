@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <optional>
 
 #include "DeviceMirror.h"
 #include "ZEPHAudioProcessor.h"
@@ -49,6 +50,7 @@ public:
     /** Logs the first failed opening of each port. */
     void portUnavailable(const juce::String& portName) override;
     void portFreeAgain(const juce::String& portName) override;
+    /** Logs the SysEx an input's driver cut off, at most once a period, with the count since it last told. */
     void inputCutOff(const juce::String& portName, int count) override;
     void outputStuck(const juce::String& portName) override;
 
@@ -137,6 +139,8 @@ private:
 
     juce::String foundText{"ZEPH Drum found"};
     std::map<juce::String, bool> portLoggedHeld; // message thread: whether the log last said the port is held
+    std::map<juce::String, int> cutOffUntold;    // message thread: cut-off SysEx per port, not yet in the log
+    std::optional<juce::uint32> cutOffToldAt;    // message thread: when the log last told of them
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(ZEPHDrum)
 };

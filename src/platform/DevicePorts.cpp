@@ -45,6 +45,12 @@ void DevicePorts::readLists()
         listener.inputCutOff(inputName, cutOff);
 }
 
+void DevicePorts::tellCutOff(MidiInputPort& port)
+{
+    if (const int count = port.takeCutOffMessages(); count > 0)
+        listener.inputCutOff(port.getName(), count);
+}
+
 bool DevicePorts::shouldOpenOutput(int index, juce::uint32 nowMs)
 {
     if (stuckOutputClosedAt.has_value() &&
@@ -94,7 +100,10 @@ juce::String DevicePorts::openInput(int index)
         port = std::move(input);
     }
     if (port != nullptr)
+    {
         port->stop();
+        tellCutOff(*port);
+    }
     port.reset();
 
     port = backend.openInput(index, callback);
@@ -136,6 +145,7 @@ bool DevicePorts::closeInput()
         closing = std::move(input);
     }
     closing->stop();
+    tellCutOff(*closing);
     return true;
 }
 

@@ -108,6 +108,9 @@ public:
     [[nodiscard]] static int indexOf(const juce::StringArray& names, const juce::String& name);
 
 private:
+    /** Tells the listener of the SysEx messages port's driver cut off since it was last asked. */
+    void tellCutOff(MidiInputPort& port);
+
     void noteOpen(HeldPortBackoff& backoff, const juce::String& portName, bool opened);
     void updateHeld() noexcept;
 
