@@ -26,7 +26,7 @@ public:
     /** Drops what was joined: the next message starts at the next F0. */
     void reset() noexcept { joining = false; }
 
-    /** The message the latest add() that returned true ended, F0 to F7. */
+    /** After an add() that returned true, the message it ended, F0 to F7; until the next add(). */
     [[nodiscard]] const std::vector<juce::uint8>& message() const noexcept { return bytes; }
 
 private:

@@ -18,10 +18,14 @@ namespace Quorvel::Platform
 */
 struct WinMMDriver
 {
+    /** midiInOpen: the device, its number, the callback and the value it is called with, CALLBACK_FUNCTION. */
     MMRESULT(WINAPI* open)(LPHMIDIIN, UINT, DWORD_PTR, DWORD_PTR, DWORD);
+    /** midiInPrepareHeader and midiInUnprepareHeader: a buffer made ready for the driver, and released. */
     MMRESULT(WINAPI* prepareHeader)(HMIDIIN, LPMIDIHDR, UINT);
     MMRESULT(WINAPI* unprepareHeader)(HMIDIIN, LPMIDIHDR, UINT);
+    /** midiInAddBuffer: a buffer given to the driver, which hands it back full through the callback. */
     MMRESULT(WINAPI* addBuffer)(HMIDIIN, LPMIDIHDR, UINT);
+    /** midiInStart, midiInStop, midiInReset (which hands back every buffer) and midiInClose. */
     MMRESULT(WINAPI* start)(HMIDIIN);
     MMRESULT(WINAPI* stop)(HMIDIIN);
     MMRESULT(WINAPI* reset)(HMIDIIN);

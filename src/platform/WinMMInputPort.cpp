@@ -32,8 +32,9 @@ struct LivePorts
 
 LivePorts& livePorts()
 {
-    static LivePorts live;
-    return live;
+    // Never destroyed: a driver may call back late while the program ends, after statics are gone.
+    static auto* live = new LivePorts;
+    return *live;
 }
 
 class WinMMInputPort final : public MidiInputPort
@@ -106,8 +107,8 @@ public:
 
     void start() override
     {
-        // What the driver handed over before this start, a SysEx cut by the stop among it, is not joined to what
-        // comes after it.
+        // What the driver handed over before this start is dropped, and nothing half joined carries over. (A
+        // buffer a driver hands back only after the start counts as new: this program starts each port once.)
         ++starts;
         delivering = true;
         driver.start(device);

@@ -172,8 +172,13 @@ void cutOffMessagesGiveTheirBuffersBack()
     while (handed < 100 && hand(MIM_LONGERROR, cutOff))
         ++handed;
     check(handed == 100, "a hundred cut-off SysEx messages each find a buffer");
-    check(hand(MIM_LONGDATA, answer) && received.first(1) == answer, "the answer after them arrives, alone");
+    check(hand(MIM_LONGDATA, answer) && received.first(1) == answer, "the answer after them arrives");
     check(driverHolds(buffers), "the driver holds every buffer again");
+    {
+        // Every buffer back means every one was taken: nothing else can still come.
+        const std::lock_guard<std::mutex> guard(received.lock);
+        check(received.messages.size() == 1, "and nothing else arrives");
+    }
     check(port != nullptr && port->takeCutOffMessages() == 100, "the input counts the hundred cut off, for the log");
 }
 
@@ -196,10 +201,12 @@ void aLateCallbackReachesNoLaterPort()
     Received first, second;
     auto port = openPort(first);
     const auto closedInstance = fake.instance;
+    const auto* closedAddress = port.get();
     port.reset();
     port = openPort(second);
-    std::printf("   (the second port %s the first one's callback value)\n",
-                fake.instance == closedInstance ? "took" : "did not take");
+    // Only where the new port takes the old one's place in memory could an address tell the two apart wrongly.
+    std::printf("   (the second port %s the first one's address)\n",
+                port.get() == closedAddress ? "took" : "did not take");
     const juce::uint8 noteOn[] = {0x90, 0x24, 0x64}, noteOff[] = {0x80, 0x24, 0x00};
     callBack(closedInstance, MIM_DATA, static_cast<DWORD_PTR>(noteOn[0] | noteOn[1] << 8 | noteOn[2] << 16));
     callBack(fake.instance, MIM_DATA, static_cast<DWORD_PTR>(noteOff[0] | noteOff[1] << 8 | noteOff[2] << 16));
