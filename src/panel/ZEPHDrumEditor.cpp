@@ -111,7 +111,7 @@ void ZEPHDrumEditor::addTexts()
     filesLabel.setJustificationType(juce::Justification::centred);
     filesLabel.setFont(juce::Font(11.0f));
     filesLabel.setColour(juce::Label::textColourId, lines);
-    filesLabel.setMinimumHorizontalScale(1.0f);
+    filesLabel.setMinimumHorizontalScale(0.7f); // a long path narrows before it is cut
     filesLabel.setText(describeFilesFolder(drum.settingsFolder()), juce::dontSendNotification);
     addAndMakeVisible(filesLabel);
 
@@ -239,13 +239,17 @@ void ZEPHDrumEditor::showUploadButtons(juce::Array<int> presetsToResume)
 
 juce::String ZEPHDrumEditor::describeFilesFolder(const juce::File& folder)
 {
-    auto path = folder.getFullPathName();
-#if !JUCE_WINDOWS
-    // The home folder as a shell writes it: shorter, and what an owner types.
-    const auto home = juce::File::getSpecialLocation(juce::File::userHomeDirectory).getFullPathName();
-    if (home.length() > 1 && path.startsWith(home + "/"))
-        path = "~" + path.substring(home.length());
+    // The start as a shell or Explorer's address bar writes it: shorter, and what an owner types.
+#if JUCE_WINDOWS
+    const auto start = juce::File::getSpecialLocation(juce::File::userApplicationDataDirectory);
+    const juce::String written = "%APPDATA%";
+#else
+    const auto start = juce::File::getSpecialLocation(juce::File::userHomeDirectory);
+    const juce::String written = "~";
 #endif
+    auto path = folder.getFullPathName();
+    if (start.getFullPathName().length() > 1 && folder.isAChildOf(start))
+        path = written + juce::File::getSeparatorString() + folder.getRelativePathFrom(start);
     return "Files: " + path;
 }
 
