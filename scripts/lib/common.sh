@@ -2,6 +2,10 @@
 
 KITRESTORE_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 
+# Paths inside the clone count as relative in ccache's hashes, so that a clone elsewhere (CI's fresh one each run)
+# compiles from what an earlier clone left in the cache; debug information then names the earlier clone's folder.
+export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$KITRESTORE_ROOT}" CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-1}"
+
 KITRESTORE_PACKAGES=(
     cmake g++ make pkg-config ccache
     juce-modules-source libfontconfig1-dev libxcursor-dev
