@@ -78,7 +78,8 @@ TEST(DrumKits, KitsKeptBeforeAnUploadArePutBackByteForByte)
     ASSERT_EQ(kept.backup.slots(), (juce::Array<int>{1, 36, 37, 38}));
     for (const auto& kit : kept.backup.kits)
         EXPECT_EQ(kit.record, zephsim::toMemoryBlock(owners[kit.slot])) << kit.slot;
-    EXPECT_EQ(model.currentKit(), 7) << "the owner's kit is selected again";
+    // A selection has no answer: the sequence ends as it is sent, and the device takes it a moment later.
+    EXPECT_TRUE(pumpUntil([&] { return model.currentKit() == 7; }, 10000)) << "the owner's kit is selected again";
     const auto file = harness.processor->keepKits(kept.backup);
     ASSERT_TRUE(file.has_value());
 
@@ -106,7 +107,7 @@ TEST(DrumKits, KitsKeptBeforeAnUploadArePutBackByteForByte)
                                               Quorvel::Products::ZEPH::FactoryCatalogue::patternBlocks(n)))
             << "the pattern stays the factory one: " << n;
     }
-    EXPECT_EQ(model.currentKit(), 7);
+    EXPECT_TRUE(pumpUntil([&] { return model.currentKit() == 7; }, 10000)) << model.currentKit();
     const auto log = harness.processor->logFile().loadFileAsString();
     EXPECT_TRUE(log.contains("kept in " + file->getFullPathName())) << log;
 }

@@ -59,7 +59,9 @@ TEST(DrumUpload, AKitAcknowledgedAndNotStoredFailsAtItsPresetAndResumeStoresIt)
     EXPECT_EQ(failed.failedPreset, 37);
     EXPECT_EQ(failed.describeFailure(), "Preset 37's kit on the ZEPH Drum is not the one written.");
     EXPECT_EQ(failed.storedPresets, (juce::Array<int>{36, 38}));
-    EXPECT_EQ(harness.device->model().currentKit(), 7) << "the owner's kit is selected again";
+    // A selection has no answer: the upload ends as it is sent, and the device takes it a moment later.
+    EXPECT_TRUE(pumpUntil([&] { return harness.device->model().currentKit() == 7; }, 10000))
+        << "the owner's kit is selected again";
     const auto record = Quorvel::Products::ZEPH::UploadRecord::load(harness.processor->recordFile());
     ASSERT_TRUE(record.has_value());
     EXPECT_EQ(record->remainingPresets, juce::Array<int>{37});
@@ -129,5 +131,5 @@ TEST(DrumUpload, KitNoticesDuringTheReadBackLeaveTheMirrorOnTheOwnersKit)
     ASSERT_NE(first, commands.end()) << sequence;
     EXPECT_EQ(std::count(first, last, 0x37), 3) << sequence;
     EXPECT_LE(std::count(last, commands.end(), 0x37), 2) << sequence;
-    EXPECT_EQ(harness.device->model().currentKit(), 7);
+    EXPECT_TRUE(pumpUntil([&] { return harness.device->model().currentKit() == 7; }, 10000));
 }
