@@ -4,8 +4,6 @@
 #include <cstring>
 
 #if !JUCE_WINDOWS
-#include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -73,11 +71,10 @@ SingleInstance::SingleInstance(const juce::String& program)
         return; // no folder of the user's own: one window cannot be told apart from two, so this one runs
     const auto name = desktopName(program);
     pipeName = folder.getChildFile(name + "-pipe").getFullPathName();
-    lockDescriptor = ::open(folder.getChildFile(name + ".lock").getFullPathName().toRawUTF8(),
-                            O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (lockDescriptor < 0)
+    lock = std::make_unique<Brisk::FileLock>(folder.getChildFile(name + ".lock"));
+    if (!lock->isOpen())
         return;
-    const bool held = ::flock(lockDescriptor, LOCK_EX | LOCK_NB) == 0;
+    const bool held = lock->isHeld();
 #endif
     if (held)
     {
@@ -100,10 +97,6 @@ SingleInstance::SingleInstance(const juce::String& program)
 SingleInstance::~SingleInstance()
 {
     disconnect();
-#if !JUCE_WINDOWS
-    if (lockDescriptor >= 0)
-        ::close(lockDescriptor);
-#endif
 }
 
 void SingleInstance::listen()

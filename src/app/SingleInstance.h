@@ -1,5 +1,7 @@
 #pragma once
 
+#include <toolkit/FileLock.h>
+
 #include <juce_events/juce_events.h>
 
 #include <functional>
@@ -39,7 +41,7 @@ private:
 #if JUCE_WINDOWS
     std::unique_ptr<juce::InterProcessLock> lock;
 #else
-    int lockDescriptor = -1;
+    std::unique_ptr<Brisk::FileLock> lock;
 #endif
     bool other = false;
     bool answered = false;

@@ -21,6 +21,7 @@ FileLock::FileLock(const juce::File& file)
     if (opened == INVALID_HANDLE_VALUE)
         return;
     handle = opened;
+    this->opened = true;
     OVERLAPPED whole{};
     held = LockFileEx(opened, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &whole) != 0;
 }
@@ -37,7 +38,8 @@ FileLock::FileLock(const juce::File& file)
 {
     // Not through a link: the lock is the user's own file, beside the record.
     descriptor = ::open(file.getFullPathName().toRawUTF8(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-    held = descriptor >= 0 && ::flock(descriptor, LOCK_EX | LOCK_NB) == 0;
+    opened = descriptor >= 0;
+    held = opened && ::flock(descriptor, LOCK_EX | LOCK_NB) == 0;
 }
 
 FileLock::~FileLock()

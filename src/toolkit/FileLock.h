@@ -20,9 +20,11 @@ public:
     /** Whether this holds the lock: false while another holds it, in this program or another, or when the file
         cannot be made. */
     [[nodiscard]] bool isHeld() const noexcept { return held; }
+    /** Whether the file could be opened at all: when not, no one can be told from someone holding it. */
+    [[nodiscard]] bool isOpen() const noexcept { return opened; }
 
 private:
-    bool held = false;
+    bool held = false, opened = false;
 #if JUCE_WINDOWS
     void* handle = nullptr;
 #else
