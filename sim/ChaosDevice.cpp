@@ -1,5 +1,7 @@
 #include "ChaosDevice.h"
 
+#include "KitFaultSettings.h"
+
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -31,7 +33,12 @@ ChaosDevice::ChaosDevice(SimulatedZephDrum& target, std::uint32_t seed)
     auto faults = device.model().getFaults();
     faults.randomStart = seed;
     chooseModelFaults(faults);
+    chooseKitFaults(faults, seed);
     device.model().setFaults(faults);
+    KitFaultSettings state;
+    state.oneKitEverywhere = sameKitEverywhere;
+    state.unsavedEdit = unsavedEdit;
+    state.applyTo(device.model());
     if (slowLink)
         device.setWireRate(dinBytesPerSecond);
     if (doubled.request > 0)
@@ -335,6 +342,54 @@ void ChaosDevice::play(Event event)
         device.setSilent(false);
         trace.note("chaos: heard again");
         break;
+    }
+}
+
+void ChaosDevice::chooseKitFaults(Faults& faults, std::uint32_t seed)
+{
+    std::mt19937 kitRandom(seed ^ 0x4B175EEDu);
+    const auto kitChance = [&kitRandom](double probability)
+    {
+        return std::uniform_real_distribution<double>(0.0, 1.0)(kitRandom) < probability;
+    };
+    const auto within = [&kitRandom](int low, int high)
+    {
+        return std::uniform_int_distribution<int>(low, high)(kitRandom);
+    };
+    // A memory protect is never drawn with a device that ignores selections: nothing could tell that one.
+    if (!faults.selectionIgnored && kitChance(0.02))
+    {
+        faults.memoryProtect = true;
+        chosen.emplace_back("a memory protect: acknowledges every kit and stores none");
+    }
+    if (kitChance(0.08))
+    {
+        faults.kitLoadMs = within(1, 200);
+        if (kitChance(0.5))
+            faults.kitLoadSpreadMs = within(1, 200);
+        chosen.push_back("takes " + std::to_string(faults.kitLoadMs) + " ms (and up to " +
+                         std::to_string(faults.kitLoadSpreadMs) + " ms more) to load a selected kit");
+    }
+    if (kitChance(0.03))
+    {
+        faults.selectableUpTo = within(1, numSlots - 1);
+        chosen.push_back("cannot select slots above " + std::to_string(faults.selectableUpTo));
+    }
+    if (kitChance(0.03))
+    {
+        faults.knobTurnEverySelections = within(3, 60);
+        chosen.push_back("has its kit knob turned after every " + std::to_string(faults.knobTurnEverySelections) +
+                         "th selection");
+    }
+    if (kitChance(0.05))
+    {
+        unsavedEdit = true;
+        chosen.emplace_back("plays an edit of its kit that is not stored");
+    }
+    if (kitChance(0.03))
+    {
+        sameKitEverywhere = true;
+        chosen.emplace_back("holds one kit in every slot");
     }
 }
 

@@ -72,8 +72,14 @@ private:
         int gapMs = 0;
     };
 
+    /** The kit faults: memory protect, slow loading, slots that cannot be selected, the knob turned, an unsaved edit
+        and one kit in every slot. Drawn from a generator of their own, so that every seed keeps the plan it had
+        before they came. */
+    void chooseKitFaults(Faults& faults, std::uint32_t seed);
+
     SimulatedZephDrum& device;
     std::mt19937 random;
+    bool sameKitEverywhere = false, unsavedEdit = false;
     bool slowLink = false;
     Work work;
     Doubled doubled;

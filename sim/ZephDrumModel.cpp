@@ -20,7 +20,8 @@ ZephDrumModel::ZephDrumModel()
         patterns[static_cast<size_t>(i)] = emptyPattern();
         patternNames[static_cast<size_t>(i)] = "Pattern " + std::to_string(i + 1);
     }
-    editBufferKit = defaultKit();
+    // It plays kit 1 as stored.
+    editBufferKit = kits[0];
     editBufferPattern = emptyPattern();
     for (auto setting : knownSettings)
         globals[setting] = 0;

@@ -84,6 +84,18 @@ struct Faults
     int kitReadsRefused = 0;
     /** This many reads of the kit played, from the next, go unanswered; -1 = every one. */
     int kitReadsUnanswered = 0;
+    /** A memory protect: every kit write is acknowledged and none is stored. */
+    bool memoryProtect = false;
+    /** A selection takes this long to load: the device names the new kit at once, but until then it plays (and a
+        read shows) the kit it had; 0 = at once. */
+    int kitLoadMs = 0;
+    /** Each selection takes up to this much longer again, drawn from a generator started at randomStart. */
+    int kitLoadSpreadMs = 0;
+    /** Slots above this one cannot be selected: the device goes on playing the kit it had; 0 = every slot. */
+    int selectableUpTo = 0;
+    /** After every k-th selection, someone turns the kit knob to the next kit up, and the device tells it with a
+        kit-changed notice; 0 = never. */
+    int knobTurnEverySelections = 0;
     /** Fraction of slot writes whose answer the device holds back and sends after its answer to the next modality
         request, if that comes next (a device that breaks the order of its answers). */
     double outOfOrderFraction = 0.0;
@@ -140,6 +152,8 @@ public:
     void setIdentity(bool running, int pattern, int kit);
     void setTempo(int bpm);
     void setSongMode(bool on);
+    /** The clock loading times run on, in milliseconds (a steady clock unless set, as tests on a virtual clock do). */
+    void setClock(std::function<std::int64_t()> msNow);
 
     //==============================================================================
     // Notifications and other messages the device sends unasked.
@@ -197,6 +211,11 @@ private:
     std::vector<Bytes> answerReadState(const Bytes& payload);
     void handleChannelMessage(const Bytes& message);
     void noteFault(const std::string& what, int command);
+    /** Lets a loading selection into the edit buffer once its time has come; under the lock. */
+    void settleLoading();
+    /** The kit the device plays now; under the lock. */
+    [[nodiscard]] Bytes playedKit() const;
+    [[nodiscard]] std::int64_t nowMs() const;
     [[nodiscard]] bool shouldRefuseBlock(int slot, int block) const;
     [[nodiscard]] static Bytes reply(int status, int command, const Bytes& data = {});
     [[nodiscard]] static Bytes frame(const Bytes& payload);
@@ -213,6 +232,12 @@ private:
     std::array<Pattern, numSlots> patterns;
     std::array<std::string, numSlots> patternNames;
     Bytes editBufferKit;
+    /** A selected kit still loading, and when it has. */
+    std::optional<Bytes> loadingKit;
+    std::int64_t loadedAtMs = 0;
+    int selectionsSeen = 0;
+    std::mt19937 loadRandom{1};
+    std::function<std::int64_t()> clock;
     Pattern editBufferPattern;
     Song currentSong;
     std::map<int, int> globals;

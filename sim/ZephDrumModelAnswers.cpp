@@ -120,7 +120,7 @@ std::vector<Bytes> ZephDrumModel::storeKit(const Bytes& p)
         noteFault("kit write refused by fault, command", command);
         return {reply(refusedByFault, command)};
     }
-    if (slot == faults.kitAcknowledgedNotStored)
+    if (slot == faults.kitAcknowledgedNotStored || faults.memoryProtect)
     {
         noteFault("kit write acknowledged and not stored, command", command);
         return {reply(0x00, command)};
@@ -193,10 +193,39 @@ std::vector<Bytes> ZephDrumModel::answerSelectKit(const Bytes& p)
     }
     if (size == 2 && validSlot(p[1]))
     {
+        if (faults.selectableUpTo > 0 && p[1] > faults.selectableUpTo)
+        {
+            noteFault("kit slot cannot be selected, command", p[0]);
+            return {};
+        }
         kit = p[1];
-        editBufferKit = kits[static_cast<size_t>(kit - 1)];
+        settleLoading();
+        int loadMs = faults.kitLoadMs;
+        if (faults.kitLoadSpreadMs > 0)
+            loadMs += std::uniform_int_distribution<int>(0, faults.kitLoadSpreadMs)(loadRandom);
+        if (loadMs > 0)
+        {
+            // The device names the new kit at once and plays the old one until the new one has loaded.
+            loadingKit = kits[static_cast<size_t>(kit - 1)];
+            loadedAtMs = nowMs() + loadMs;
+        }
+        else
+        {
+            loadingKit.reset();
+            editBufferKit = kits[static_cast<size_t>(kit - 1)];
+        }
+        std::vector<Bytes> notices;
         if (faults.noticeAfterSelection)
-            return {Bytes{kitNotice, static_cast<std::uint8_t>(kit), static_cast<std::uint8_t>(kit)}};
+            notices.push_back(Bytes{kitNotice, static_cast<std::uint8_t>(kit), static_cast<std::uint8_t>(kit)});
+        if (faults.knobTurnEverySelections > 0 && ++selectionsSeen % faults.knobTurnEverySelections == 0)
+        {
+            noteFault("kit knob turned after selection, command", p[0]);
+            kit = kit % numSlots + 1;
+            loadingKit.reset();
+            editBufferKit = kits[static_cast<size_t>(kit - 1)];
+            notices.push_back(Bytes{kitNotice, static_cast<std::uint8_t>(kit), static_cast<std::uint8_t>(kit)});
+        }
+        return notices;
     }
     return {};
 }
@@ -253,6 +282,7 @@ std::vector<Bytes> ZephDrumModel::answerReadState(const Bytes& p)
             noteFault("kit read refused, command", command);
             return {reply(0x01, command, {0x00, 0x00})};
         }
+        settleLoading();
         return {reply(0x00, command, joined({0x00, 0x00}, editBufferKit))};
     }
     if (p[1] == 0x04 && p[2] == 0x00)

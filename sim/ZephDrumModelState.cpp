@@ -2,6 +2,8 @@
 
 #include "ZephDrumModel.h"
 
+#include <chrono>
+
 namespace zephsim
 {
 namespace
@@ -22,6 +24,36 @@ void ZephDrumModel::setFaults(const Faults& newFaults)
     timesIgnored = 0;
     heldBack.clear();
     unheardLeft = faults.unheardRequests;
+    loadRandom = std::mt19937(faults.randomStart ^ 0x5EEDu);
+    selectionsSeen = 0;
+}
+
+void ZephDrumModel::setClock(std::function<std::int64_t()> msNow)
+{
+    std::lock_guard<std::mutex> guard(lock);
+    clock = std::move(msNow);
+}
+
+std::int64_t ZephDrumModel::nowMs() const
+{
+    if (clock)
+        return clock();
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+Bytes ZephDrumModel::playedKit() const
+{
+    return loadingKit.has_value() && nowMs() >= loadedAtMs ? *loadingKit : editBufferKit;
+}
+
+void ZephDrumModel::settleLoading()
+{
+    if (loadingKit.has_value() && nowMs() >= loadedAtMs)
+    {
+        editBufferKit = std::move(*loadingKit);
+        loadingKit.reset();
+    }
 }
 
 Faults ZephDrumModel::getFaults() const
@@ -41,7 +73,7 @@ ZEPHSIM_GETTER(Bytes, kitSlot(int slot), validSlot(slot) ? kits[static_cast<size
 ZEPHSIM_GETTER(std::string, kitName(int slot), validSlot(slot) ? kitNames[static_cast<size_t>(slot - 1)] : "")
 ZEPHSIM_GETTER(Pattern, patternSlot(int slot), validSlot(slot) ? patterns[static_cast<size_t>(slot - 1)] : Pattern{})
 ZEPHSIM_GETTER(std::string, patternName(int slot), validSlot(slot) ? patternNames[static_cast<size_t>(slot - 1)] : "")
-ZEPHSIM_GETTER(Bytes, editKit(), editBufferKit)
+ZEPHSIM_GETTER(Bytes, editKit(), playedKit())
 ZEPHSIM_GETTER(Pattern, editPattern(), editBufferPattern)
 ZEPHSIM_GETTER(Song, song(), currentSong)
 ZEPHSIM_GETTER(int, globalSetting(int setting), globals.count(setting) != 0 ? globals.at(setting) : -1)
@@ -80,6 +112,7 @@ void ZephDrumModel::setEditKit(const Bytes& record)
 {
     std::lock_guard<std::mutex> guard(lock);
     editBufferKit = record;
+    loadingKit.reset();
 }
 
 void ZephDrumModel::setEditPattern(const Pattern& blocks)
@@ -105,6 +138,12 @@ void ZephDrumModel::setIdentity(bool isRunning, int patternNumber, int kitNumber
     std::lock_guard<std::mutex> guard(lock);
     running = isRunning;
     pattern = patternNumber;
+    // Another kit is played as stored, as when it is chosen on the device.
+    if (kitNumber != kit && validSlot(kitNumber))
+    {
+        loadingKit.reset();
+        editBufferKit = kits[static_cast<size_t>(kitNumber - 1)];
+    }
     kit = kitNumber;
 }
 

@@ -83,12 +83,9 @@ void configure(zephsim::SimulatedZephDrum& device, const zephsim::SimOptions& op
     faults.refusedCommands = options.refusedCommands;
     faults.dropFraction = options.dropFraction;
     faults.duplicateFraction = options.doubleFraction;
-    faults.kitAcknowledgedNotStored = options.kitNotStoredSlot;
-    faults.selectionIgnored = options.selectionIgnored;
-    faults.noticeAfterSelection = options.noticeAfterSelection;
-    faults.kitReadsRefused = options.kitReadsRefused;
-    faults.kitReadsUnanswered = options.kitReadsUnanswered;
+    options.kits.applyTo(faults);
     device.model().setFaults(faults);
+    options.kits.applyTo(device.model());
 }
 } // namespace
 

@@ -52,6 +52,26 @@ std::function<bool(SimOptions&, const std::string&)> whole(Field field, long low
     };
 }
 
+std::function<bool(SimOptions&, const std::string&)> kitNumber(int KitFaultSettings::*field, long low, long high)
+{
+    return [field, low, high](SimOptions& options, const std::string& text)
+    {
+        const auto value = number(text, low, high);
+        if (value)
+            options.kits.*field = static_cast<int>(*value);
+        return value.has_value();
+    };
+}
+
+std::function<bool(SimOptions&, const std::string&)> kitSwitch(bool KitFaultSettings::*field)
+{
+    return [field](SimOptions& options, const std::string&)
+    {
+        options.kits.*field = true;
+        return true;
+    };
+}
+
 std::function<bool(SimOptions&, const std::string&)> text(std::string SimOptions::*field)
 {
     return [field](SimOptions& options, const std::string& value)
@@ -81,21 +101,29 @@ const std::vector<Option>& table()
         {"--fail-at", "N", "go silent from the first write into slot N", whole(&SimOptions::failAtSlot, 1, numSlots)},
         {"--drop-once", "N", "ignore the first write into slot N", whole(&SimOptions::dropOnceAtSlot, 1, numSlots)},
         {"--kit-not-stored", "N", "acknowledge kit writes into slot N without storing them",
-         whole(&SimOptions::kitNotStoredSlot, 1, numSlots)},
+         kitNumber(&KitFaultSettings::notStoredSlot, 1, numSlots)},
+        {"--memory-protect", nullptr, "acknowledge every kit write and store none (a memory protect)",
+         kitSwitch(&KitFaultSettings::memoryProtect)},
         {"--ignore-selection", nullptr, "play no other kit when one is selected",
-         [](SimOptions& options, const std::string&)
-         {
-             return options.selectionIgnored = true;
-         }},
+         kitSwitch(&KitFaultSettings::selectionIgnored)},
         {"--notice-after-selection", nullptr, "tell each kit selection with a kit-changed notice",
-         [](SimOptions& options, const std::string&)
-         {
-             return options.noticeAfterSelection = true;
-         }},
+         kitSwitch(&KitFaultSettings::noticeAfterSelection)},
         {"--refuse-kit-reads", "N", "refuse the next N reads of the kit played (37 00 00)",
-         whole(&SimOptions::kitReadsRefused, 1, 1000000)},
+         kitNumber(&KitFaultSettings::readsRefused, 1, 1000000)},
         {"--unanswered-kit-reads", "N", "leave the next N reads of the kit played unanswered",
-         whole(&SimOptions::kitReadsUnanswered, 1, 1000000)},
+         kitNumber(&KitFaultSettings::readsUnanswered, 1, 1000000)},
+        {"--kit-load", "MS", "name a selected kit at once and play it only MS milliseconds later",
+         kitNumber(&KitFaultSettings::loadMs, 1, 10000)},
+        {"--kit-load-spread", "MS", "and up to MS milliseconds more, different each time",
+         kitNumber(&KitFaultSettings::loadSpreadMs, 1, 10000)},
+        {"--selectable-up-to", "N", "select no kit slot above N",
+         kitNumber(&KitFaultSettings::selectableUpTo, 1, numSlots)},
+        {"--knob-turn", "K", "turn the kit knob to the next kit after every K-th selection",
+         kitNumber(&KitFaultSettings::knobTurnEvery, 1, 1000000)},
+        {"--unsaved-edit", nullptr, "play an edit of the kit that is not stored in its slot",
+         kitSwitch(&KitFaultSettings::unsavedEdit)},
+        {"--one-kit", nullptr, "hold one and the same kit in every slot",
+         kitSwitch(&KitFaultSettings::oneKitEverywhere)},
         {"--refuse", "CMD", "refuse the command CMD (hexadecimal, such as 28)",
          [](SimOptions& options, const std::string& value)
          {

@@ -2,6 +2,8 @@
 
 // The standalone simulator's command line.
 
+#include "KitFaultSettings.h"
+
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -22,11 +24,7 @@ struct SimOptions
     int wireRate = 0;
     int workMs = 0;
     bool modalityAhead = false;
-    int kitNotStoredSlot = 0;
-    bool selectionIgnored = false;
-    bool noticeAfterSelection = false;
-    int kitReadsRefused = 0;
-    int kitReadsUnanswered = 0;
+    KitFaultSettings kits;
     int failAtSlot = 0;
     int dropOnceAtSlot = 0;
     std::map<int, int> refusedCommands;

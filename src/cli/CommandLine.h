@@ -2,6 +2,8 @@
 
 #include <presets/UploadPlan.h>
 
+#include <KitFaultSettings.h>
+
 #include <juce_core/juce_core.h>
 
 namespace Kitrestore
@@ -61,6 +63,8 @@ struct CommandLine
     int simulatorWorkMs = 0;
     /** The simulated device answers modality requests ahead of writes it is still working through. */
     bool simulatorModalityAhead = false;
+    /** What the simulated device does with kits. */
+    zephsim::KitFaultSettings simulatorKits;
     /** Where the simulated device writes what each of its slots holds when the run ends; empty for nowhere. */
     juce::String simulatorReportPath;
     /** With --resume: the ports the record's upload ran on (input, output), to be checked against the device's. */

@@ -48,6 +48,23 @@ Apply setNumber(int CommandLine::*number, int low, int high, const char* error)
     };
 }
 
+Apply setKitFlag(bool zephsim::KitFaultSettings::*flag)
+{
+    return [flag](CommandLine& options, const juce::String&)
+    {
+        options.simulatorKits.*flag = true;
+        return juce::String();
+    };
+}
+
+Apply setKitNumber(int zephsim::KitFaultSettings::*number, int low, int high, const char* error)
+{
+    return [=](CommandLine& options, const juce::String& value)
+    {
+        return parseNumber(value, low, high, options.simulatorKits.*number) ? juce::String() : juce::String(error);
+    };
+}
+
 const juce::String oneChoice = "Give one of --from, --slots and --resume, once.";
 } // namespace
 
@@ -173,6 +190,46 @@ const std::vector<Option>& allOptions()
          "the simulated device ignores one request at preset N, then answers again",
          setNumber(&CommandLine::simulatorDropOnce, 1, lastPreset,
                    "--sim-drop-once takes a preset number from 1 to 100.")},
+        {"--sim-kit-not-stored", nullptr, "N", Group::trying,
+         "the simulated device acknowledges kit writes into slot N and does not store them",
+         setKitNumber(&zephsim::KitFaultSettings::notStoredSlot, 1, lastPreset,
+                      "--sim-kit-not-stored takes a slot number from 1 to 100.")},
+        {"--sim-memory-protect", nullptr, nullptr, Group::trying,
+         "the simulated device acknowledges every kit write and stores none (a memory protect)",
+         setKitFlag(&zephsim::KitFaultSettings::memoryProtect)},
+        {"--sim-ignore-selection", nullptr, nullptr, Group::trying,
+         "the simulated device plays no other kit when one is selected",
+         setKitFlag(&zephsim::KitFaultSettings::selectionIgnored)},
+        {"--sim-notice-after-selection", nullptr, nullptr, Group::trying,
+         "the simulated device tells each kit selection with a kit-changed notice",
+         setKitFlag(&zephsim::KitFaultSettings::noticeAfterSelection)},
+        {"--sim-refuse-kit-reads", nullptr, "N", Group::trying,
+         "the simulated device refuses the first N reads of the kit it plays",
+         setKitNumber(&zephsim::KitFaultSettings::readsRefused, 1, 1000000,
+                      "--sim-refuse-kit-reads takes a number from 1 to 1000000.")},
+        {"--sim-unanswered-kit-reads", nullptr, "N", Group::trying,
+         "the simulated device leaves the first N reads of the kit it plays unanswered",
+         setKitNumber(&zephsim::KitFaultSettings::readsUnanswered, 1, 1000000,
+                      "--sim-unanswered-kit-reads takes a number from 1 to 1000000.")},
+        {"--sim-kit-load", nullptr, "MS", Group::trying,
+         "the simulated device names a selected kit at once and plays it MS milliseconds later",
+         setKitNumber(&zephsim::KitFaultSettings::loadMs, 1, 10000,
+                      "--sim-kit-load takes a number of milliseconds from 1 to 10000.")},
+        {"--sim-kit-load-spread", nullptr, "MS", Group::trying, "and up to MS milliseconds more, different each time",
+         setKitNumber(&zephsim::KitFaultSettings::loadSpreadMs, 1, 10000,
+                      "--sim-kit-load-spread takes a number of milliseconds from 1 to 10000.")},
+        {"--sim-selectable-up-to", nullptr, "N", Group::trying, "the simulated device selects no kit slot above N",
+         setKitNumber(&zephsim::KitFaultSettings::selectableUpTo, 1, lastPreset,
+                      "--sim-selectable-up-to takes a slot number from 1 to 100.")},
+        {"--sim-knob-turn", nullptr, "K", Group::trying,
+         "someone turns the simulated device's kit knob after every K-th selection",
+         setKitNumber(&zephsim::KitFaultSettings::knobTurnEvery, 1, 1000000,
+                      "--sim-knob-turn takes a number from 1 to 1000000.")},
+        {"--sim-unsaved-edit", nullptr, nullptr, Group::trying,
+         "the simulated device plays an edit of its kit that is not stored in its slot",
+         setKitFlag(&zephsim::KitFaultSettings::unsavedEdit)},
+        {"--sim-one-kit", nullptr, nullptr, Group::trying, "the simulated device holds one kit in every slot",
+         setKitFlag(&zephsim::KitFaultSettings::oneKitEverywhere)},
         {"--sim-ask", nullptr, nullptr, Group::trying,
          "ask before overwriting the simulated device's slots, as for a real drum machine",
          setFlag(&CommandLine::simulatorAsks)},

@@ -6,6 +6,7 @@
 
 #include <presets/FactoryCatalogue.h>
 
+#include <KitFaultSettings.h>
 #include <SlotReport.h>
 #include <VirtualPortWire.h>
 
@@ -35,7 +36,10 @@ Trial plugInTrialDevice(const CommandLine& options, Quorvel::Platform::VirtualMi
     faults.ignoreOnceAtSlot = options.simulatorDropOnce;
     for (auto command : options.simulatorRefused)
         faults.refusedCommands[command] = 0x01;
+    const auto& kits = options.simulatorKits;
+    kits.applyTo(faults);
     device.model().setFaults(faults);
+    kits.applyTo(device.model());
     ports.setHeldElsewhere(options.inputName, options.simulatorPortsHeld);
     if (options.simulatorPortsHeldSeconds > 0)
         device.holdPortsFor(options.simulatorPortsHeldSeconds * 1000);

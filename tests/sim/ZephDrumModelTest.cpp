@@ -187,7 +187,8 @@ TEST(ZephDrumModel, EachSlotHoldsAKitOfItsOwnAndReadsOfTheKitPlayedCanFail)
     EXPECT_TRUE(ask(device, read).empty()) << "unanswered first";
     EXPECT_TRUE(ask(device, read).empty());
     EXPECT_EQ(askOne(device, read), (Bytes{0x01, 0x37, 0x00, 0x00})) << "then refused";
-    EXPECT_EQ(askOne(device, read), concat({0x00, 0x37, 0x00, 0x00}, ZephDrumModel::defaultKit())) << "then answered";
+    EXPECT_EQ(askOne(device, read), concat({0x00, 0x37, 0x00, 0x00}, device.kitSlot(1)))
+        << "then answered, with kit 1 played";
 }
 
 TEST(ZephDrumModel, GlobalSettingsReadAndWrite)
