@@ -5,7 +5,7 @@
 #include <presets/FactoryCatalogue.h>
 #include <presets/ProgramLog.h>
 #include <presets/UploadPlan.h>
-#include <protocol/KitBackupRead.h>
+#include <protocol/KitSlotReads.h>
 #include <protocol/Timeouts.h>
 
 namespace Quorvel::Products::ZEPH
@@ -17,9 +17,8 @@ bool ZEPHDrum::readKitsToKeep(juce::Array<int> toRead, std::function<void(const 
     if (isUploading() || readingKits.exchange(true))
         return false;
     const auto& chosen = toRead.isEmpty() ? FactoryCatalogue::allPresets() : toRead;
-    auto reads = std::make_unique<Quorvel::ZEPH::KitBackupRead>(
-        std::vector<int>(chosen.begin(), chosen.end()), mirror.getCurrentKit(), UploadPlan::defaultRetries,
-        Quorvel::ZEPH::Timeouts::exchangeMs,
+    auto reads = std::make_unique<Quorvel::ZEPH::KitSlotReads>(
+        std::vector<int>(chosen.begin(), chosen.end()), UploadPlan::defaultRetries, Quorvel::ZEPH::Timeouts::exchangeMs,
         [this, tell = std::move(progress)](int read, int of)
         {
             setBusy(true, "READING KITS", of > 0 ? static_cast<float>(read) / static_cast<float>(of) : 1.0f);
@@ -27,34 +26,56 @@ bool ZEPHDrum::readKitsToKeep(juce::Array<int> toRead, std::function<void(const 
                 tell(read, of);
         });
     setBusy(true, "READING KITS", 0.0f);
-    kitsTicket = getExchangeDriver().submit<Quorvel::ZEPH::KitBackupRead>(
+    kitsTicket = getExchangeDriver().submit<Quorvel::ZEPH::KitSlotReads>(
         std::move(reads),
         [this, tell = std::move(completion), input = midiInputDeviceName,
-         output = midiOutputDeviceName](Quorvel::ZEPH::KitBackupRead& ended)
+         output = midiOutputDeviceName](Quorvel::ZEPH::KitSlotReads& ended)
         {
-            using Outcome = Quorvel::ZEPH::KitBackupRead::Outcome;
+            using Ending = Quorvel::ZEPH::KitSlotReads::Ending;
+            using Kind = Quorvel::ZEPH::KitSlotReads::SlotRead::Kind;
             KitsToKeep kits;
-            switch (ended.getOutcome())
+            for (const auto& read : ended.getSlots())
             {
-            case Outcome::read:
-                kits.reading = KitsToKeep::Reading::read;
+                if (read.kind == Kind::read)
+                    kits.backup.kits.push_back({read.slot, read.record});
+                else
+                    kits.unreadSlots.add(read.slot);
+            }
+            switch (ended.getEnding())
+            {
+            case Ending::finished:
+                // Only a device seen not to take selections does not show its kits; slots it could not select
+                // or that stayed unanswered are said, and the kits proved are kept.
+                if (ended.refusesSelections())
+                    kits.reading = KitsToKeep::Reading::notShown;
+                else if (kits.backup.kits.empty())
+                    kits.reading = KitsToKeep::Reading::unanswered;
+                else
+                    kits.reading = KitsToKeep::Reading::read;
                 break;
-            case Outcome::notShown:
+            case Ending::unprovable:
                 kits.reading = KitsToKeep::Reading::notShown;
                 break;
-            case Outcome::unanswered:
+            case Ending::unanswered:
                 kits.reading = KitsToKeep::Reading::unanswered;
                 break;
-            case Outcome::underWay:
-            case Outcome::stopped:
+            case Ending::underWay:
+            case Ending::stopped:
                 kits.reading = KitsToKeep::Reading::stopped;
                 break;
             }
+            if (kits.reading != KitsToKeep::Reading::read)
+            {
+                kits.backup.kits.clear();
+                kits.unreadSlots.clear();
+            }
+            kits.playedKit = ended.getPlayedKit();
+            const auto stored = kits.backup.recordFor(kits.playedKit);
+            if (!stored.isEmpty() && stored != ended.getPlayedRecord())
+                kits.playedEdit = ended.getPlayedRecord();
             kits.backup.inputPort = input;
             kits.backup.outputPort = output;
             kits.backup.taken = juce::Time::getCurrentTime();
-            for (const auto& kit : ended.getKits())
-                kits.backup.kits.push_back({kit.slot, kit.record});
             setBusy(false, {}, 0.0f);
             // Cleared on the message thread, after the notices the selections brought: the mirror reads the kit
             // played once it is back, and an upload started from the completion's own post comes after.

@@ -85,7 +85,7 @@ void ZEPHDrum::submitUpload(std::unique_ptr<UploadPlan> plan, std::shared_ptr<Up
     };
     std::optional<UploadExchange::ReadBack> kitsToRead;
     if (written)
-        kitsToRead = UploadExchange::ReadBack{mirror.getCurrentKit(), std::move(written)};
+        kitsToRead = UploadExchange::ReadBack{std::move(written)};
     // The ports as the upload starts on them: by its end they may have gone.
     const auto portsLine = ProgramLog::describePorts(midiInputDeviceName, midiOutputDeviceName);
     reports.completion =

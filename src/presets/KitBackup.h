@@ -102,8 +102,14 @@ struct KitsToKeep
     };
 
     Reading reading = Reading::skipped;
-    /** The kits read, for read. */
+    /** The kits read, for read: only those proved to be their slots'. */
     KitBackup backup;
+    /** For read: the slots whose kits could not be read (not selectable, or unanswered); they are not kept. */
+    juce::Array<int> unreadSlots;
+    /** The kit the device played before the reads (0 when not known). */
+    int playedKit = 0;
+    /** What it played, when that differs from its slot's stored kit: an edit not stored. */
+    juce::MemoryBlock playedEdit;
 
     /** Read kits that folder cannot take become notWritable: said in the question, before anything is written. */
     void checkFolder(const juce::File& folder);

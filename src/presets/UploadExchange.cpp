@@ -3,6 +3,8 @@
 
 #include <protocol/Timeouts.h>
 
+#include <algorithm>
+
 namespace Quorvel::Products::ZEPH
 {
 
@@ -29,12 +31,8 @@ UploadExchange::ExchangeStep UploadExchange::start(juce::int64 nowMs)
 
 UploadExchange::ExchangeStep UploadExchange::handedOver(int id, juce::uint64 mark, juce::int64 nowMs)
 {
-    if (reading != nullptr || id >= readBackIds)
-    {
-        Quorvel::ZEPH::KitReadBack::Step unchanged;
-        unchanged.checked = checkedReported;
-        return fromReadBack(unchanged);
-    }
+    if (reading != nullptr)
+        return fromReadBack(id >= readBackIds ? reading->handedOver(id - readBackIds, mark, nowMs) : ExchangeStep{});
     return apply(plan->handedOver(id, mark, nowMs), nowMs);
 }
 
@@ -42,12 +40,14 @@ UploadExchange::ExchangeStep UploadExchange::answer(const juce::uint8* payload, 
                                                     juce::int64 nowMs)
 {
     if (reading != nullptr)
-        return fromReadBack(reading->answer(payload, size, nowMs));
+        return fromReadBack(reading->answer(payload, size, arrival, nowMs));
     return apply(plan->answer(payload, size, arrival, nowMs), nowMs);
 }
 
-UploadExchange::ExchangeStep UploadExchange::dropped(int, juce::int64 nowMs)
+UploadExchange::ExchangeStep UploadExchange::dropped(int id, juce::int64 nowMs)
 {
+    if (reading != nullptr)
+        return fromReadBack(id >= readBackIds ? reading->dropped(id - readBackIds, nowMs) : ExchangeStep{});
     return apply({}, nowMs);
 }
 
@@ -60,11 +60,29 @@ UploadExchange::ExchangeStep UploadExchange::timeUp(juce::int64 nowMs)
 
 UploadExchange::ExchangeStep UploadExchange::stop(juce::int64 nowMs, Quorvel::ZEPH::StopCause cause)
 {
-    // Every preset is stored by then: a stop during the read-back leaves the kits not proved, and ends.
+    // A stop during the read-back ends at the first kit not yet proved: what it did not read is not counted.
     if (reading != nullptr)
     {
+        using Kind = Quorvel::ZEPH::KitSlotReads::SlotRead::Kind;
+        juce::Array<int> proved;
+        for (const auto& read : reading->getSlots())
+            if (read.kind == Kind::read && read.record == readBack->written(read.slot))
+                proved.add(read.slot);
+        for (const int preset : storedResult.storedPresets)
+            if (!proved.contains(preset))
+            {
+                auto stopped = UploadResult::stop(preset, cause);
+                stopped.storedPresets = proved;
+                for (const int unproved : storedResult.storedPresets)
+                    if (!proved.contains(unproved))
+                        stopped.kitsUnchecked.add(unproved);
+                stopped.kitsMatched = proved.size();
+                complete(stopped);
+                break;
+            }
+        if (!completed)
+            complete(judgeReadBack());
         reading.reset();
-        complete(storedResult);
         ExchangeStep ended;
         ended.ended = true;
         return ended;
@@ -75,66 +93,79 @@ UploadExchange::ExchangeStep UploadExchange::stop(juce::int64 nowMs, Quorvel::ZE
 UploadExchange::ExchangeStep UploadExchange::startReadBack(UploadResult stored, juce::int64 nowMs)
 {
     storedResult = std::move(stored);
-    std::vector<Quorvel::ZEPH::KitReadBack::Slot> slots;
-    for (const int preset : storedResult.storedPresets)
-        slots.push_back({preset, readBack->written(preset)});
-    reading = std::make_unique<Quorvel::ZEPH::KitReadBack>(
-        std::move(slots), readBack->ownerKit, UploadPlan::defaultRetries, Quorvel::ZEPH::Timeouts::exchangeMs);
+    std::vector<int> slots(storedResult.storedPresets.begin(), storedResult.storedPresets.end());
+    reading = std::make_unique<Quorvel::ZEPH::KitSlotReads>(std::move(slots), UploadPlan::defaultRetries,
+                                                            Quorvel::ZEPH::Timeouts::exchangeMs, reports.checking);
+    if (reports.checking)
+        reports.checking(0, storedResult.storedPresets.size());
     return fromReadBack(reading->start(nowMs));
 }
 
-UploadExchange::ExchangeStep UploadExchange::fromReadBack(Quorvel::ZEPH::KitReadBack::Step step)
+UploadExchange::ExchangeStep UploadExchange::fromReadBack(ExchangeStep step)
 {
     ExchangeStep out;
     for (auto& message : step.send)
         out.send.push_back({message.id + readBackIds, std::move(message.message)});
-    if (step.newDeadline.has_value())
-        deadline = step.newDeadline;
-    if (reading != nullptr && reports.checking && step.checked != checkedReported)
+    if (step.ended && reading != nullptr)
     {
-        checkedReported = step.checked;
-        reports.checking(step.checked, reading->slotCount());
-    }
-    if (step.outcome.has_value())
-    {
-        using Kind = Quorvel::ZEPH::KitReadBack::Outcome::Kind;
-        auto result = storedResult;
-        result.kitsMatched = step.outcome->matched;
-        switch (step.outcome->kind)
-        {
-        case Kind::matched:
-            result.kitCheck = UploadResult::KitCheck::matched;
-            break;
-        case Kind::notShown:
-            result.kitCheck = UploadResult::KitCheck::notShown;
-            break;
-        case Kind::unanswered:
-            result.kitCheck = UploadResult::KitCheck::unanswered;
-            break;
-        case Kind::differs:
-        {
-            const auto& differing = step.outcome->slots;
-            auto failed = UploadResult::failure(differing.front(), UploadResult::Exchange::kitWrite, -1,
-                                                UploadResult::Ending::kitDiffers);
-            failed.storedPresets = result.storedPresets;
-            for (const int preset : differing)
-            {
-                failed.storedPresets.removeFirstMatchingValue(preset);
-                failed.kitsDiffering.add(preset);
-            }
-            failed.surplusAnswers = result.surplusAnswers;
-            failed.lateRefusals = result.lateRefusals;
-            failed.kitsMatched = result.kitsMatched;
-            result = failed;
-            break;
-        }
-        }
+        const auto result = judgeReadBack();
         reading.reset();
         complete(result);
     }
-    out.deadline = completed ? std::nullopt : deadline;
+    out.deadline = completed ? std::nullopt : step.deadline;
     out.ended = completed;
     return out;
+}
+
+UploadResult UploadExchange::judgeReadBack() const
+{
+    using Kind = Quorvel::ZEPH::KitSlotReads::SlotRead::Kind;
+    using Ending = Quorvel::ZEPH::KitSlotReads::Ending;
+    auto result = storedResult;
+    // A device that shows no kit at all, seen not to take selections, proves nothing and hides nothing: the count
+    // stands. Every other kit counts only once it was read from its slot.
+    if (reading->getEnding() == Ending::unprovable ||
+        (reading->getEnding() == Ending::finished && reading->refusesSelections()))
+    {
+        result.kitCheck = UploadResult::KitCheck::notShown;
+        return result;
+    }
+    juce::Array<int> differing, unchecked;
+    int matched = 0;
+    for (const int preset : storedResult.storedPresets)
+    {
+        const auto& reads = reading->getSlots();
+        const auto found =
+            std::find_if(reads.begin(), reads.end(), [preset](const auto& read) { return read.slot == preset; });
+        if (found == reads.end() || found->kind != Kind::read)
+            unchecked.add(preset);
+        else if (found->record == readBack->written(preset))
+            ++matched;
+        else
+            differing.add(preset);
+    }
+    result.kitsMatched = matched;
+    if (differing.isEmpty() && unchecked.isEmpty())
+    {
+        result.kitCheck = UploadResult::KitCheck::matched;
+        return result;
+    }
+    // The first preset that is not proved is where the upload failed, so that a resume stores it again.
+    const bool differs = !differing.isEmpty() && (unchecked.isEmpty() || differing[0] < unchecked[0]);
+    auto failed =
+        UploadResult::failure(differs ? differing[0] : unchecked[0], UploadResult::Exchange::kitWrite, -1,
+                              differs ? UploadResult::Ending::kitDiffers : UploadResult::Ending::kitUnchecked);
+    failed.storedPresets = result.storedPresets;
+    for (const int preset : differing)
+        failed.storedPresets.removeFirstMatchingValue(preset);
+    for (const int preset : unchecked)
+        failed.storedPresets.removeFirstMatchingValue(preset);
+    failed.kitsDiffering = differing;
+    failed.kitsUnchecked = unchecked;
+    failed.surplusAnswers = result.surplusAnswers;
+    failed.lateRefusals = result.lateRefusals;
+    failed.kitsMatched = matched;
+    return failed;
 }
 
 void UploadExchange::complete(UploadResult result)

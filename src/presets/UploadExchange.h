@@ -3,7 +3,7 @@
 #include "UploadPlan.h"
 
 #include <protocol/ExchangeSequence.h>
-#include <protocol/KitReadBack.h>
+#include <protocol/KitSlotReads.h>
 
 #include <functional>
 #include <memory>
@@ -48,11 +48,10 @@ public:
         std::function<void(int, int)> checking;
     };
 
-    /** Reading back the kits written, once every preset is counted stored. */
+    /** Reading back the kits written, once every preset is counted stored; the kit the device plays is selected
+        again at the end. */
     struct ReadBack
     {
-        /** The kit the device played before the upload, selected again at the end; 0 for none. */
-        int ownerKit = 0;
         /** The record written into a preset's kit slot (the factory kit unless told otherwise). */
         std::function<juce::MemoryBlock(int preset)> written;
     };
@@ -72,7 +71,9 @@ private:
     [[nodiscard]] ExchangeStep apply(UploadPlan::Step step, juce::int64 nowMs);
     /** Starts reading back the kits of a successful upload; its end completes the upload. */
     [[nodiscard]] ExchangeStep startReadBack(UploadResult stored, juce::int64 nowMs);
-    [[nodiscard]] ExchangeStep fromReadBack(Quorvel::ZEPH::KitReadBack::Step step);
+    [[nodiscard]] ExchangeStep fromReadBack(ExchangeStep step);
+    /** What the reads proved of the kits written, as the upload's result. */
+    [[nodiscard]] UploadResult judgeReadBack() const;
     void complete(UploadResult result);
     /** Names a failure the ports or the MIDI driver caused; true when the driver had stalled. */
     bool tell(UploadResult& result) const;
@@ -81,11 +82,11 @@ private:
     const std::unique_ptr<UploadPlan> plan;
     const Reports reports;
     const std::optional<ReadBack> readBack;
-    std::unique_ptr<Quorvel::ZEPH::KitReadBack> reading;
+    std::unique_ptr<Quorvel::ZEPH::KitSlotReads> reading;
     /** The upload's success, while its kits are read back. */
     UploadResult storedResult;
     std::optional<juce::int64> deadline;
-    int stuckOutputsSeen = 0, checkedReported = -1;
+    int stuckOutputsSeen = 0;
     bool completed = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(UploadExchange)

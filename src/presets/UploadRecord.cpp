@@ -72,6 +72,7 @@ const EndingName endingNames[] = {
     {Ending::stopped, StopCause::closing, "windowClosed"},
     {Ending::portsGone, StopCause::closing, "portsGone"},
     {Ending::kitDiffers, StopCause::closing, "kitDiffers"},
+    {Ending::kitUnchecked, StopCause::closing, "kitUnchecked"},
     {Ending::succeeded, StopCause::closing, "finished"},
 };
 
@@ -112,13 +113,15 @@ void UploadRecord::end(const UploadResult& result)
 {
     for (const int n : result.storedPresets)
         confirm(n);
-    // Counted stored as they went, their kits then read back as others: they are to be stored again.
-    for (const int n : result.kitsDiffering)
-        if (storedPresets.contains(n))
-        {
-            storedPresets.removeFirstMatchingValue(n);
-            remainingPresets.addIfNotAlreadyThere(n);
-        }
+    // Counted stored as they went, their kits then read back as others or not read back: they are to be stored
+    // again.
+    for (const auto& unproved : {result.kitsDiffering, result.kitsUnchecked})
+        for (const int n : unproved)
+            if (storedPresets.contains(n))
+            {
+                storedPresets.removeFirstMatchingValue(n);
+                remainingPresets.addIfNotAlreadyThere(n);
+            }
     remainingPresets.sort();
     ending = result.ending;
     stopCause = result.stopCause;
@@ -231,6 +234,8 @@ juce::String UploadRecord::describeStop() const
         return " " + UploadResult::describeStop(stopCause) + ".";
     case Ending::kitDiffers:
         return ": its kit read back from the ZEPH Drum was not the one written.";
+    case Ending::kitUnchecked:
+        return ": its kit could not be read back from the ZEPH Drum.";
     case Ending::succeeded:
         break;
     }

@@ -41,7 +41,9 @@ struct UploadResult
         /** It did not fail but was stopped, for stopCause. */
         stopped,
         /** Every answer came, but the kit read back from failedPreset's slot is not the one written. */
-        kitDiffers
+        kitDiffers,
+        /** Every answer came, but failedPreset's kit could not be read back: it is not proved stored. */
+        kitUnchecked
     };
 
     /** What reading the written kits back from the device showed, after every preset was counted stored. */
@@ -51,10 +53,8 @@ struct UploadResult
         notRead,
         /** Every kit read back is the one written. */
         matched,
-        /** The device did not play its kits when asked, so none could be read back. */
-        notShown,
-        /** The device did not answer the reads: the kits are stored by the count, not proved. */
-        unanswered
+        /** The device was seen not to take selections (or names no kit it plays), so none could be read back. */
+        notShown
     };
 
     Ending ending = Ending::notConfirmed;
@@ -77,6 +77,8 @@ struct UploadResult
     KitCheck kitCheck = KitCheck::notRead;
     /** The presets counted stored whose kits were read back as others (the first is failedPreset). */
     juce::Array<int> kitsDiffering;
+    /** The presets counted stored whose kits could not be read back (the device did not select or answer). */
+    juce::Array<int> kitsUnchecked;
     /** How many kits were read back and matched. */
     int kitsMatched = 0;
 
@@ -150,6 +152,7 @@ struct UploadResult
         case Ending::silentAfterFailure:
         case Ending::stopped:
         case Ending::kitDiffers:
+        case Ending::kitUnchecked:
             break;
         }
         return "the ZEPH Drum did not confirm " + what + ".";
@@ -165,9 +168,6 @@ struct UploadResult
                    " read back from the ZEPH Drum " + (kitsMatched == 1 ? "matches." : "match.");
         case KitCheck::notShown:
             return "The ZEPH Drum did not show its stored kits when asked, so they were not read back.";
-        case KitCheck::unanswered:
-            return "The ZEPH Drum did not answer when its kits were read back, so they are stored by the count, "
-                   "not proved.";
         case KitCheck::notRead:
             break;
         }
@@ -179,7 +179,13 @@ struct UploadResult
     [[nodiscard]] juce::String describeFailure() const
     {
         if (ending == Ending::kitDiffers)
-            return "Preset " + juce::String(failedPreset) + "'s kit on the ZEPH Drum is not the one written.";
+            return "Preset " + juce::String(failedPreset) + "'s kit on the ZEPH Drum is not the one written." +
+                   (kitsMatched == 0 && kitsDiffering.size() > 1
+                        ? " If the ZEPH Drum's memory protect is on, turn it off and resume."
+                        : "");
+        if (ending == Ending::kitUnchecked)
+            return "Preset " + juce::String(failedPreset) +
+                   "'s kit could not be read back from the ZEPH Drum, so it is not proved stored.";
         if (ending == Ending::portsGone)
             return "The ZEPH Drum's MIDI ports went away at preset " + juce::String(failedPreset) + ".";
         return "Preset " + juce::String(failedPreset) + " failed at " + describeExchange() + ": " + describeEnding();

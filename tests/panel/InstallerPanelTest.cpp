@@ -527,9 +527,9 @@ TEST(InstallerPanel, EveryQuieterLineShowsItsLongestTextWholeAboveTheButtons)
         {panel->detailLabel,
          []
          {
-             Quorvel::Products::ZEPH::UploadResult unanswered;
-             unanswered.kitCheck = Quorvel::Products::ZEPH::UploadResult::KitCheck::unanswered;
-             return unanswered.describeKitCheck();
+             using Quorvel::Products::ZEPH::UploadResult;
+             return UploadResult::failure(100, UploadResult::Exchange::kitWrite, -1, UploadResult::Ending::kitDiffers)
+                 .describeFailure();
          }(),
          panel->quitButton.getY()},
         {panel->heldLabel, panel->heldLabel.getText(), panel->quitButton.getY()},

@@ -1,0 +1,338 @@
+#include "KitSlotReads.h"
+
+#include "KitReads.h"
+#include "Timeouts.h"
+
+#include <algorithm>
+
+namespace Quorvel::ZEPH
+{
+
+KitSlotReads::KitSlotReads(std::vector<int> toRead, int retryCount, int bound, std::function<void(int, int)> told)
+    : slots(std::move(toRead))
+    , retries(retryCount)
+    , boundMs(bound)
+    , progress(std::move(told))
+{
+}
+
+ExchangeStep KitSlotReads::start(juce::int64 nowMs)
+{
+    if (slots.empty())
+    {
+        ownerBack = true;
+        return end(Ending::finished);
+    }
+    return send(0, true, nowMs);
+}
+
+int KitSlotReads::slotUnderWay() const
+{
+    return index < slots.size() ? slots[index] : 0;
+}
+
+ExchangeStep KitSlotReads::send(int kit, bool withRead, juce::int64 nowMs)
+{
+    round = {};
+    ExchangeStep step;
+    if (kit > 0)
+    {
+        round.selectId = nextId++;
+        step.send.push_back({round.selectId, KitReads::selection(kit)});
+        ++selections;
+        selectedAt = nowMs;
+    }
+    round.probeId = nextId++;
+    step.send.push_back({round.probeId, KitReads::identityRequest()});
+    if (withRead)
+    {
+        round.readId = nextId++;
+        step.send.push_back({round.readId, KitReads::currentKitRead()});
+        round.closingId = nextId++;
+        step.send.push_back({round.closingId, KitReads::identityRequest()});
+    }
+    pollAt.reset();
+    due = nowMs + boundMs;
+    step.deadline = due;
+    return step;
+}
+
+ExchangeStep KitSlotReads::waitOn() const
+{
+    ExchangeStep step;
+    step.deadline = pollAt.has_value() ? *pollAt : due;
+    return step;
+}
+
+ExchangeStep KitSlotReads::handedOver(int id, juce::uint64 mark, juce::int64 nowMs)
+{
+    if (ending != Ending::underWay)
+        return {};
+    // The load is timed from when the selection leaves, not from when it was asked for.
+    if (id == round.selectId)
+        selectedAt = nowMs;
+    else if (id == round.probeId)
+        round.probeMark = mark;
+    else if (id == round.readId)
+        round.readMark = mark;
+    else if (id == round.closingId)
+        round.closingMark = mark;
+    return waitOn();
+}
+
+ExchangeStep KitSlotReads::answer(const juce::uint8* payload, size_t size, juce::uint64 arrival, juce::int64 nowMs)
+{
+    if (ending != Ending::underWay)
+        return {};
+    // Each answer counts only in its place: the identity after the probe went out, the kit after that identity and
+    // the read, the closing identity after the kit. Notices, copies and late answers pass by.
+    const auto identity = KitReads::identityAnswer(payload, size);
+    if (identity.kind != KitReads::Identity::Kind::other)
+    {
+        if (identity.kind == KitReads::Identity::Kind::unnamed)
+            return end(Ending::unprovable);
+        if (!round.named.has_value() && round.probeMark.has_value() && arrival > *round.probeMark)
+        {
+            round.named = identity.kit;
+            return round.readId == 0 ? settle(nowMs) : waitOn();
+        }
+        if (round.kit.has_value() && !round.namedAfter.has_value() && round.closingMark.has_value() &&
+            arrival > *round.closingMark)
+        {
+            round.namedAfter = identity.kit;
+            return settle(nowMs);
+        }
+        return waitOn();
+    }
+    auto read = KitReads::readAnswer(payload, size);
+    if (read.kind == KitReads::Answer::Kind::other || !round.named.has_value() || round.kit.has_value() ||
+        !round.readMark.has_value() || arrival <= *round.readMark)
+        return waitOn();
+    if (read.kind == KitReads::Answer::Kind::refused)
+        return roundFailed(nowMs);
+    round.kit = std::move(read.kit);
+    return waitOn();
+}
+
+ExchangeStep KitSlotReads::settle(juce::int64 nowMs)
+{
+    const int named = *round.named;
+    switch (phase)
+    {
+    case Phase::played:
+        if (round.namedAfter != named)
+            return roundFailed(nowMs);
+        playedKit = named;
+        playedRecord = *round.kit;
+        before = playedRecord;
+        phase = Phase::slot;
+        attempt = 0;
+        return beginSlot(nowMs);
+    case Phase::owner:
+        if (named == playedKit)
+        {
+            ownerBack = true;
+            return end(Ending::finished);
+        }
+        if (nowMs - selectedAt < Timeouts::kitSelectProofMs)
+            return pollAgain(nowMs);
+        return roundFailed(nowMs);
+    case Phase::slot:
+        break;
+    }
+    return settleSlot(named, nowMs);
+}
+
+ExchangeStep KitSlotReads::settleSlot(int named, juce::int64 nowMs)
+{
+    const int slot = slotUnderWay();
+    if (named != slot)
+    {
+        // Not named yet: a slow device names a kit once it has loaded it; one that never does cannot select it.
+        if (nowMs - selectedAt < Timeouts::kitSelectProofMs)
+            return pollAgain(nowMs);
+        // Selected once more, in case the first selection was lost: a device that heard it and did not take it
+        // will not take it a third time either.
+        if (++attempt > std::min(retries, 1))
+            return finishSlot(SlotRead::Kind::notSelectable, {}, nowMs);
+        return send(slot, true, nowMs);
+    }
+    if (!round.kit.has_value())
+        return send(0, true, nowMs);
+    if (round.namedAfter != slot)
+    {
+        // The kit changed while it was read (the knob turned): the read may be of either kit.
+        if (++attempt > retries)
+            return finishSlot(SlotRead::Kind::notSelectable, {}, nowMs);
+        return send(slot, true, nowMs);
+    }
+
+    auto kit = std::move(*round.kit);
+    const bool asBefore = !beforeKnown || kit == before;
+    const bool agrees = lastRead.has_value() && *lastRead == kit;
+    if (!seenBefore(kit) || (agrees && (!asBefore || nowMs - selectedAt >= loadWaitMs())))
+    {
+        if (!asBefore)
+        {
+            longestLoadMs = std::max(longestLoadMs, nowMs - selectedAt);
+            loadSeen = true;
+        }
+        return finishSlot(SlotRead::Kind::read, std::move(kit), nowMs);
+    }
+    // A kit seen before may be a copy of an earlier answer, and the one played before may still be loading: the
+    // slot is read again, at once or after a pause, until the reads settle.
+    lastRead = std::move(kit);
+    if (asBefore)
+        return pollAgain(nowMs);
+    return send(0, true, nowMs);
+}
+
+ExchangeStep KitSlotReads::pollAgain(juce::int64 nowMs)
+{
+    // Nothing is awaited until the pause is over: what still comes belongs to no round.
+    const bool named = round.named == (phase == Phase::owner ? playedKit : slotUnderWay());
+    round = {};
+    pollWithRead = phase == Phase::slot && named;
+    pollAt = nowMs + Timeouts::kitLoadPollMs;
+    return waitOn();
+}
+
+bool KitSlotReads::seenBefore(const juce::MemoryBlock& kit) const
+{
+    return !beforeKnown || kit == before || kit == playedRecord ||
+           std::any_of(done.begin(), done.end(), [&kit](const SlotRead& read) { return read.record == kit; });
+}
+
+juce::int64 KitSlotReads::loadWaitMs() const
+{
+    return loadSeen ? std::max<juce::int64>(Timeouts::kitLoadLeastMs, 2 * longestLoadMs) : Timeouts::kitLoadFloorMs;
+}
+
+ExchangeStep KitSlotReads::beginSlot(juce::int64 nowMs)
+{
+    if (index < slots.size())
+        return send(slots[index], true, nowMs);
+    phase = Phase::owner;
+    attempt = 0;
+    if (playedKit <= 0 || selections == 0)
+    {
+        ownerBack = true;
+        return end(Ending::finished);
+    }
+    return send(playedKit, false, nowMs);
+}
+
+ExchangeStep KitSlotReads::finishSlot(SlotRead::Kind kind, juce::MemoryBlock record, juce::int64 nowMs)
+{
+    const int slot = slotUnderWay();
+    if (kind == SlotRead::Kind::read)
+    {
+        before = record;
+        beforeKnown = true;
+    }
+    done.push_back({slot, kind, std::move(record)});
+    unselectableRun = kind == SlotRead::Kind::notSelectable && slot != playedKit ? unselectableRun + 1 : 0;
+    unansweredRun = kind == SlotRead::Kind::unanswered ? unansweredRun + 1 : 0;
+    ++index;
+    attempt = 0;
+    lastRead.reset();
+    // Two slots in a row that could not be selected, or that stayed unanswered, tell the rest: trying each would
+    // cost its bounds to learn nothing more. They are said, not counted read.
+    if (unselectableRun >= 2 || unansweredRun >= 2)
+        for (; index < slots.size(); ++index)
+            done.push_back({slots[index], kind, {}});
+    if (progress)
+        progress(static_cast<int>(index), static_cast<int>(slots.size()));
+    return beginSlot(nowMs);
+}
+
+ExchangeStep KitSlotReads::roundFailed(juce::int64 nowMs)
+{
+    if (++attempt <= retries)
+    {
+        switch (phase)
+        {
+        case Phase::played:
+            return send(0, true, nowMs);
+        case Phase::slot:
+            return send(slotUnderWay(), true, nowMs);
+        case Phase::owner:
+            return send(playedKit, false, nowMs);
+        }
+    }
+    switch (phase)
+    {
+    case Phase::played:
+        return end(Ending::unanswered);
+    case Phase::slot:
+        // After a silence the device may have loaded the slot or not: what it played before is not known.
+        beforeKnown = false;
+        return finishSlot(SlotRead::Kind::unanswered, {}, nowMs);
+    case Phase::owner:
+        break;
+    }
+    return end(Ending::finished);
+}
+
+ExchangeStep KitSlotReads::dropped(int id, juce::int64 nowMs)
+{
+    if (ending != Ending::underWay)
+        return {};
+    if (id == round.selectId || id == round.probeId || id == round.readId || id == round.closingId)
+        return roundFailed(nowMs);
+    return waitOn();
+}
+
+ExchangeStep KitSlotReads::timeUp(juce::int64 nowMs)
+{
+    if (ending != Ending::underWay)
+        return {};
+    if (pollAt.has_value())
+    {
+        if (nowMs < *pollAt)
+            return waitOn();
+        pollAt.reset();
+        return send(0, pollWithRead, nowMs);
+    }
+    if (nowMs < due)
+        return waitOn();
+    return roundFailed(nowMs);
+}
+
+ExchangeStep KitSlotReads::stop(juce::int64, StopCause)
+{
+    ending = Ending::stopped;
+    ExchangeStep step;
+    step.ended = true;
+    return step;
+}
+
+ExchangeStep KitSlotReads::end(Ending how)
+{
+    ending = how;
+    ExchangeStep step;
+    step.ended = true;
+    // A sequence that ends before its owner phase still leaves the device on the kit it played.
+    if (how != Ending::finished && playedKit > 0 && selections > 0)
+        step.send.push_back({nextId++, KitReads::selection(playedKit)});
+    if (progress)
+        progress(static_cast<int>(done.size()), static_cast<int>(slots.size()));
+    return step;
+}
+
+bool KitSlotReads::takesSelections() const
+{
+    return std::any_of(done.begin(), done.end(),
+                       [this](const SlotRead& read)
+                       { return read.slot != playedKit && read.kind == SlotRead::Kind::read; });
+}
+
+bool KitSlotReads::refusesSelections() const
+{
+    return !takesSelections() &&
+           std::any_of(done.begin(), done.end(),
+                       [this](const SlotRead& read)
+                       { return read.slot != playedKit && read.kind == SlotRead::Kind::notSelectable; });
+}
+
+} // namespace Quorvel::ZEPH

@@ -1,0 +1,261 @@
+// What the keeping and the read-back prove of a kit slot on drums that do not simply play what they are asked for:
+// a memory protect, a slow load, slots that cannot be selected, the knob turned, one kit everywhere, silence.
+
+#include "support/UploadRun.h"
+
+#include <presets/KitBackup.h>
+#include <presets/UploadPlan.h>
+#include <presets/UploadRecord.h>
+
+#include <gtest/gtest.h>
+
+using namespace Kitrestore::Testing;
+using Quorvel::Products::ZEPH::KitsToKeep;
+using Quorvel::Products::ZEPH::UploadResult;
+
+namespace
+{
+void connect(DeviceHarness& harness)
+{
+    harness.device->model().setIdentity(false, 4, 7);
+    ASSERT_TRUE(harness.startEngine());
+    ASSERT_TRUE(harness.connect(5000));
+    harness.device->waitUntilIdle();
+}
+
+KitsToKeep readKits(DeviceHarness& harness, juce::Array<int> slots)
+{
+    std::atomic<bool> ended{false};
+    KitsToKeep kits;
+    std::mutex lock;
+    EXPECT_TRUE(harness.processor->readKitsToKeep(std::move(slots),
+                                                  [&](const KitsToKeep& read)
+                                                  {
+                                                      const std::lock_guard<std::mutex> guard(lock);
+                                                      kits = read;
+                                                      ended = true;
+                                                  }));
+    EXPECT_TRUE(pumpUntil([&] { return ended.load() && !harness.processor->isTransferRunning(); }, 120000));
+    const std::lock_guard<std::mutex> guard(lock);
+    return kits;
+}
+
+UploadResult uploadReadingBack(DeviceHarness& harness, juce::Array<int> presets)
+{
+    std::atomic<bool> ended{false};
+    UploadResult result;
+    std::mutex lock;
+    EXPECT_TRUE(harness.processor->startUpload(
+        {},
+        [&](const UploadResult& outcome)
+        {
+            const std::lock_guard<std::mutex> guard(lock);
+            result = outcome;
+            ended = true;
+        },
+        std::move(presets), Quorvel::Products::ZEPH::UploadPlan::defaultRetries, {}, true));
+    EXPECT_TRUE(pumpUntil([&] { return ended.load() && !harness.processor->isUploading(); }, 120000));
+    const std::lock_guard<std::mutex> guard(lock);
+    return result;
+}
+
+/** Each kit kept is the one its slot held before. */
+void expectKeptRight(const KitsToKeep& kept, const std::map<int, zephsim::Bytes>& before)
+{
+    for (const auto& kit : kept.backup.kits)
+        EXPECT_EQ(kit.record, zephsim::toMemoryBlock(before.at(kit.slot))) << "slot " << kit.slot;
+}
+
+std::map<int, zephsim::Bytes> kitsOf(zephsim::ZephDrumModel& model)
+{
+    std::map<int, zephsim::Bytes> kits;
+    for (int n = 1; n <= 100; ++n)
+        kits[n] = model.kitSlot(n);
+    return kits;
+}
+} // namespace
+
+// A drum that acknowledges every kit and stores none: the first preset fails, and nothing counts stored.
+TEST(DrumKitProof, AMemoryProtectFailsAtTheFirstKitAndKeepsEveryPresetToStore)
+{
+    DeviceHarness harness;
+    connect(harness);
+    zephsim::Faults faults;
+    faults.memoryProtect = true;
+    harness.device->model().setFaults(faults);
+
+    const auto result = uploadReadingBack(harness, {1, 2, 3, 4, 5});
+    EXPECT_FALSE(result.succeeded());
+    EXPECT_EQ(result.ending, UploadResult::Ending::kitDiffers);
+    EXPECT_EQ(result.failedPreset, 1);
+    EXPECT_TRUE(result.storedPresets.isEmpty());
+    EXPECT_EQ(result.describeFailure(), "Preset 1's kit on the ZEPH Drum is not the one written. If the ZEPH Drum's "
+                                        "memory protect is on, turn it off and resume.");
+    const auto record = Quorvel::Products::ZEPH::UploadRecord::load(harness.processor->recordFile());
+    ASSERT_TRUE(record.has_value());
+    EXPECT_EQ(record->remainingPresets, (juce::Array<int>{1, 2, 3, 4, 5}));
+}
+
+// A slot whose kit is a copy of the kit written into an earlier slot is compared like any other.
+TEST(DrumKitProof, AKitEqualToAnEarlierSlotsWrittenKitFailsItsPreset)
+{
+    DeviceHarness harness;
+    connect(harness);
+    auto& model = harness.device->model();
+    model.setKitSlot(2, factoryKit(1));
+    zephsim::Faults faults;
+    faults.kitAcknowledgedNotStored = 2;
+    model.setFaults(faults);
+
+    const auto result = uploadReadingBack(harness, {1, 2, 3});
+    EXPECT_EQ(result.ending, UploadResult::Ending::kitDiffers);
+    EXPECT_EQ(result.failedPreset, 2);
+    EXPECT_EQ(result.storedPresets, (juce::Array<int>{1, 3}));
+}
+
+// A drum that names the new kit at once and plays the old one for a while: every read waits for the load.
+TEST(DrumKitProof, ADrumSlowToLoadAKitKeepsEachSlotsOwnKitAndReadsBackTheKitsWritten)
+{
+    struct Case
+    {
+        int loadMs, spreadMs;
+    } cases[] = {{5, 0}, {50, 0}, {150, 0}, {20, 120}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.loadMs) + " ms and up to " + std::to_string(c.spreadMs) + " ms more");
+        DeviceHarness harness;
+        connect(harness);
+        auto& model = harness.device->model();
+        zephsim::Faults faults;
+        faults.kitLoadMs = c.loadMs;
+        faults.kitLoadSpreadMs = c.spreadMs;
+        model.setFaults(faults);
+        const auto before = kitsOf(model);
+
+        const auto kept = readKits(harness, {6, 7, 8, 9});
+        ASSERT_EQ(kept.reading, KitsToKeep::Reading::read);
+        EXPECT_EQ(kept.backup.kits.size(), 4u);
+        expectKeptRight(kept, before);
+        EXPECT_TRUE(kept.playedEdit.isEmpty());
+
+        const auto result = uploadReadingBack(harness, {6, 7, 8, 9});
+        ASSERT_TRUE(result.succeeded()) << result.describeFailure();
+        EXPECT_EQ(result.kitCheck, UploadResult::KitCheck::matched);
+        EXPECT_EQ(result.kitsMatched, 4);
+        EXPECT_TRUE(pumpUntil([&] { return model.currentKit() == 7; }, 10000)) << model.currentKit();
+    }
+}
+
+// Slots the drum cannot select are said, kept by no file, and fail the read-back where they begin.
+TEST(DrumKitProof, SlotsThatCannotBeSelectedAreNotKeptAndNotCountedStored)
+{
+    DeviceHarness harness;
+    connect(harness);
+    auto& model = harness.device->model();
+    zephsim::Faults faults;
+    faults.selectableUpTo = 8;
+    model.setFaults(faults);
+    const auto before = kitsOf(model);
+
+    const auto kept = readKits(harness, {7, 8, 9, 10});
+    ASSERT_EQ(kept.reading, KitsToKeep::Reading::read);
+    EXPECT_EQ(kept.backup.slots(), (juce::Array<int>{7, 8}));
+    EXPECT_EQ(kept.unreadSlots, (juce::Array<int>{9, 10}));
+    expectKeptRight(kept, before);
+    EXPECT_TRUE(kept.uploadQuestion({7, 8, 9, 10}, harness.processor->settingsFolder())
+                    .contains("Kit slots 9 to 10 could not be read, so their kits are not kept."))
+        << kept.uploadQuestion({7, 8, 9, 10}, harness.processor->settingsFolder());
+
+    const auto result = uploadReadingBack(harness, {7, 8, 9, 10});
+    EXPECT_EQ(result.ending, UploadResult::Ending::kitUnchecked);
+    EXPECT_EQ(result.failedPreset, 9);
+    EXPECT_EQ(result.storedPresets, (juce::Array<int>{7, 8}));
+    EXPECT_EQ(result.describeFailure(),
+              "Preset 9's kit could not be read back from the ZEPH Drum, so it is not proved stored.");
+}
+
+// Someone turns the kit knob during the reads: the kit it turns to is never kept under the slot asked for.
+TEST(DrumKitProof, TheKnobTurnedDuringTheReadsKeepsEachSlotsOwnKit)
+{
+    DeviceHarness harness;
+    connect(harness);
+    auto& model = harness.device->model();
+    zephsim::Faults faults;
+    faults.knobTurnEverySelections = 2;
+    model.setFaults(faults);
+    const auto before = kitsOf(model);
+
+    const auto kept = readKits(harness, {20, 21, 22, 23});
+    ASSERT_EQ(kept.reading, KitsToKeep::Reading::read);
+    expectKeptRight(kept, before);
+    EXPECT_EQ(kept.backup.kits.size() + static_cast<size_t>(kept.unreadSlots.size()), 4u);
+}
+
+// An owner's slots that all hold one kit (an init kit, say) are kept as they are.
+TEST(DrumKitProof, OneKitInEverySlotIsKept)
+{
+    DeviceHarness harness;
+    auto& model = harness.device->model();
+    for (int n = 1; n <= 100; ++n)
+        model.setKitSlot(n, zephsim::ZephDrumModel::defaultKit(64));
+    connect(harness);
+
+    const auto kept = readKits(harness, {5, 6, 7});
+    ASSERT_EQ(kept.reading, KitsToKeep::Reading::read);
+    EXPECT_EQ(kept.backup.slots(), (juce::Array<int>{5, 6, 7}));
+    for (const auto& kit : kept.backup.kits)
+        EXPECT_EQ(kit.record, zephsim::toMemoryBlock(zephsim::ZephDrumModel::defaultKit(64)));
+}
+
+// The kit the owner plays, edited and not stored, is said before anything is written.
+TEST(DrumKitProof, AnUnsavedEditIsSaidInTheQuestion)
+{
+    DeviceHarness harness;
+    connect(harness);
+    harness.device->model().setEditKit(zephsim::ZephDrumModel::defaultKit(3));
+
+    const auto kept = readKits(harness, {6, 7});
+    ASSERT_EQ(kept.reading, KitsToKeep::Reading::read);
+    EXPECT_EQ(kept.playedKit, 7);
+    EXPECT_EQ(kept.playedEdit, zephsim::toMemoryBlock(zephsim::ZephDrumModel::defaultKit(3)));
+    EXPECT_TRUE(kept.uploadQuestion({6, 7}, harness.processor->settingsFolder())
+                    .contains("The ZEPH Drum plays an edit of kit 7 that is not stored in its slot"));
+}
+
+// A read-back the drum stays silent through proves nothing, and the upload does not end in a success.
+TEST(DrumKitProof, AReadBackLeftUnansweredFailsAtTheFirstKitNotRead)
+{
+    DeviceHarness harness;
+    connect(harness);
+    zephsim::Faults faults;
+    faults.kitReadsUnanswered = -1;
+    harness.device->model().setFaults(faults);
+
+    const auto result = uploadReadingBack(harness, {5, 6});
+    EXPECT_FALSE(result.succeeded());
+    EXPECT_EQ(result.ending, UploadResult::Ending::kitUnchecked);
+    EXPECT_EQ(result.failedPreset, 5);
+    EXPECT_TRUE(result.storedPresets.isEmpty());
+    const auto record = Quorvel::Products::ZEPH::UploadRecord::load(harness.processor->recordFile());
+    ASSERT_TRUE(record.has_value());
+    EXPECT_EQ(record->remainingPresets, (juce::Array<int>{5, 6}));
+}
+
+// A drum that tells each selection, slowly: the kit played before the keeping is the one played at the end.
+TEST(DrumKitProof, TheOwnersKitIsPlayedAgainAfterKeepingAndUploadOnASlowTellingDrum)
+{
+    DeviceHarness harness;
+    connect(harness);
+    auto& model = harness.device->model();
+    zephsim::Faults faults;
+    faults.noticeAfterSelection = true;
+    model.setFaults(faults);
+    harness.device->setLatencyMs(60);
+
+    const auto kept = readKits(harness, {4, 5});
+    ASSERT_EQ(kept.reading, KitsToKeep::Reading::read);
+    const auto result = uploadReadingBack(harness, {4, 5});
+    ASSERT_TRUE(result.succeeded()) << result.describeFailure();
+    harness.device->waitUntilIdle();
+    EXPECT_TRUE(pumpUntil([&] { return model.currentKit() == 7; }, 10000)) << model.currentKit();
+}
