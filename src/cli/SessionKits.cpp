@@ -82,7 +82,7 @@ KitsToKeep readKitsToKeep(Quorvel::Products::ZEPH::ZEPHDrum& processor, const ju
 
 bool keepKits(Quorvel::Products::ZEPH::ZEPHDrum& processor, const KitsToKeep& kits)
 {
-    const auto file = processor.keepKits(kits.backup);
+    const auto file = processor.keepKits(kits);
     if (!file.has_value())
     {
         std::cerr << CommandLine::fitToWidth("The kits read could not be written to " +
@@ -94,6 +94,8 @@ bool keepKits(Quorvel::Products::ZEPH::ZEPHDrum& processor, const KitsToKeep& ki
     }
     // The path on a line of its own, whole: a wrapped one could not be copied into --restore-kits.
     std::cout << "The kits are kept in\n  " << file->getFullPathName() << std::endl;
+    if (const auto rest = kits.notKept(); rest.isNotEmpty())
+        std::cout << CommandLine::fitToWidth(rest) << std::endl;
     return true;
 }
 

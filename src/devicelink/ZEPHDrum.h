@@ -69,7 +69,7 @@ public:
     bool readKitsToKeep(juce::Array<int> toRead, std::function<void(const KitsToKeep&)> completion,
                         std::function<void(int, int)> progress = {});
     /** Writes kits read into a new file of the settings folder and logs where; the file, or none (logged too). */
-    std::optional<juce::File> keepKits(const KitBackup& kits);
+    std::optional<juce::File> keepKits(const KitsToKeep& kits);
     /** Writes kept kits back into their slots, each confirmed as the factory upload's kits are and read back once
         all are stored; the patterns are left as they are. It keeps no upload record: the kept file is the way on.
         False if an upload is already running. The callbacks are startUpload's. */

@@ -92,11 +92,11 @@ bool ZEPHDrum::readKitsToKeep(juce::Array<int> toRead, std::function<void(const 
     return true;
 }
 
-std::optional<juce::File> ZEPHDrum::keepKits(const KitBackup& kits)
+std::optional<juce::File> ZEPHDrum::keepKits(const KitsToKeep& kits)
 {
-    const auto file = kits.save(settingsFolder());
+    const auto file = kits.backup.save(settingsFolder());
     if (file.has_value())
-        ProgramLog::writeKitsKept(logFile(), *file, kits.slots());
+        ProgramLog::writeKitsKept(logFile(), *file, kits.backup.slots(), kits.notKept());
     else
         ProgramLog::writeKitsNotKept(logFile(), "The kits read from the ZEPH Drum could not be written to " +
                                                     settingsFolder().getFullPathName() + ".");

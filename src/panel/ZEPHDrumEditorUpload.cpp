@@ -77,7 +77,7 @@ void ZEPHDrumEditor::askAfterReading(juce::Array<int> presets, KitsToKeep kits)
         if (p == nullptr)
             return;
         // Kits that were read and cannot be written are not replaced: the owner was told they would be kept.
-        if (kits.reading == KitsToKeep::Reading::read && !p->drum.keepKits(kits.backup).has_value())
+        if (kits.reading == KitsToKeep::Reading::read && !p->drum.keepKits(kits).has_value())
         {
             p->showDetail("The kits could not be kept in " + p->drum.settingsFolder().getFullPathName() +
                           ", so nothing was written.");

@@ -218,16 +218,10 @@ juce::String KitsToKeep::keeping(int slots, const juce::String& subject, const j
     {
     case Reading::read:
     {
-        auto text = subject + (one ? " is" : " are") + " kept first, in " + folder.getFullPathName() +
-                    ", from where kitrestore-cli --restore-kits puts " + (one ? "it" : "them") + " back.";
-        if (!unreadSlots.isEmpty())
-            text << (unreadSlots.size() == 1 ? " Kit slot " : " Kit slots ") << FactoryCatalogue::describe(unreadSlots)
-                 << " could not be read, so " << (unreadSlots.size() == 1 ? "its kit is" : "their kits are")
-                 << " not kept.";
-        if (!playedEdit.isEmpty())
-            text << " The ZEPH Drum plays an edit of kit " << playedKit
-                 << " that is not stored in its slot; it is not kept, and is lost unless you store it first.";
-        return text;
+        const auto rest = notKept();
+        return subject + (one ? " is" : " are") + " kept first, in " + folder.getFullPathName() +
+               ", from where kitrestore-cli --restore-kits puts " + (one ? "it" : "them") + " back." +
+               (rest.isEmpty() ? "" : " " + rest);
     }
     case Reading::notShown:
         return juce::String("The ZEPH Drum did not show its kits when asked, so ") + (one ? "it" : "they") +
@@ -243,6 +237,19 @@ juce::String KitsToKeep::keeping(int slots, const juce::String& subject, const j
         break;
     }
     return {};
+}
+
+juce::String KitsToKeep::notKept() const
+{
+    juce::StringArray sentences;
+    if (!unreadSlots.isEmpty())
+        sentences.add((unreadSlots.size() == 1 ? "Kit slot " : "Kit slots ") + FactoryCatalogue::describe(unreadSlots) +
+                      " could not be read, so " + (unreadSlots.size() == 1 ? "its kit is" : "their kits are") +
+                      " not kept.");
+    if (!playedEdit.isEmpty())
+        sentences.add("The ZEPH Drum plays an edit of kit " + juce::String(playedKit) +
+                      " that is not stored in its slot; it is not kept, and is lost unless you store it first.");
+    return sentences.joinIntoString(" ");
 }
 
 void KitsToKeep::checkFolder(const juce::File& folder)

@@ -123,6 +123,9 @@ struct KitsToKeep
     /** Whether the kits are kept, in a sentence; slots: how many are replaced; subject: what is kept, when it is
         ("Their kits"). Empty when nothing was asked to be kept. */
     [[nodiscard]] juce::String keeping(int slots, const juce::String& subject, const juce::File& folder) const;
+    /** What of the kits read is not kept, in sentences (slots that could not be read, an edit not stored); empty
+        when nothing. */
+    [[nodiscard]] juce::String notKept() const;
     /** Whether the kits were to be kept and cannot be. */
     [[nodiscard]] bool cannotBeKept() const noexcept
     {

@@ -84,12 +84,13 @@ bool writeUploadCutOff(const juce::File& file, const UploadRecord& record, juce:
                   bound);
 }
 
-bool writeKitsKept(const juce::File& file, const juce::File& keptIn, const juce::Array<int>& slots, juce::int64 bound)
+bool writeKitsKept(const juce::File& file, const juce::File& keptIn, const juce::Array<int>& slots,
+                   const juce::String& notKept, juce::int64 bound)
 {
     return append(file,
                   heading("kits kept") + "\nThe kits of slots " + FactoryCatalogue::describe(slots) +
                       " were read from the ZEPH Drum and kept in " + keptIn.getFullPathName() +
-                      " before they were replaced.\n",
+                      " before they were replaced.\n" + (notKept.isEmpty() ? "" : notKept + "\n"),
                   bound);
 }
 

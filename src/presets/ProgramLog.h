@@ -70,10 +70,10 @@ bool writeInputCutOff(const juce::File& file, const juce::String& portName, int 
 /** Appends that the last upload was cut off, found at a start from its record; false when the file could not be
     written. */
 bool writeUploadCutOff(const juce::File& file, const UploadRecord& record, juce::int64 bound = rotationBytes);
-/** Appends where the kits of slots were kept before they were replaced; false when the file could not be
-    written. */
+/** Appends where the kits of slots were kept before they were replaced, and what was not kept (notKept, in
+    sentences); false when the file could not be written. */
 bool writeKitsKept(const juce::File& file, const juce::File& keptIn, const juce::Array<int>& slots,
-                   juce::int64 bound = rotationBytes);
+                   const juce::String& notKept = {}, juce::int64 bound = rotationBytes);
 
 /** Appends that the kits about to be replaced could not be kept, and why; false when the file could not be
     written. */

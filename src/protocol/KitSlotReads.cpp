@@ -10,6 +10,7 @@ namespace Quorvel::ZEPH
 
 KitSlotReads::KitSlotReads(std::vector<int> toRead, int retryCount, int bound, std::function<void(int, int)> told)
     : slots(std::move(toRead))
+    , order(slots)
     , retries(retryCount)
     , boundMs(bound)
     , progress(std::move(told))
@@ -28,7 +29,7 @@ ExchangeStep KitSlotReads::start(juce::int64 nowMs)
 
 int KitSlotReads::slotUnderWay() const
 {
-    return index < slots.size() ? slots[index] : 0;
+    return index < order.size() ? order[index] : 0;
 }
 
 ExchangeStep KitSlotReads::send(int kit, bool withRead, juce::int64 nowMs)
@@ -42,15 +43,13 @@ ExchangeStep KitSlotReads::send(int kit, bool withRead, juce::int64 nowMs)
         ++selections;
         selectedAt = nowMs;
     }
-    round.probeId = nextId++;
-    step.send.push_back({round.probeId, KitReads::identityRequest()});
     if (withRead)
     {
         round.readId = nextId++;
         step.send.push_back({round.readId, KitReads::currentKitRead()});
-        round.closingId = nextId++;
-        step.send.push_back({round.closingId, KitReads::identityRequest()});
     }
+    round.probeId = nextId++;
+    step.send.push_back({round.probeId, KitReads::identityRequest()});
     pollAt.reset();
     due = nowMs + boundMs;
     step.deadline = due;
@@ -71,12 +70,10 @@ ExchangeStep KitSlotReads::handedOver(int id, juce::uint64 mark, juce::int64 now
     // The load is timed from when the selection leaves, not from when it was asked for.
     if (id == round.selectId)
         selectedAt = nowMs;
-    else if (id == round.probeId)
-        round.probeMark = mark;
     else if (id == round.readId)
         round.readMark = mark;
-    else if (id == round.closingId)
-        round.closingMark = mark;
+    else if (id == round.probeId)
+        round.probeMark = mark;
     return waitOn();
 }
 
@@ -84,29 +81,22 @@ ExchangeStep KitSlotReads::answer(const juce::uint8* payload, size_t size, juce:
 {
     if (ending != Ending::underWay)
         return {};
-    // Each answer counts only in its place: the identity after the probe went out, the kit after that identity and
-    // the read, the closing identity after the kit. Notices, copies and late answers pass by.
+    // Each answer counts only in its place: the kit after the read went out, the identity after the probe and
+    // after the kit. Notices, copies and late answers pass by.
     const auto identity = KitReads::identityAnswer(payload, size);
     if (identity.kind != KitReads::Identity::Kind::other)
     {
         if (identity.kind == KitReads::Identity::Kind::unnamed)
             return end(Ending::unprovable);
-        if (!round.named.has_value() && round.probeMark.has_value() && arrival > *round.probeMark)
-        {
-            round.named = identity.kit;
-            return round.readId == 0 ? settle(nowMs) : waitOn();
-        }
-        if (round.kit.has_value() && !round.namedAfter.has_value() && round.closingMark.has_value() &&
-            arrival > *round.closingMark)
-        {
-            round.namedAfter = identity.kit;
-            return settle(nowMs);
-        }
-        return waitOn();
+        if (round.named.has_value() || !round.probeMark.has_value() || arrival <= *round.probeMark ||
+            (round.readId != 0 && !round.kit.has_value()))
+            return waitOn();
+        round.named = identity.kit;
+        return settle(nowMs);
     }
     auto read = KitReads::readAnswer(payload, size);
-    if (read.kind == KitReads::Answer::Kind::other || !round.named.has_value() || round.kit.has_value() ||
-        !round.readMark.has_value() || arrival <= *round.readMark)
+    if (read.kind == KitReads::Answer::Kind::other || round.kit.has_value() || !round.readMark.has_value() ||
+        arrival <= *round.readMark)
         return waitOn();
     if (read.kind == KitReads::Answer::Kind::refused)
         return roundFailed(nowMs);
@@ -120,9 +110,12 @@ ExchangeStep KitSlotReads::settle(juce::int64 nowMs)
     switch (phase)
     {
     case Phase::played:
-        if (round.namedAfter != named)
-            return roundFailed(nowMs);
         playedKit = named;
+        namedBefore = named;
+        // The slot played last: read first, it would show the kit played before its selection, which proves
+        // nothing until the device has had time to load; read last, it follows another kit.
+        if (const auto played = std::find(order.begin(), order.end(), playedKit); played != order.end())
+            std::rotate(played, played + 1, order.end());
         playedRecord = *round.kit;
         before = playedRecord;
         phase = Phase::slot;
@@ -148,21 +141,14 @@ ExchangeStep KitSlotReads::settleSlot(int named, juce::int64 nowMs)
     const int slot = slotUnderWay();
     if (named != slot)
     {
-        // Not named yet: a slow device names a kit once it has loaded it; one that never does cannot select it.
-        if (nowMs - selectedAt < Timeouts::kitSelectProofMs)
+        // Another kit than the one played before: it was chosen on the device (the knob turned), so the slot is
+        // selected again at once. The one played before: a slow device names a kit once it has loaded it, and one
+        // that never does cannot select it. Selected once more after that, in case the selection was lost: a
+        // device that heard it and did not take it will not take it a third time either.
+        const bool chosenElsewhere = namedBefore.has_value() && named != *namedBefore;
+        if (!chosenElsewhere && nowMs - selectedAt < Timeouts::kitSelectProofMs)
             return pollAgain(nowMs);
-        // Selected once more, in case the first selection was lost: a device that heard it and did not take it
-        // will not take it a third time either.
-        if (++attempt > std::min(retries, 1))
-            return finishSlot(SlotRead::Kind::notSelectable, {}, nowMs);
-        return send(slot, true, nowMs);
-    }
-    if (!round.kit.has_value())
-        return send(0, true, nowMs);
-    if (round.namedAfter != slot)
-    {
-        // The kit changed while it was read (the knob turned): the read may be of either kit.
-        if (++attempt > retries)
+        if (++attempt > (chosenElsewhere ? retries : std::min(retries, 1)))
             return finishSlot(SlotRead::Kind::notSelectable, {}, nowMs);
         return send(slot, true, nowMs);
     }
@@ -190,9 +176,7 @@ ExchangeStep KitSlotReads::settleSlot(int named, juce::int64 nowMs)
 ExchangeStep KitSlotReads::pollAgain(juce::int64 nowMs)
 {
     // Nothing is awaited until the pause is over: what still comes belongs to no round.
-    const bool named = round.named == (phase == Phase::owner ? playedKit : slotUnderWay());
     round = {};
-    pollWithRead = phase == Phase::slot && named;
     pollAt = nowMs + Timeouts::kitLoadPollMs;
     return waitOn();
 }
@@ -210,8 +194,8 @@ juce::int64 KitSlotReads::loadWaitMs() const
 
 ExchangeStep KitSlotReads::beginSlot(juce::int64 nowMs)
 {
-    if (index < slots.size())
-        return send(slots[index], true, nowMs);
+    if (index < order.size())
+        return send(order[index], true, nowMs);
     phase = Phase::owner;
     attempt = 0;
     if (playedKit <= 0 || selections == 0)
@@ -229,6 +213,11 @@ ExchangeStep KitSlotReads::finishSlot(SlotRead::Kind kind, juce::MemoryBlock rec
     {
         before = record;
         beforeKnown = true;
+        namedBefore = slot;
+    }
+    else if (kind == SlotRead::Kind::unanswered)
+    {
+        namedBefore.reset();
     }
     done.push_back({slot, kind, std::move(record)});
     unselectableRun = kind == SlotRead::Kind::notSelectable && slot != playedKit ? unselectableRun + 1 : 0;
@@ -238,9 +227,14 @@ ExchangeStep KitSlotReads::finishSlot(SlotRead::Kind kind, juce::MemoryBlock rec
     lastRead.reset();
     // Two slots in a row that could not be selected, or that stayed unanswered, tell the rest: trying each would
     // cost its bounds to learn nothing more. They are said, not counted read.
+    // The slot played, which goes last, was seen played: it is tried still, past a run that could not be selected.
     if (unselectableRun >= 2 || unansweredRun >= 2)
-        for (; index < slots.size(); ++index)
-            done.push_back({slots[index], kind, {}});
+        for (; index < order.size(); ++index)
+        {
+            if (order[index] == playedKit && kind == SlotRead::Kind::notSelectable)
+                break;
+            done.push_back({order[index], kind, {}});
+        }
     if (progress)
         progress(static_cast<int>(index), static_cast<int>(slots.size()));
     return beginSlot(nowMs);
@@ -278,7 +272,7 @@ ExchangeStep KitSlotReads::dropped(int id, juce::int64 nowMs)
 {
     if (ending != Ending::underWay)
         return {};
-    if (id == round.selectId || id == round.probeId || id == round.readId || id == round.closingId)
+    if (id == round.selectId || id == round.probeId || id == round.readId)
         return roundFailed(nowMs);
     return waitOn();
 }
@@ -292,7 +286,7 @@ ExchangeStep KitSlotReads::timeUp(juce::int64 nowMs)
         if (nowMs < *pollAt)
             return waitOn();
         pollAt.reset();
-        return send(0, pollWithRead, nowMs);
+        return send(0, phase == Phase::slot, nowMs);
     }
     if (nowMs < due)
         return waitOn();
@@ -310,6 +304,10 @@ ExchangeStep KitSlotReads::stop(juce::int64, StopCause)
 ExchangeStep KitSlotReads::end(Ending how)
 {
     ending = how;
+    std::stable_sort(
+        done.begin(), done.end(),
+        [this](const SlotRead& a, const SlotRead& b)
+        { return std::find(slots.begin(), slots.end(), a.slot) < std::find(slots.begin(), slots.end(), b.slot); });
     ExchangeStep step;
     step.ended = true;
     // A sequence that ends before its owner phase still leaves the device on the kit it played.

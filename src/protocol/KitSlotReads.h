@@ -15,11 +15,13 @@ namespace Quorvel::ZEPH
     it; each keeps only its own policy over what it returns.
 
     A selection (33) has no answer, so it is proved by the identity (14), which names the kit the device plays: for
-    each slot a round of selection, identity, kit read (37 00 00) and identity again. The read counts only when it
-    arrived between two identities that both name the slot; an identity that names another kit is asked again,
-    for a while, and then the selection; a slot the device never names cannot be selected. Before the first slot the
-    device's own kit is learnt the same way (its identity and its kit, which may be an edit not stored), and at the
-    end that kit is selected again until the identity names it.
+    each slot a round of selection, kit read (37 00 00) and identity. The device answers in order, so the read
+    counts only when the identity after it names the slot: the read came after the selection, and no other kit was
+    chosen in between. An identity that still names the kit played before is asked again, for a while, and then the
+    selection; one that names a third kit (the knob turned) has the slot selected again at once; a slot the device
+    never names cannot be selected. Before the first slot the device's own kit is learnt the same way (its kit,
+    which may be an edit not stored, and its identity), and at the end that kit is selected again until the
+    identity names it.
 
     A device may name a kit before it has loaded it, so a read that shows the kit played before the selection, or
     one seen earlier, proves nothing yet: it is read again until two reads agree, and a read that shows the kit
@@ -101,15 +103,14 @@ private:
     /** The answers of the round under way, in the order they must come. */
     struct Round
     {
-        int selectId = 0, probeId = 0, readId = 0, closingId = 0;
-        std::optional<juce::uint64> probeMark, readMark, closingMark;
-        std::optional<int> named, namedAfter;
+        int selectId = 0, readId = 0, probeId = 0;
+        std::optional<juce::uint64> readMark, probeMark;
         std::optional<juce::MemoryBlock> kit;
-        bool refused = false;
+        std::optional<int> named;
     };
 
-    /** Sends a round: the selection of kit (none when 0), the identity, and unless only the selection is to be
-        proved, the read and the identity again. */
+    /** Sends a round: the selection of kit (none when 0), unless only the selection is to be proved the read, and
+        the identity. */
     ExchangeStep send(int kit, bool withRead, juce::int64 nowMs);
     /** Starts the slot under way (or the owner's kit again, once every slot is done). */
     ExchangeStep beginSlot(juce::int64 nowMs);
@@ -129,6 +130,8 @@ private:
     [[nodiscard]] int slotUnderWay() const;
 
     const std::vector<int> slots;
+    /** The order they are read in: the slot played goes last. */
+    std::vector<int> order;
     const int retries, boundMs;
     const std::function<void(int, int)> progress;
     Phase phase = Phase::played;
@@ -143,7 +146,9 @@ private:
     int playedKit = 0;
     juce::MemoryBlock playedRecord;
     juce::int64 longestLoadMs = 0;
-    bool loadSeen = false, ownerBack = false, pollWithRead = false;
+    bool loadSeen = false, ownerBack = false;
+    /** The kit the device named before the slot under way was selected; none after a silence. */
+    std::optional<int> namedBefore;
     /** False after a slot stayed unanswered: the device may or may not have loaded it. */
     bool beforeKnown = true;
     /** A pause before the device is asked again, and the bound on the round's answers. */

@@ -166,6 +166,10 @@ TEST(DrumKitProof, SlotsThatCannotBeSelectedAreNotKeptAndNotCountedStored)
                     .contains("Kit slots 9 to 10 could not be read, so their kits are not kept."))
         << kept.uploadQuestion({7, 8, 9, 10}, harness.processor->settingsFolder());
 
+    ASSERT_TRUE(harness.processor->keepKits(kept).has_value());
+    const auto log = harness.processor->logFile().loadFileAsString();
+    EXPECT_TRUE(log.contains("Kit slots 9 to 10 could not be read, so their kits are not kept.")) << log;
+
     const auto result = uploadReadingBack(harness, {7, 8, 9, 10});
     EXPECT_EQ(result.ending, UploadResult::Ending::kitUnchecked);
     EXPECT_EQ(result.failedPreset, 9);

@@ -80,7 +80,7 @@ TEST(DrumKits, KitsKeptBeforeAnUploadArePutBackByteForByte)
         EXPECT_EQ(kit.record, zephsim::toMemoryBlock(owners[kit.slot])) << kit.slot;
     // A selection has no answer: the sequence ends as it is sent, and the device takes it a moment later.
     EXPECT_TRUE(pumpUntil([&] { return model.currentKit() == 7; }, 10000)) << "the owner's kit is selected again";
-    const auto file = harness.processor->keepKits(kept.backup);
+    const auto file = harness.processor->keepKits(kept);
     ASSERT_TRUE(file.has_value());
 
     const auto uploaded =

@@ -27,8 +27,8 @@ juce::MemoryBlock identityNaming(int kit)
 /**
     Plays events into the reads of slots (1, 2, 3 unless told) and logs what they send and how they end. Every
     message is taken by the driver as it is sent. Events: "i5" an identity naming kit 5; a letter, a kit read's
-    answer carrying that kit ("O" is the one the device plays first, an edit of kit 9 say); "refused"; "notice";
-    "i?" an identity without the kit's byte; "t" the deadline passes; "+N" N ms pass, then the deadline if due.
+    answer carrying that kit ("O" is the one the device plays first, kit 9 say); "refused"; "notice"; "i?" an
+    identity without the kit's byte; "t" the deadline passes; "+N" N ms pass, then the deadline if due.
 */
 std::string play(const std::string& events, std::vector<int> slots = {1, 2, 3}, int retries = 1)
 {
@@ -100,52 +100,50 @@ TEST(KitSlotReads, EventScriptsProveEachReadIsOfTheSlotAskedFor)
         const char* log;
     };
     const Case cases[] = {
-        {"each slot named before and after its read; the owner's kit selected again until it is named",
-         "i9 O i9 i1 A i1 i2 B i2 i3 C i3 i9",
-         "I R I <i9 <O <i9 S1 I R I <i1 <A <i1 S2 I R I <i2 <B <i2 S3 I R I <i3 <C <i3 S9 I <i9 "
-         "[finished 1:A 2:B 3:C, back on 9]"},
+        {"each slot read, then named; the owner's kit selected again until it is named", "O i9 A i1 B i2 C i3 i9",
+         "R I <O <i9 S1 R I <A <i1 S2 R I <B <i2 S3 R I <C <i3 S9 I <i9 [finished 1:A 2:B 3:C, back on 9]"},
         {"a drum slow to load shows the kit it had: the slot is read again after a pause until it has loaded",
-         "i9 O i9 i1 O i1 t i1 O i1 t i1 A i1 i2 B i2 i3 C i3 i9",
-         "I R I <i9 <O <i9 S1 I R I <i1 <O <i1 (t) I R I <i1 <O <i1 (t) I R I <i1 <A <i1 S2 I R I <i2 <B <i2 S3 "
-         "I R I <i3 <C <i3 S9 I <i9 [finished 1:A 2:B 3:C, back on 9]"},
-        {"a drum that names the slot only once it has loaded it is asked until it does",
-         "i9 O i9 i9 O i9 t i9 t i1 i1 A i1 i2 B i2 i3 C i3 i9",
-         "I R I <i9 <O <i9 S1 I R I <i9 <O <i9 (t) I <i9 (t) I <i1 I R I <i1 <A <i1 S2 I R I <i2 <B <i2 S3 I R I "
-         "<i3 <C <i3 S9 I <i9 [finished 1:A 2:B 3:C, back on 9]"},
-        {"a slot never named cannot be selected, after its retry; two in a row tell the rest",
-         "i9 O i9 i9 O i9 +1000 i9 i9 O i9 +1000 i9 i9 O i9 +1000 i9 i9 O i9 +1000 i9 i9",
-         "I R I <i9 <O <i9 S1 I R I <i9 <O <i9 (+1000) I <i9 S1 I R I <i9 <O <i9 (+1000) I <i9 S2 I R I <i9 <O "
-         "<i9 (+1000) I <i9 S2 I R I <i9 <O <i9 (+1000) I <i9 S9 I <i9 "
-         "[finished 1:unselectable 2:unselectable 3:unselectable, back on 9, takes no selection]"},
-        {"the knob turned during a read: the slot is selected and read again",
-         "i9 O i9 i1 A i4 i1 A i1 i2 B i2 i3 C i3 i9",
-         "I R I <i9 <O <i9 S1 I R I <i1 <A <i4 S1 I R I <i1 <A <i1 S2 I R I <i2 <B <i2 S3 I R I <i3 <C <i3 S9 I "
-         "<i9 [finished 1:A 2:B 3:C, back on 9]"},
-        {"a kit an earlier slot showed is read again: another kit then is the slot's",
-         "i9 O i9 i1 A i1 i2 B i2 i3 A i3 i3 C i3 i9",
-         "I R I <i9 <O <i9 S1 I R I <i1 <A <i1 S2 I R I <i2 <B <i2 S3 I R I <i3 <A <i3 I R I <i3 <C <i3 S9 I <i9 "
+         "O i9 O i1 t O i1 t A i1 B i2 C i3 i9",
+         "R I <O <i9 S1 R I <O <i1 (t) R I <O <i1 (t) R I <A <i1 S2 R I <B <i2 S3 R I <C <i3 S9 I <i9 "
          "[finished 1:A 2:B 3:C, back on 9]"},
-        {"a kit an earlier slot showed counts once two reads agree", "i9 O i9 i1 A i1 i2 B i2 i3 A i3 i3 A i3 i9",
-         "I R I <i9 <O <i9 S1 I R I <i1 <A <i1 S2 I R I <i2 <B <i2 S3 I R I <i3 <A <i3 I R I <i3 <A <i3 S9 I <i9 "
-         "[finished 1:A 2:B 3:A, back on 9]"},
+        {"a drum that names the slot only once it has loaded it is asked until it does",
+         "O i9 O i9 t O i9 t A i1 B i2 C i3 i9",
+         "R I <O <i9 S1 R I <O <i9 (t) R I <O <i9 (t) R I <A <i1 S2 R I <B <i2 S3 R I <C <i3 S9 I <i9 "
+         "[finished 1:A 2:B 3:C, back on 9]"},
+        {"a slot never named cannot be selected, after one more selection; two in a row tell the rest",
+         "O i9 O i9 +1000 O i9 O i9 +1000 O i9 O i9 +1000 O i9 O i9 +1000 O i9 i9",
+         "R I <O <i9 S1 R I <O <i9 (+1000) R I <O <i9 S1 R I <O <i9 (+1000) R I <O <i9 S2 R I <O <i9 (+1000) R I "
+         "<O <i9 S2 R I <O <i9 (+1000) R I <O <i9 S9 I <i9 "
+         "[finished 1:unselectable 2:unselectable 3:unselectable, back on 9, takes no selection]"},
+        {"the knob turned to another kit: the slot is selected and read again at once", "O i9 D i4 A i1 B i2 C i3 i9",
+         "R I <O <i9 S1 R I <D <i4 S1 R I <A <i1 S2 R I <B <i2 S3 R I <C <i3 S9 I <i9 "
+         "[finished 1:A 2:B 3:C, back on 9]"},
+        {"a kit an earlier slot showed is read again: another kit then is the slot's", "O i9 A i1 B i2 A i3 C i3 i9",
+         "R I <O <i9 S1 R I <A <i1 S2 R I <B <i2 S3 R I <A <i3 R I <C <i3 S9 I <i9 [finished 1:A 2:B 3:C, back on 9]"},
+        {"a kit an earlier slot showed counts once two reads agree", "O i9 A i1 B i2 A i3 A i3 i9",
+         "R I <O <i9 S1 R I <A <i1 S2 R I <B <i2 S3 R I <A <i3 R I <A <i3 S9 I <i9 [finished 1:A 2:B 3:A, back on 9]"},
         {"two slots holding one kit: it counts once the device has had time to load",
-         "i9 O i9 i1 A i1 i2 A i2 t i2 A i2 +50 i2 A i2 i3 C i3 i9",
-         "I R I <i9 <O <i9 S1 I R I <i1 <A <i1 S2 I R I <i2 <A <i2 (t) I R I <i2 <A <i2 (+50) I R I <i2 <A <i2 S3 "
-         "I R I <i3 <C <i3 S9 I <i9 [finished 1:A 2:A 3:C, back on 9]"},
+         "O i9 A i1 A i2 t A i2 +50 A i2 C i3 i9",
+         "R I <O <i9 S1 R I <A <i1 S2 R I <A <i2 (t) R I <A <i2 (+50) R I <A <i2 S3 R I <C <i3 S9 I <i9 "
+         "[finished 1:A 2:A 3:C, back on 9]"},
+        {"the slot played is read last: it follows another kit", "O i2 A i1 C i3 B i2 i2",
+         "R I <O <i2 S1 R I <A <i1 S3 R I <C <i3 S2 R I <B <i2 S2 I <i2 [finished 1:A 2:B 3:C, back on 2]"},
         {"notices and refusals: a refused read is asked again, a notice passes by",
-         "i9 O i9 i1 refused i1 notice A i1 i2 B i2 i3 C i3 i9",
-         "I R I <i9 <O <i9 S1 I R I <i1 <refused S1 I R I <i1 <notice <A <i1 S2 I R I <i2 <B <i2 S3 I R I <i3 <C "
-         "<i3 S9 I <i9 [finished 1:A 2:B 3:C, back on 9]"},
+         "O i9 refused notice A i1 B i2 C i3 i9",
+         "R I <O <i9 S1 R I <refused S1 R I <notice <A <i1 S2 R I <B <i2 S3 R I <C <i3 S9 I <i9 "
+         "[finished 1:A 2:B 3:C, back on 9]"},
+        {"an identity before the kit's answer is not the round's", "O i9 i1 A i1 B i2 C i3 i9",
+         "R I <O <i9 S1 R I <i1 <A <i1 S2 R I <B <i2 S3 R I <C <i3 S9 I <i9 [finished 1:A 2:B 3:C, back on 9]"},
         {"a silence through a slot's retry leaves it unanswered and the reads go on; after it, the kit played is "
          "not known, so a read counts once two agree after the load wait",
-         "i9 O i9 t t i2 B i2 +500 i2 B i2 t t t t",
-         "I R I <i9 <O <i9 S1 I R I (t) S1 I R I (t) S2 I R I <i2 <B <i2 (+500) I R I <i2 <B <i2 S3 I R I (t) S3 I "
-         "R I (t) S9 I (t) S9 I (t) [finished 1:unanswered 2:B 3:unanswered, not back]"},
-        {"two slots unanswered in a row: the device stays silent, and the rest are not tried", "i9 O i9 t t t t t t",
-         "I R I <i9 <O <i9 S1 I R I (t) S1 I R I (t) S2 I R I (t) S2 I R I (t) S9 I (t) S9 I (t) "
+         "O i9 t t B i2 +500 B i2 t t t t",
+         "R I <O <i9 S1 R I (t) S1 R I (t) S2 R I <B <i2 (+500) R I <B <i2 S3 R I (t) S3 R I (t) S9 I (t) S9 I (t) "
+         "[finished 1:unanswered 2:B 3:unanswered, not back]"},
+        {"two slots unanswered in a row: the device stays silent, and the rest are not tried", "O i9 t t t t t t",
+         "R I <O <i9 S1 R I (t) S1 R I (t) S2 R I (t) S2 R I (t) S9 I (t) S9 I (t) "
          "[finished 1:unanswered 2:unanswered 3:unanswered, not back]"},
-        {"the kit played never told", "t t", "I R I (t) I R I (t) [unanswered]"},
-        {"an identity that does not name the kit proves nothing", "i?", "I R I <i? [unprovable]"},
+        {"the kit played never told", "t t", "R I (t) R I (t) [unanswered]"},
+        {"an identity that does not name the kit proves nothing", "O i?", "R I <O <i? [unprovable]"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(play(c.events), c.log) << c.what;
@@ -153,8 +151,8 @@ TEST(KitSlotReads, EventScriptsProveEachReadIsOfTheSlotAskedFor)
 
 TEST(KitSlotReads, TheOwnersSlotShowsItsStoredKitBesideAnEditPlayed)
 {
-    EXPECT_EQ(play("i2 E i2 i2 K i2 i2", {2}),
-              "I R I <i2 <E <i2 S2 I R I <i2 <K <i2 S2 I <i2 [finished 2:K, back on 2]");
+    // The edit E is what the device plays first; its slot, selected, shows the kit stored there.
+    EXPECT_EQ(play("E i2 K i2 i2", {2}), "R I <E <i2 S2 R I <K <i2 S2 I <i2 [finished 2:K, back on 2]");
 }
 
 TEST(KitSlotReads, AStopEndsAtOnceWithNothingSent)
