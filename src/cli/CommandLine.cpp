@@ -194,11 +194,12 @@ juce::String CommandLine::helpText()
                      "overwrite and asks first; the slots of other presets are left alone.") +
            "\n" +
            paragraph("Before the first write it reads the kits in those slots from the drum machine and keeps them "
-                     "in a file in the settings folder, beside the program's log (the latest " +
+                     "in a file in the settings folder, beside the program's log; --restore-kits puts back the "
+                     "latest kit of yours kept for each slot (a factory kit kept is not yours), and a file that "
+                     "holds one is never removed (beyond " +
                      juce::String(Quorvel::Products::ZEPH::KitBackup::filesKept) +
-                     " such files are kept); --restore-kits puts them back. A drum machine's patterns cannot be "
-                     "read, so they cannot be kept. After the last write it reads every kit written back to check "
-                     "it.") +
+                     " files, older others go). A drum machine's patterns cannot be read, so they cannot be kept. "
+                     "After the last write it reads every kit written back to check it.") +
            "\n" +
            paragraph("Files: the settings (Settings.xml), the log (Kitrestore.log), the record of an upload that did "
                      "not finish (LastUpload.state) and the kept kits are in " +

@@ -11,6 +11,7 @@
 #include <presets/FactoryCatalogue.h>
 #include <presets/UploadRecord.h>
 #include <toolkit/MessageLoop.h>
+#include <toolkit/PrintableText.h>
 
 #include <iostream>
 #include <string>
@@ -207,6 +208,16 @@ SessionOutcome writeToDevice(ZEPHDrum& processor, const CommandLine& options, Qu
     std::optional<Quorvel::Products::ZEPH::KitBackup> restoring;
     if (options.restoreKits && !(restoring = kitsToRestore(options, restoreFile)).has_value())
         return outcome;
+    // Kits read from another drum machine's ports may be another drum machine's.
+    if (restoring.has_value() && (!restoring->inputPort.equalsIgnoreCase(processor.midiInputDeviceName) ||
+                                  !restoring->outputPort.equalsIgnoreCase(processor.midiOutputDeviceName)))
+        std::cout << CommandLine::fitToWidth("These kits were read from a ZEPH Drum on the ports \"" +
+                                             Quorvel::Brisk::printable(restoring->inputPort) + "\" and \"" +
+                                             Quorvel::Brisk::printable(restoring->outputPort) +
+                                             "\"; this one is on \"" +
+                                             Quorvel::Brisk::printable(processor.midiInputDeviceName) + "\" and \"" +
+                                             Quorvel::Brisk::printable(processor.midiOutputDeviceName) + "\".")
+                  << std::endl;
     const auto slots = restoring.has_value()       ? restoring->slots()
                        : options.presets.isEmpty() ? Quorvel::Products::ZEPH::FactoryCatalogue::allPresets()
                                                    : options.presets;

@@ -22,21 +22,28 @@ using Quorvel::Products::ZEPH::KitsToKeep;
 
 std::optional<KitBackup> kitsToRestore(const CommandLine& options, juce::File& file)
 {
-    if (options.restoreKitsPath.isNotEmpty())
+    if (options.restoreKitsPath.isEmpty())
     {
-        file = juce::File::getCurrentWorkingDirectory().getChildFile(options.restoreKitsPath);
+        // The owner's latest kit of each slot, from whichever files hold them: never a restore's own keeping of
+        // the factory kits it replaced.
+        const auto folder = settingsFolderFor(options);
+        auto owners = KitBackup::ownersLatest(folder);
+        if (!owners.has_value())
+        {
+            std::cerr << CommandLine::fitToWidth("No kits of yours are kept in " + folder.getFullPathName() +
+                                                 ": kits are kept there before an upload replaces them, and a "
+                                                 "factory kit kept is not yours.")
+                      << "\nNothing was written." << std::endl;
+            return std::nullopt;
+        }
+        file = folder;
+        std::cout << "The kits to write back are the latest kept of each slot, from" << std::endl;
+        for (const auto& [from, slots] : owners->from)
+            std::cout << "  " << from.getFullPathName() << "\n    (" << (slots.size() == 1 ? "slot " : "slots ")
+                      << CommandLine::describePresets(slots) << ")" << std::endl;
+        return std::move(owners->kits);
     }
-    else if (const auto latest = KitBackup::latest(settingsFolderFor(options)); latest.has_value())
-    {
-        file = *latest;
-    }
-    else
-    {
-        std::cerr << CommandLine::fitToWidth("No kept kits are in " + settingsFolderFor(options).getFullPathName() +
-                                             ": kits are kept there before an upload replaces them.")
-                  << "\nNothing was written." << std::endl;
-        return std::nullopt;
-    }
+    file = juce::File::getCurrentWorkingDirectory().getChildFile(options.restoreKitsPath);
     auto loaded = KitBackup::load(file);
     if (!loaded.backup.has_value())
         std::cerr << CommandLine::fitToWidth(KitBackup::describe(loaded.problem, file)) << "\nNothing was written."

@@ -10,8 +10,9 @@
 namespace Kitrestore
 {
 
-/** The kept kits --restore-kits names (the latest kept file of the settings folder when it names none), or none,
-    said on standard error with why, when there are none to write. */
+/** The kept kits --restore-kits names, or when it names none the owner's latest kit of each slot kept in the
+    settings folder (file is then the folder); none, said on standard error with why, when there are none to
+    write. */
 [[nodiscard]] std::optional<Quorvel::Products::ZEPH::KitBackup> kitsToRestore(const CommandLine& options,
                                                                               juce::File& file);
 

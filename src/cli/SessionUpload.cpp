@@ -131,9 +131,11 @@ void printUploadResult(const UploadResult& result, const CommandLine& options, c
         else
             out << "Written back: the " << (result.storedPresets.size() == 1 ? "kit of slot " : "kits of slots ")
                 << CommandLine::describePresets(result.storedPresets) << "." << std::endl;
-        out << CommandLine::fitToWidth(juce::String(command) + " --restore-kits \"" + restoredFrom.getFullPathName() +
-                                       "\" writes them all again.")
-            << std::endl;
+        // The command on a line of its own, whole, so that it can be copied as it stands.
+        out << "To write them all again:\n  " << command << " --restore-kits";
+        if (!restoredFrom.isDirectory())
+            out << " \"" << restoredFrom.getFullPathName() << "\"";
+        out << std::endl;
         return;
     }
     if (result.storedPresets.isEmpty())

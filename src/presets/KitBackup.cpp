@@ -152,26 +152,63 @@ std::optional<juce::File> KitBackup::save(const juce::File& folder) const
     if (!temporary.getFile().replaceWithText(toText(), false, false, "\n") ||
         !temporary.overwriteTargetFileWithTemporary())
         return std::nullopt;
-    auto all = files(folder);
-    for (int i = 0; i < all.size() - filesKept; ++i)
-        all.getReference(i).deleteFile();
+    // The owner's latest kits are kept whatever their age, and so is the file just written, whatever its time says.
+    const auto all = files(folder);
+    const auto owners = ownersLatest(folder);
+    const auto holdsLatest = [&owners](const juce::File& candidate)
+    {
+        return owners.has_value() &&
+               std::any_of(owners->from.begin(), owners->from.end(),
+                           [&candidate](const auto& source) { return source.first == candidate; });
+    };
+    auto excess = static_cast<int>(all.size()) - filesKept;
+    for (const auto& old : all)
+        if (excess > 0 && old.file != file && !holdsLatest(old.file) && old.file.deleteFile())
+            --excess;
     return file;
 }
 
-juce::Array<juce::File> KitBackup::files(const juce::File& folder)
+std::vector<KitBackup::Kept> KitBackup::files(const juce::File& folder)
 {
-    auto found = folder.findChildFiles(juce::File::findFiles, false, juce::String("kits-*") + extension);
+    std::vector<Kept> found;
+    for (const auto& candidate : folder.findChildFiles(juce::File::findFiles, false, juce::String("*") + extension))
+        if (auto loaded = load(candidate); loaded.backup.has_value())
+            found.push_back({candidate, std::move(loaded.backup->kits), loaded.backup->taken, loaded.backup->inputPort,
+                             loaded.backup->outputPort});
     std::sort(found.begin(), found.end(),
-              [](const juce::File& a, const juce::File& b) { return a.getFileName() < b.getFileName(); });
+              [](const Kept& a, const Kept& b)
+              { return a.taken != b.taken ? a.taken < b.taken : a.file.getFileName() < b.file.getFileName(); });
     return found;
 }
 
-std::optional<juce::File> KitBackup::latest(const juce::File& folder)
+std::optional<KitBackup::OwnersKits> KitBackup::ownersLatest(const juce::File& folder)
 {
     const auto all = files(folder);
-    if (all.isEmpty())
+    OwnersKits owners;
+    for (auto kept = all.rbegin(); kept != all.rend(); ++kept)
+    {
+        juce::Array<int> taken;
+        for (const auto& kit : kept->kits)
+            if (kit.record != FactoryCatalogue::kit(kit.slot) && owners.kits.recordFor(kit.slot).isEmpty())
+            {
+                owners.kits.kits.push_back(kit);
+                taken.add(kit.slot);
+            }
+        if (taken.isEmpty())
+            continue;
+        if (owners.from.empty())
+        {
+            owners.kits.taken = kept->taken;
+            owners.kits.inputPort = kept->inputPort;
+            owners.kits.outputPort = kept->outputPort;
+        }
+        owners.from.emplace_back(kept->file, taken);
+    }
+    if (owners.kits.kits.empty())
         return std::nullopt;
-    return all.getLast();
+    std::sort(owners.kits.kits.begin(), owners.kits.kits.end(),
+              [](const Kit& a, const Kit& b) { return a.slot < b.slot; });
+    return owners;
 }
 
 juce::String KitBackup::describe(Problem problem, const juce::File& file)
@@ -278,10 +315,15 @@ juce::String KitsToKeep::restoreQuestion(const KitBackup& kept, const juce::File
 {
     const auto slots = kept.slots();
     const bool one = slots.size() == 1;
-    auto question = "This writes the " + juce::String(one ? "kit" : "kits") + " kept in " + file.getFullPathName() +
-                    " (read on " + kept.taken.toString(true, true, false, true) + ") back into " +
-                    (one ? "kit slot " : "kit slots ") + FactoryCatalogue::describe(slots) +
-                    " of the ZEPH Drum; the patterns stay as they are. ";
+    // A folder: the owner's latest kit of each slot, from the files it holds.
+    const auto source = file.isDirectory()
+                            ? juce::String(one ? "the latest kit" : "the latest kits") + " kept in " +
+                                  file.getFullPathName() + " (the newest read on " +
+                                  kept.taken.toString(true, true, false, true) + ")"
+                            : juce::String(one ? "the kit" : "the kits") + " kept in " + file.getFullPathName() +
+                                  " (read on " + kept.taken.toString(true, true, false, true) + ")";
+    auto question = "This writes " + source + " back into " + (one ? "kit slot " : "kit slots ") +
+                    FactoryCatalogue::describe(slots) + " of the ZEPH Drum; the patterns stay as they are. ";
     if (reading != Reading::skipped && reading != Reading::stopped)
         return question +
                keeping(slots.size(), one ? "The kit that slot holds now" : "The kits those slots hold now", folder);

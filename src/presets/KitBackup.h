@@ -12,7 +12,12 @@ namespace Quorvel::Products::ZEPH
     The owner's kits as read from the drum machine before an upload replaced them, and their file in the settings
     folder: text of its own (a version, the device's ports, when they were read, each slot's 74 kit bytes in hex)
     ending in a checksum over all of it, so that a damaged or cut-off file is never written back. A file is written
-    under a new name each time, through a temporary and a rename, and the folder keeps the latest filesKept.
+    under a new name each time, through a temporary and a rename.
+
+    The files are told by what they hold, not by their names, and ordered by when their kits were read. A slot's
+    kit is the owner's when it is not that slot's factory kit (a restore keeps the factory kits it replaces, and
+    those are not the owner's); the owner's latest kit of each slot is the one a restore gives back, and a file that
+    holds one is never removed. Beyond filesKept, the oldest others go.
 */
 class KitBackup
 {
@@ -23,6 +28,18 @@ public:
         int slot = 0;
         juce::MemoryBlock record;
     };
+
+    /** A file of kept kits and what it holds. */
+    struct Kept
+    {
+        juce::File file;
+        std::vector<Kit> kits;
+        juce::Time taken;
+        juce::String inputPort, outputPort;
+    };
+
+    /** The owner's latest kit of each slot across a folder's files, and where each came from. */
+    struct OwnersKits;
 
     /** The format this program writes and reads. */
     static constexpr int formatVersion = 1;
@@ -62,13 +79,14 @@ public:
     [[nodiscard]] static Loaded fromText(const juce::String& text);
     /** Reads a file without trusting what lies at its path. */
     [[nodiscard]] static Loaded load(const juce::File& file);
-    /** Writes the kits into a new file of folder, then lets the oldest files beyond filesKept go; the file, or
-        none when it could not be written. */
+    /** Writes the kits into a new file of folder, then lets the oldest files beyond filesKept go, but never the new
+        one nor one that holds an owner's latest kit; the file, or none when it could not be written. */
     [[nodiscard]] std::optional<juce::File> save(const juce::File& folder) const;
-    /** The latest file of folder; none when it holds none. */
-    [[nodiscard]] static std::optional<juce::File> latest(const juce::File& folder);
-    /** Every file of folder, the oldest first. */
-    [[nodiscard]] static juce::Array<juce::File> files(const juce::File& folder);
+    /** Every file of folder that holds kept kits, whatever its name, the oldest first by when its kits were read. */
+    [[nodiscard]] static std::vector<Kept> files(const juce::File& folder);
+    /** The owner's latest kit of each slot (the newest kit kept for it that is not its factory kit); none when
+        folder holds no such kit. */
+    [[nodiscard]] static std::optional<OwnersKits> ownersLatest(const juce::File& folder);
     /** What a problem means for the owner, in one sentence naming the file. */
     [[nodiscard]] static juce::String describe(Problem problem, const juce::File& file);
     /** The slots the kits are for. */
@@ -81,6 +99,14 @@ struct KitBackup::Loaded
 {
     std::optional<KitBackup> backup;
     Problem problem = Problem::none;
+};
+
+struct KitBackup::OwnersKits
+{
+    /** The kits, in increasing slot order; taken and the ports are the newest file's they come from. */
+    KitBackup kits;
+    /** Each file drawn on, the newest first, with the slots taken from it. */
+    std::vector<std::pair<juce::File, juce::Array<int>>> from;
 };
 
 /** What reading the owner's kits before they are replaced found, and what the question before writing says of it. */

@@ -189,8 +189,11 @@ records() {
     expect "the kits about to be replaced are kept, and where is said" 0 "Reading the kits of slots 1 to 3 to keep them" \
         "The kits are kept in" "3 kits read back from the ZEPH Drum match." -- --simulate --slots 1-3
     kept=$(sed -n 's/^  \(.*\.zephkits\)$/\1/p' "$work/out")
-    expect "the latest kept kits are written back and read back" 0 "The kits to write back, read on" "$kept" \
-        "3 kits read back from the ZEPH Drum match." -- --simulate --restore-kits --no-backup
+    # Earlier runs of this group kept every slot of their own fresh simulated device: each slot's latest comes back.
+    expect "the latest kept kit of each slot is written back and read back" 0 \
+        "The kits to write back are the latest kept of each slot" "$kept" "    (slots 1 to 3)" \
+        "100 kits read back from the ZEPH Drum match." \
+        -- --simulate --restore-kits --no-backup
     expect "a kept file named is written back" 0 "3 kits read back from the ZEPH Drum match." \
         -- --simulate --restore-kits "$kept" --no-backup
     expect "--no-backup keeps nothing" 0 "Upload process finished successfully." -- --simulate --slots 4 --no-backup

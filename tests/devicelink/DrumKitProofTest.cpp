@@ -263,3 +263,65 @@ TEST(DrumKitProof, TheOwnersKitIsPlayedAgainAfterKeepingAndUploadOnASlowTellingD
     harness.device->waitUntilIdle();
     EXPECT_TRUE(pumpUntil([&] { return model.currentKit() == 7; }, 10000)) << model.currentKit();
 }
+
+// A failure, its resume, a restore and a second restore: each keeps what it replaces, and the owner's kits are what
+// every restore gives back, never the factory kits a restore kept.
+TEST(DrumKitProof, RestoresGiveBackTheOwnersKitsAfterAFailureAResumeAndAnEarlierRestore)
+{
+    DeviceHarness harness;
+    connect(harness);
+    auto& model = harness.device->model();
+    const auto owners = kitsOf(model);
+    const auto folder = harness.processor->settingsFolder();
+    const auto keepThenWrite =
+        [&](juce::Array<int> slots, std::function<bool(std::function<void(const UploadResult&)>)> write)
+    {
+        const auto kept = readKits(harness, slots);
+        EXPECT_EQ(kept.reading, KitsToKeep::Reading::read);
+        EXPECT_TRUE(harness.processor->keepKits(kept).has_value());
+        std::atomic<bool> ended{false};
+        UploadResult result;
+        std::mutex lock;
+        EXPECT_TRUE(write(
+            [&](const UploadResult& outcome)
+            {
+                const std::lock_guard<std::mutex> guard(lock);
+                result = outcome;
+                ended = true;
+            }));
+        EXPECT_TRUE(pumpUntil([&] { return ended.load() && !harness.processor->isUploading(); }, 60000));
+        const std::lock_guard<std::mutex> guard(lock);
+        return result;
+    };
+    const auto upload = [&](juce::Array<int> presets)
+    {
+        return [this_ = &harness, presets](std::function<void(const UploadResult&)> done)
+        {
+            return this_->processor->startUpload({}, std::move(done), presets, 0, {}, true);
+        };
+    };
+    const auto restore = [&]
+    {
+        const auto kits = Quorvel::Products::ZEPH::KitBackup::ownersLatest(folder);
+        EXPECT_TRUE(kits.has_value());
+        return [this_ = &harness, kits = kits->kits](std::function<void(const UploadResult&)> done)
+        {
+            return this_->processor->startKitRestore(kits, {}, std::move(done), 0);
+        };
+    };
+
+    zephsim::Faults faults;
+    faults.silentFromSlot = 3;
+    model.setFaults(faults);
+    EXPECT_FALSE(keepThenWrite({1, 2, 3, 4}, upload({1, 2, 3, 4})).succeeded());
+    model.setFaults({});
+    EXPECT_TRUE(keepThenWrite({3, 4}, upload({3, 4})).succeeded());
+    for (int round = 0; round < 2; ++round)
+    {
+        SCOPED_TRACE("restore " + std::to_string(round + 1));
+        const auto restored = keepThenWrite({1, 2, 3, 4}, restore());
+        ASSERT_TRUE(restored.succeeded()) << restored.describeFailure();
+        for (const int n : {1, 2, 3, 4})
+            EXPECT_EQ(model.kitSlot(n), owners.at(n)) << n;
+    }
+}

@@ -278,11 +278,9 @@ TEST(InstallerPanel, AYesKeepsTheKitsReadBeforeTheFirstWrite)
     panel->askThenUpload({37});
     ASSERT_TRUE(pumpUntil([&] { return panel->getStatusText() == UploadResult::successText; }, 20000));
     EXPECT_EQ(panel->getDetailText(), "1 kit read back from the ZEPH Drum matches.");
-    const auto kept = Quorvel::Products::ZEPH::KitBackup::latest(harness.processor->settingsFolder());
+    const auto kept = Quorvel::Products::ZEPH::KitBackup::ownersLatest(harness.processor->settingsFolder());
     ASSERT_TRUE(kept.has_value());
-    const auto loaded = Quorvel::Products::ZEPH::KitBackup::load(*kept);
-    ASSERT_TRUE(loaded.backup.has_value());
-    EXPECT_EQ(loaded.backup->recordFor(37), zephsim::toMemoryBlock(owners));
+    EXPECT_EQ(kept->kits.recordFor(37), zephsim::toMemoryBlock(owners));
     EXPECT_TRUE(slotHoldsFactoryPreset(harness.device->model(), 37));
 }
 

@@ -1,3 +1,4 @@
+#include <presets/FactoryCatalogue.h>
 #include <presets/KitBackup.h>
 
 #include <gtest/gtest.h>
@@ -156,13 +157,76 @@ TEST(KitBackup, TheFolderKeepsTheLatestFilesAndNoSaveTakesAnEarlierOnesPlace)
     EXPECT_TRUE(saved.getLast().existsAsFile());
 
     const auto kept = KitBackup::files(scratch.folder);
-    EXPECT_EQ(kept.size(), KitBackup::filesKept);
+    EXPECT_EQ(kept.size(), static_cast<size_t>(KitBackup::filesKept));
     for (int i = 0; i < 4; ++i)
         EXPECT_FALSE(saved[i].exists()) << "the oldest go first: " << i;
     EXPECT_TRUE(saved[4].existsAsFile());
-    ASSERT_TRUE(KitBackup::latest(scratch.folder).has_value());
-    EXPECT_TRUE(KitBackup::load(*KitBackup::latest(scratch.folder)).backup.has_value());
-    EXPECT_FALSE(KitBackup::latest(scratch.folder.getChildFile("none")).has_value());
+    const auto owners = KitBackup::ownersLatest(scratch.folder);
+    ASSERT_TRUE(owners.has_value());
+    EXPECT_EQ(owners->kits.slots(), (juce::Array<int>{3, 37, 100}));
+    EXPECT_FALSE(KitBackup::ownersLatest(scratch.folder.getChildFile("none")).has_value());
+}
+
+// Failures, resumes, restores and any number of later uploads: the owner's kit of each slot stays to be given back.
+TEST(KitBackup, TheOwnersLatestKitOfEachSlotIsKeptAndChosenByWhatTheFilesHold)
+{
+    using Quorvel::Products::ZEPH::FactoryCatalogue::kit;
+    ScratchFolder scratch;
+    const auto ownersKit = [](int slot, int version)
+    {
+        juce::MemoryBlock record(74);
+        record.fillWith(static_cast<juce::uint8>((slot + version) & 0x7f));
+        return record;
+    };
+    const auto at = [](int seconds)
+    {
+        return juce::Time(2027, 0, 4, 6, 0, 0, 0) + juce::RelativeTime::seconds(seconds);
+    };
+    const auto save = [&](int seconds, std::vector<KitBackup::Kit> kits)
+    {
+        KitBackup backup;
+        backup.inputPort = backup.outputPort = "ZEPH Drum";
+        backup.taken = at(seconds);
+        backup.kits = std::move(kits);
+        const auto file = backup.save(scratch.folder);
+        EXPECT_TRUE(file.has_value());
+        return file.value_or(juce::File());
+    };
+    // The first upload kept slots 1 to 3; it failed, and its resume kept only slot 3 (by then the factory kit, as
+    // the failed upload had stored it). Then a restore kept the factory kits of 1 and 2 it replaced.
+    const auto first = save(10, {{1, ownersKit(1, 0)}, {2, ownersKit(2, 0)}, {3, ownersKit(3, 0)}});
+    save(20, {{3, kit(3)}});
+    save(30, {{1, kit(1)}, {2, kit(2)}});
+    // A file named to sort last that is no file of kept kits, and a link named so that leads nowhere.
+    ASSERT_TRUE(scratch.folder.getChildFile("kits-zz.zephkits").replaceWithText("not kits"));
+    ASSERT_TRUE(scratch.folder.getChildFile("nowhere").createSymbolicLink(
+        scratch.folder.getChildFile("kits-zzz.zephkits"), true));
+
+    auto owners = KitBackup::ownersLatest(scratch.folder);
+    ASSERT_TRUE(owners.has_value());
+    EXPECT_EQ(owners->kits.slots(), (juce::Array<int>{1, 2, 3}));
+    for (const int slot : {1, 2, 3})
+        EXPECT_EQ(owners->kits.recordFor(slot), ownersKit(slot, 0)) << slot;
+    ASSERT_EQ(owners->from.size(), 1u);
+    EXPECT_EQ(owners->from[0].first, first);
+
+    // Later uploads keep newer kits of the owner's for slot 2, and many more files than are kept: the newest kit
+    // of slot 2 is the owner's, and the first file still holds the latest of slots 1 and 3.
+    save(40, {{2, ownersKit(2, 1)}});
+    for (int i = 0; i < KitBackup::filesKept + 5; ++i)
+        save(50 + i, {{5, kit(5)}});
+    EXPECT_TRUE(first.existsAsFile()) << "a file that holds an owner's latest kit stays";
+    owners = KitBackup::ownersLatest(scratch.folder);
+    ASSERT_TRUE(owners.has_value());
+    EXPECT_EQ(owners->kits.recordFor(1), ownersKit(1, 0));
+    EXPECT_EQ(owners->kits.recordFor(2), ownersKit(2, 1));
+    EXPECT_EQ(owners->kits.recordFor(3), ownersKit(3, 0));
+
+    // A clock that once ran ahead: a file written now is never the one that goes.
+    save(100000, {{5, kit(5)}});
+    const auto now = save(1, {{6, ownersKit(6, 0)}});
+    EXPECT_TRUE(now.existsAsFile());
+    EXPECT_EQ(KitBackup::ownersLatest(scratch.folder)->kits.recordFor(6), ownersKit(6, 0));
 }
 
 TEST(KitBackup, TheQuestionSaysWhatIsKeptAndWhatIsLost)
