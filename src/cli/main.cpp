@@ -129,18 +129,20 @@ bool takeRecordedPresets(CommandLine& options)
     return true;
 }
 
-/** Checks the trace file the options name before anything is sent, so that a path it cannot go to stops the run
+/** Opens the trace file the options name before anything is sent, so that a path it cannot go to stops the run
     first; false, said, when it cannot. */
-bool traceCanBeWritten(const CommandLine& options)
+bool openTrace(const CommandLine& options, std::unique_ptr<TraceFile>& opened)
 {
     if (options.tracePath.isEmpty())
         return true;
     const juce::Array<juce::File> folders{Quorvel::Products::ZEPH::ZEPHDrum::defaultSettingsFolder(),
                                           Quorvel::Platform::SettingsFolders::trial()};
-    const auto refusal = TraceFile::refusal(traceFile(options), folders);
-    if (refusal.isEmpty())
+    juce::String refusal;
+    if ((opened = TraceFile::open(traceFile(options), folders, refusal)) != nullptr)
         return true;
-    std::cerr << CommandLine::fitToWidth(refusal.dropLastCharacters(1) + "; nothing was sent.") << std::endl;
+    std::cerr << CommandLine::fitToWidth(Quorvel::Brisk::printable(refusal.dropLastCharacters(1)) +
+                                         "; nothing was sent.")
+              << std::endl;
     return false;
 }
 
@@ -181,7 +183,8 @@ int restore(CommandLine options)
         return listPorts(*backend);
 
     Quorvel::Platform::HostTrace trace;
-    if (!traceCanBeWritten(options))
+    std::unique_ptr<TraceFile> traceOut;
+    if (!openTrace(options, traceOut))
         return notDone;
     Interruption::install();
     // A real device's slots are overwritten only once it has been found and the user has agreed.
@@ -196,10 +199,10 @@ int restore(CommandLine options)
 
     // The trace is written whatever the outcome (it matters most when the device did not answer), unless nothing
     // was agreed to: then an earlier file stays as it was.
-    const bool traceLost =
-        options.tracePath.isNotEmpty() && !outcome.declined && !TraceFile::write(traceFile(options), trace, device);
+    const bool traceLost = traceOut != nullptr && !outcome.declined && !traceOut->write(trace, device);
     if (traceLost)
-        std::cerr << "The wire trace could not be written to " << options.tracePath << " all the way." << std::endl;
+        std::cerr << "The wire trace could not be written to " << Quorvel::Brisk::printable(options.tracePath)
+                  << " all the way." << std::endl;
 
     int code = outcome.exitCode == success && outcome.uploaded && options.verify && device != nullptr
                    ? verify(*device, options)

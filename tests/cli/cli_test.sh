@@ -139,6 +139,28 @@ records() {
     report "and the record is as it was" $ok "$work/out" $ok 0
     expect "a trace onto the log is refused" 2 "is one of Kitrestore's own files" \
         -- --simulate --slots 1 --trace "$(dirname "$record")/Kitrestore.log"
+    expect "a trace onto the upload's lock is refused" 2 "is one of Kitrestore's own files" \
+        -- --simulate --slots 1 --trace "$(dirname "$record")/LastUpload.lock"
+    ln -f "$record" "$work/record-hardlink"
+    expect "a trace onto a second name of the record is refused" 2 "is one of Kitrestore's own files" \
+        -- --simulate --slots 1 --trace "$work/record-hardlink"
+    rm -f "$work/record-hardlink"
+    echo "the owner's notes" >"$work/notes.txt"
+    ln -sf "$work/notes.txt" "$work/trace-link"
+    expect "a link at the trace's name is not followed" 2 "is a link; name the file itself" \
+        -- --simulate --slots 1 --trace "$work/trace-link"
+    # A link put at the trace's path after the check, as another user could in a shared folder, takes nothing:
+    # the file opened at the check gets the trace.
+    mkdir -p "$work/shared"
+    "$cli" --simulate --slots 1-3 --sim-latency 40 --trace "$work/shared/trace.txt" >"$work/swap.out" 2>&1 </dev/null &
+    swapper=$!
+    for _ in $(seq 1 100); do [ -e "$work/shared/trace.txt" ] && break; sleep 0.05; done
+    mv "$work/shared/trace.txt" "$work/shared/opened.txt"
+    ln -s "$work/notes.txt" "$work/shared/trace.txt"
+    wait "$swapper"
+    ok=0
+    [ "$(cat "$work/notes.txt")" = "the owner's notes" ] && grep -q "F0 00 21 1A 02 02 28" "$work/shared/opened.txt" || ok=1
+    report "a link put at the trace's path later takes nothing" $ok "$work/swap.out" $ok 0
     mkfifo "$work/trace-pipe"
     expect "a trace onto a pipe is refused at once" 2 "is not a file the trace can be written to" \
         -- --simulate --slots 1 --trace "$work/trace-pipe"

@@ -50,6 +50,21 @@ scenario_readback() {
     row "--resume stores kit 37 and reads it back" $status $seconds \
         "$(verdict test $status -eq 0 -a "$(factory_slots "$work/kitback.report")" = "37" \
             -a -n "$(grep "^1 kit read back from the ZEPH Drum matches.$" "$work/kitback.out")")"
+    # A memory protect: every kit acknowledged, none stored; the first preset fails and none counts stored.
+    start_sim protect --memory-protect
+    run_cli protect "$CLI" --slots 1-10 --yes
+    stop_sim
+    row "a memory protect: fails at preset 1, nothing counted stored" $status $seconds \
+        "$(verdict test $status -eq 1 \
+            -a -n "$(grep "^Preset 1's kit on the ZEPH Drum is not the one written." "$work/protect.out")" \
+            -a -n "$(grep "^No preset was stored.$" "$work/protect.out")")"
+    # A drum that plays a selected kit 50 ms after naming it: the kits are kept right and read back.
+    start_sim slowload --kit-load 50
+    run_cli slowload "$CLI" --slots 1-10 --yes
+    stop_sim
+    row "kits loaded 50 ms after their selection: kept and read back" $status $seconds \
+        "$(verdict test $status -eq 0 -a -n "$(grep "^The kits are kept in" "$work/slowload.out")" \
+            -a -n "$(grep "^10 kits read back from the ZEPH Drum match.$" "$work/slowload.out")")"
 }
 
 scenario_backup() {
@@ -314,11 +329,25 @@ scenario_wine() {
         "$(verdict ours_or_wines $status 0 -a -n "$(grep "^The kits are kept in" "$work/winekits.out")" \
             -a -n "$(grep "^3 kits read back from the ZEPH Drum match." "$work/winekits.out")")" \
         "$(wine_crash_note $status)"
+    # Every upload before kept the kits of a fresh simulated device, none of them factory kits: each slot's latest.
     start_sim winerestore
     run_cli winerestore wine "$exe" --restore-kits --no-backup --yes
     stop_sim
-    row "Wine: --restore-kits writes the latest kept kits back" $status $seconds \
-        "$(verdict ours_or_wines $status 0 -a -n "$(grep "^3 kits read back from the ZEPH Drum match." "$work/winerestore.out")")" \
+    row "Wine: --restore-kits writes the latest kept kit of each slot back" $status $seconds \
+        "$(verdict ours_or_wines $status 0 -a -n "$(grep "^100 kits read back from the ZEPH Drum match." "$work/winerestore.out")")" \
+        "$(wine_crash_note $status)"
+    start_sim wineprotect --memory-protect
+    run_cli wineprotect wine "$exe" --slots 1-10 --yes
+    stop_sim
+    row "Wine: a memory protect fails at preset 1" $status $seconds \
+        "$(verdict ours_or_wines $status 1 \
+            -a -n "$(grep "^Preset 1's kit on the ZEPH Drum is not the one written." "$work/wineprotect.out")")" \
+        "$(wine_crash_note $status)"
+    start_sim wineslowload --kit-load 50
+    run_cli wineslowload wine "$exe" --slots 1-10 --yes
+    stop_sim
+    row "Wine: kits loaded 50 ms after their selection, read back" $status $seconds \
+        "$(verdict ours_or_wines $status 0 -a -n "$(grep "^10 kits read back from the ZEPH Drum match." "$work/wineslowload.out")")" \
         "$(wine_crash_note $status)"
     start_sim winefail --fail-at 5
     run_cli winefail wine "$exe" --yes --retries 0
