@@ -15,6 +15,7 @@
 #include <platform/SettingsFolders.h>
 #include <platform/VirtualMidiPortBackend.h>
 #include <presets/UploadRecord.h>
+#include <toolkit/OwnerOnly.h>
 #include <toolkit/PrintableText.h>
 #include <toolkit/SafeTreeReader.h>
 
@@ -153,6 +154,20 @@ int restore(CommandLine options)
         std::cout << CommandLine::fitToWidth("A trial: its record, log and settings stay apart from a real "
                                              "restore's, in")
                   << "\n  " << settingsFolderFor(options).getFullPathName() << std::endl;
+    // A settings folder another user made, or may write in, could hand the owner's kits and record to them, or
+    // theirs to the owner: nothing is written there.
+    if (const auto folder = settingsFolderFor(options);
+        !options.listPorts && (Quorvel::Brisk::OwnerOnly::isOthers(folder) ||
+                               Quorvel::Brisk::OwnerOnly::isOthers(folder.getParentDirectory())))
+    {
+        std::cerr << CommandLine::fitToWidth("The settings folder " +
+                                             Quorvel::Brisk::printable(folder.getFullPathName()) +
+                                             " (or the one it is in) belongs to another user or others may write in "
+                                             "it, so Kitrestore writes nothing there. Remove it, or put a "
+                                             "folder of your own in its place.")
+                  << std::endl;
+        return notDone;
+    }
     if (options.resume && !takeRecordedPresets(options))
         return notDone;
 

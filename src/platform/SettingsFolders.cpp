@@ -1,5 +1,7 @@
 #include "SettingsFolders.h"
 
+#include <toolkit/OwnerOnly.h>
+
 namespace Quorvel::Platform::SettingsFolders
 {
 
@@ -11,6 +13,10 @@ juce::File makerFolder(const char* name)
         juce::File::getSpecialLocation(juce::File::userApplicationDataDirectory).getChildFile(maker).getChildFile(name);
     if (!folder.isDirectory())
         folder.createDirectory();
+    // The owner's alone: kept kits and the log are nobody else's to read. A folder another user made is left as
+    // it is (and refused by whoever writes there).
+    Brisk::OwnerOnly::keepToOwner(folder.getParentDirectory());
+    Brisk::OwnerOnly::keepToOwner(folder);
     return folder;
 }
 } // namespace

@@ -4,6 +4,7 @@
 
 #include <devicedata/KitRecord.h>
 #include <toolkit/BoundedFile.h>
+#include <toolkit/OwnerOnly.h>
 
 #include <juce_cryptography/juce_cryptography.h>
 
@@ -150,7 +151,7 @@ std::optional<juce::File> KitBackup::save(const juce::File& folder) const
     const auto file = folder.getChildFile(name + extension).getNonexistentSibling(false);
     juce::TemporaryFile temporary(file);
     if (!temporary.getFile().replaceWithText(toText(), false, false, "\n") ||
-        !temporary.overwriteTargetFileWithTemporary())
+        !Brisk::OwnerOnly::keepToOwner(temporary.getFile()) || !temporary.overwriteTargetFileWithTemporary())
         return std::nullopt;
     // The owner's latest kits are kept whatever their age, and so is the file just written, whatever its time says.
     const auto all = files(folder);

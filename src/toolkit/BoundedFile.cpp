@@ -75,13 +75,16 @@ bool append(const juce::File& file, const juce::String& text)
 #else
     // Judged by what was opened: a link is refused by the open itself, and a pipe opens without waiting.
     const int descriptor = ::open(file.getFullPathName().toRawUTF8(),
-                                  O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+                                  O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
     if (descriptor < 0)
         return false;
     struct stat status
     {
     };
     bool written = ::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode);
+    // One an earlier version made for others to read is the owner's alone from now on.
+    if (written && status.st_uid == ::geteuid() && (status.st_mode & 077) != 0)
+        ::fchmod(descriptor, 0600);
     const auto* data = text.toRawUTF8();
     auto left = text.getNumBytesAsUTF8();
     while (written && left > 0)

@@ -1,5 +1,7 @@
 #include "TreeFile.h"
 
+#include "OwnerOnly.h"
+
 namespace Quorvel::Brisk
 {
 
@@ -21,6 +23,7 @@ bool writeTreeFile(const juce::ValueTree& tree, const juce::File& file)
         if (out.getStatus().failed())
             return false;
     }
+    OwnerOnly::keepToOwner(temporary.getFile());
     return temporary.overwriteTargetFileWithTemporary();
 }
 

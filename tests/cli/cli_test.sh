@@ -161,6 +161,17 @@ records() {
     ok=0
     [ "$(cat "$work/notes.txt")" = "the owner's notes" ] && grep -q "F0 00 21 1A 02 02 28" "$work/shared/opened.txt" || ok=1
     report "a link put at the trace's path later takes nothing" $ok "$work/swap.out" $ok 0
+    # A settings folder another user made (run as root, the test can make one): nothing is written there.
+    if [ "$(id -u)" -eq 0 ] && id nobody >/dev/null 2>&1; then
+        mkdir -p "$work/foreign-home/.config/Quorvel/ZEPHDrumMendkit Trial"
+        chown -R nobody "$work/foreign-home/.config/Quorvel"
+        HOME="$work/foreign-home" "$cli" --simulate --slots 1 >"$work/foreign.out" 2>&1 </dev/null
+        status=$? ok=0
+        [ $status -eq 2 ] && grep -qF "belongs to another user or others may write in it" "$work/foreign.out" &&
+            [ -z "$(ls -A "$work/foreign-home/.config/Quorvel/ZEPHDrumMendkit Trial")" ] || ok=1
+        report "a settings folder another user made is refused, and nothing is written there" $ok \
+            "$work/foreign.out" $status 2
+    fi
     mkfifo "$work/trace-pipe"
     expect "a trace onto a pipe is refused at once" 2 "is not a file the trace can be written to" \
         -- --simulate --slots 1 --trace "$work/trace-pipe"

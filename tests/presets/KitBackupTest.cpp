@@ -55,6 +55,13 @@ TEST(KitBackup, WhatIsSavedIsReadBackByteForByte)
     const auto file = kept.save(scratch.folder);
     ASSERT_TRUE(file.has_value());
     EXPECT_TRUE(file->getFileName().endsWith(KitBackup::extension));
+#if !JUCE_WINDOWS
+    struct stat status
+    {
+    };
+    ASSERT_EQ(::stat(file->getFullPathName().toRawUTF8(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0600u) << "the owner's kits are nobody else's to read";
+#endif
     const auto loaded = KitBackup::load(*file);
     ASSERT_TRUE(loaded.backup.has_value()) << KitBackup::describe(loaded.problem, *file);
     EXPECT_EQ(loaded.backup->slots(), juce::Array<int>({3, 37, 100}));
