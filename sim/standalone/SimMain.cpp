@@ -65,10 +65,18 @@ std::optional<std::string> readFile(const std::string& path)
     const auto status = std::filesystem::status(file.getFullPathName().toStdString(), error);
     if (error || status.type() != std::filesystem::file_type::regular || file.getSize() > largestReport)
         return std::nullopt;
-    juce::MemoryBlock bytes;
-    if (!file.loadFileAsData(bytes) || static_cast<juce::int64>(bytes.getSize()) > largestReport)
+    // Read through the bound from the stream opened, whatever the path shows by then (a file that grows without
+    // end, or a device put in its place, is never read past it).
+    juce::FileInputStream in(file);
+    if (!in.openedOk())
         return std::nullopt;
-    return bytes.toString().toStdString();
+    std::string text;
+    char chunk[8192];
+    for (int got; static_cast<juce::int64>(text.size()) <= largestReport && (got = in.read(chunk, sizeof(chunk))) > 0;)
+        text.append(chunk, static_cast<size_t>(got));
+    if (text.empty() || static_cast<juce::int64>(text.size()) > largestReport)
+        return std::nullopt;
+    return text;
 }
 
 void configure(zephsim::SimulatedZephDrum& device, const zephsim::SimOptions& options)

@@ -10,6 +10,7 @@
 #include <presets/FactoryCatalogue.h>
 #include <protocol/Timeouts.h>
 #include <toolkit/MessageLoop.h>
+#include <toolkit/PrintableText.h>
 
 #include <atomic>
 #include <iostream>
@@ -39,18 +40,19 @@ std::optional<KitBackup> kitsToRestore(const CommandLine& options, juce::File& f
         file = folder;
         std::cout << "The kits to write back are the latest kept of each slot, from" << std::endl;
         for (const auto& [from, slots] : owners->from)
-            std::cout << "  " << from.getFullPathName() << "\n    (" << (slots.size() == 1 ? "slot " : "slots ")
-                      << CommandLine::describePresets(slots) << ")" << std::endl;
+            std::cout << "  " << Quorvel::Brisk::printable(from.getFullPathName()) << "\n    ("
+                      << (slots.size() == 1 ? "slot " : "slots ") << CommandLine::describePresets(slots) << ")"
+                      << std::endl;
         return std::move(owners->kits);
     }
     file = juce::File::getCurrentWorkingDirectory().getChildFile(options.restoreKitsPath);
     auto loaded = KitBackup::load(file);
     if (!loaded.backup.has_value())
-        std::cerr << CommandLine::fitToWidth(KitBackup::describe(loaded.problem, file)) << "\nNothing was written."
-                  << std::endl;
+        std::cerr << CommandLine::fitToWidth(Quorvel::Brisk::printable(KitBackup::describe(loaded.problem, file)))
+                  << "\nNothing was written." << std::endl;
     else
         std::cout << "The kits to write back, read on " << loaded.backup->taken.toString(true, true, false, true)
-                  << ", are in\n  " << file.getFullPathName() << std::endl;
+                  << ", are in\n  " << Quorvel::Brisk::printable(file.getFullPathName()) << std::endl;
     return std::move(loaded.backup);
 }
 

@@ -7,6 +7,7 @@
 #include "ProgressPrinter.h"
 
 #include <toolkit/MessageLoop.h>
+#include <toolkit/PrintableText.h>
 
 #include <iostream>
 #include <mutex>
@@ -134,7 +135,7 @@ void printUploadResult(const UploadResult& result, const CommandLine& options, c
         // The command on a line of its own, whole, so that it can be copied as it stands.
         out << "To write them all again:\n  " << command << " --restore-kits";
         if (!restoredFrom.isDirectory())
-            out << " \"" << restoredFrom.getFullPathName() << "\"";
+            out << " \"" << Quorvel::Brisk::printable(restoredFrom.getFullPathName()) << "\"";
         out << std::endl;
         return;
     }

@@ -58,7 +58,8 @@ int showSettings(const juce::File& file)
     const auto tree = Reader::readFile(file, Reader::Values::plain);
     if (!tree.isValid())
     {
-        std::cerr << "\"" << file.getFullPathName() << "\" is not a readable settings file." << std::endl;
+        std::cerr << "\"" << Quorvel::Brisk::printable(file.getFullPathName()) << "\" is not a readable settings file."
+                  << std::endl;
         return notDone;
     }
     std::cout << tree.getType().toString() << "\n";

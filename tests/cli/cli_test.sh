@@ -239,6 +239,14 @@ records() {
     mkfifo "$work/kits-pipe"
     expect "a pipe given as the kept file writes nothing" 2 "is not a file" "Nothing was written." \
         -- --simulate --restore-kits "$work/kits-pipe"
+    # A file name with a terminal's escapes and a line break in it: written out, never sent to the terminal.
+    hostile="$work/kits$(printf '\033]0;PWNED\007\033[2J\nFORGED LINE')"
+    for args in "--restore-kits" "--show-settings" "--trace"; do
+        "$cli" --simulate --slots 1 $args "$hostile" >"$work/hostile.out" 2>&1 </dev/null
+        ok=0
+        if grep -q "$(printf '\033')" "$work/hostile.out" || grep -q "^FORGED LINE" "$work/hostile.out"; then ok=1; fi
+        report "$args: a file name's escapes are written out" $ok "$work/hostile.out" $ok 0
+    done
     expect "--restore-kits chooses the slots itself" 2 "does not go with --from, --slots or --resume" \
         -- --simulate --restore-kits --slots 1
 }

@@ -31,4 +31,11 @@ pipe_folder=$(mktemp -d)
 mkfifo "$pipe_folder/report-pipe"
 expect "a pipe as the factory report" 2 "cannot read $pipe_folder/report-pipe" -- --factory "$pipe_folder/report-pipe"
 rm -rf "$pipe_folder"
+# A file that says it is empty and reads on without end (as /proc's do) is read no further than the bound.
+if [ -r /proc/self/pagemap ]; then
+    expect "a file read past its size as the factory report" 2 "cannot read /proc/self/pagemap" \
+        -- --factory /proc/self/pagemap
+fi
+expect "a memory protect is an option" 0 "--memory-protect" -- --help
+expect "a kit that loads slowly is an option" 0 "--kit-load MS" -- --help
 exit $((failures > 0))
