@@ -44,16 +44,32 @@ bool isPrivateFolder(const juce::File& folder)
     return (status.st_mode & 077) == 0 || ::chmod(path, 0700) == 0;
 }
 
-/** Where the lock and the pipe live: the user's runtime folder, or their cache, in a folder only they can enter. */
+/** Whether folder is this user's and no one else may write in it: nobody else can then rename or replace what is
+    made in it. */
+bool isOwnBase(const juce::File& folder)
+{
+    struct stat status
+    {
+    };
+    return ::lstat(folder.getFullPathName().toRawUTF8(), &status) == 0 && S_ISDIR(status.st_mode) &&
+           status.st_uid == ::getuid() && (status.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
+/** Where the lock and the pipe live: the user's runtime folder when it is theirs alone, or else their cache, in a
+    folder only they can enter. */
 juce::File privateFolder()
 {
     const auto runtime = juce::SystemStats::getEnvironmentVariable("XDG_RUNTIME_DIR", {});
-    const auto base = runtime.isNotEmpty() && juce::File::isAbsolutePath(runtime)
-                          ? juce::File(runtime)
-                          : juce::File::getSpecialLocation(juce::File::userHomeDirectory).getChildFile(".cache");
-    base.createDirectory();
-    const auto folder = base.getChildFile("Kitrestore");
-    return isPrivateFolder(folder) ? folder : juce::File();
+    const auto cache = juce::File::getSpecialLocation(juce::File::userHomeDirectory).getChildFile(".cache");
+    cache.createDirectory();
+    for (const auto& base :
+         {runtime.isNotEmpty() && juce::File::isAbsolutePath(runtime) ? juce::File(runtime) : juce::File(), cache})
+        if (base != juce::File() && isOwnBase(base))
+        {
+            const auto folder = base.getChildFile("Kitrestore");
+            return isPrivateFolder(folder) ? folder : juce::File();
+        }
+    return {};
 }
 #endif
 } // namespace

@@ -98,6 +98,18 @@ settings="$home/.config/Quorvel/ZEPHDrumMendkit/Settings.xml"
 check "Settings.xml written" test -s "$settings"
 check "Settings.xml holds the port names and channels" settings_hold "$settings" "${DEFAULT_SETTINGS[@]}"
 
+# A runtime folder others may write in (or that another user owns) is passed over for the user's cache: nobody
+# else can then swap the lock's folder for one of theirs.
+shared_runtime=$(mktemp -d)
+chmod 0777 "$shared_runtime"
+XDG_RUNTIME_DIR="$shared_runtime" "$app" >"$home/shared-runtime.log" 2>&1 &
+pid=$!
+window=$(find_window $pid)
+check "with a shared runtime folder the lock and the pipe are in the user's cache" \
+    sh -c "ls -l /proc/$pid/fd | grep -qF '$home/.cache/Kitrestore/' && test ! -e '$shared_runtime/Kitrestore'"
+close_window "$closer" "$window" $pid 15
+rm -rf "$shared_runtime"
+
 # The demo's own command line: its help, and a misspelt option refused before any window.
 "$demo" --help >"$home/demo-help.log" 2>&1
 check "the demo's --help says what it takes, with status 0" test $? -eq 0 -a -n "$(grep -F -- "--sim-fail-at N" "$home/demo-help.log")"
