@@ -75,6 +75,7 @@ juce::File privateFolder()
 } // namespace
 
 SingleInstance::SingleInstance(const juce::String& program)
+    : juce::InterprocessConnection(false)
 {
 #if JUCE_WINDOWS
     // A named object of the user's session: another user's session cannot hold it.
@@ -112,23 +113,32 @@ SingleInstance::SingleInstance(const juce::String& program)
 
 SingleInstance::~SingleInstance()
 {
+    *alive = false;
     disconnect();
 }
 
 void SingleInstance::listen()
 {
-    createPipe(pipeName, -1, false);
+    // Every read and write on the pipe has its limit: a start that asked and went cannot hold a write forever.
+    createPipe(pipeName, pipeTimeoutMs, false);
 }
 
 void SingleInstance::connectionLost()
 {
-    // The pipe carries one start's request at a time: open again for the next.
+    // The pipe carries one start's request at a time: open again for the next, from the message thread (this
+    // runs on the pipe's own thread, which opening again ends).
     if (!other)
-        listen();
+        juce::MessageManager::callAsync(
+            [this, stillHere = alive]
+            {
+                if (*stillHere)
+                    listen();
+            });
 }
 
 void SingleInstance::messageReceived(const juce::MemoryBlock& message)
 {
+    // On the pipe's thread: the answer is written here, never on the message thread.
     if (message.toString() == raisedAnswer)
     {
         answered = true;
@@ -137,8 +147,12 @@ void SingleInstance::messageReceived(const juce::MemoryBlock& message)
     if (message.toString() != raiseRequest)
         return;
     sendMessage(juce::MemoryBlock(raisedAnswer, std::strlen(raisedAnswer)));
-    if (onRaise)
-        onRaise();
+    juce::MessageManager::callAsync(
+        [this, stillHere = alive]
+        {
+            if (*stillHere && onRaise)
+                onRaise();
+        });
 }
 
 } // namespace Quorvel::ZEPH::Standalone

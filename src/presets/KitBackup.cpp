@@ -284,7 +284,7 @@ juce::String KitsToKeep::notKept() const
         sentences.add((unreadSlots.size() == 1 ? "Kit slot " : "Kit slots ") + FactoryCatalogue::describe(unreadSlots) +
                       " could not be read, so " + (unreadSlots.size() == 1 ? "its kit is" : "their kits are") +
                       " not kept.");
-    if (!playedEdit.isEmpty())
+    if (playedEdit.has_value())
         sentences.add("The ZEPH Drum plays an edit of kit " + juce::String(playedKit) +
                       " that is not stored in its slot; it is not kept, and is lost unless you store it first.");
     return sentences.joinIntoString(" ");

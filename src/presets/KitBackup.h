@@ -134,8 +134,9 @@ struct KitsToKeep
     juce::Array<int> unreadSlots;
     /** The kit the device played before the reads (0 when not known). */
     int playedKit = 0;
-    /** What it played, when that differs from its slot's stored kit: an edit not stored. */
-    juce::MemoryBlock playedEdit;
+    /** What it played, when that differs from its slot's stored kit: an edit not stored. (Optional rather than
+        empty: this JUCE's copy of an empty block hands a null pointer to memcpy.) */
+    std::optional<juce::MemoryBlock> playedEdit;
 
     /** Read kits that folder cannot take become notWritable: said in the question, before anything is written. */
     void checkFolder(const juce::File& folder);

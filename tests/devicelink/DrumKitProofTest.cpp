@@ -136,7 +136,7 @@ TEST(DrumKitProof, ADrumSlowToLoadAKitKeepsEachSlotsOwnKitAndReadsBackTheKitsWri
         ASSERT_EQ(kept.reading, KitsToKeep::Reading::read);
         EXPECT_EQ(kept.backup.kits.size(), 4u);
         expectKeptRight(kept, before);
-        EXPECT_TRUE(kept.playedEdit.isEmpty());
+        EXPECT_FALSE(kept.playedEdit.has_value());
 
         const auto result = uploadReadingBack(harness, {6, 7, 8, 9});
         ASSERT_TRUE(result.succeeded()) << result.describeFailure();
@@ -221,7 +221,8 @@ TEST(DrumKitProof, AnUnsavedEditIsSaidInTheQuestion)
     const auto kept = readKits(harness, {6, 7});
     ASSERT_EQ(kept.reading, KitsToKeep::Reading::read);
     EXPECT_EQ(kept.playedKit, 7);
-    EXPECT_EQ(kept.playedEdit, zephsim::toMemoryBlock(zephsim::ZephDrumModel::defaultKit(3)));
+    ASSERT_TRUE(kept.playedEdit.has_value());
+    EXPECT_EQ(*kept.playedEdit, zephsim::toMemoryBlock(zephsim::ZephDrumModel::defaultKit(3)));
     EXPECT_TRUE(kept.uploadQuestion({6, 7}, harness.processor->settingsFolder())
                     .contains("The ZEPH Drum plays an edit of kit 7 that is not stored in its slot"));
 }
