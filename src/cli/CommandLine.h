@@ -103,8 +103,9 @@ struct CommandLine
         "nothing was written: the device was not found (no ports of that name within 10 seconds, ports that could "
         "not be opened, or no answer to its probes within 10 seconds), you answered no, or the arguments are wrong; "
         "3 when --verify found a slot without its preset after a reported success; 4 when the upload ended as it "
-        "said but the --trace file could not be written all the way; 130 or 143 when Ctrl-C or SIGTERM stopped the "
-        "upload (what is still to store is kept).";
+        "said but the --trace file could not be written all the way; 5 when another upload or restore (another "
+        "window or kitrestore-cli) held the drum machine and nothing was written; 130 or 143 when Ctrl-C or SIGTERM "
+        "stopped the upload (what is still to store is kept).";
 };
 
 } // namespace Kitrestore

@@ -113,7 +113,7 @@ const std::vector<Option>& allOptions()
              return chosenAlready ? oneChoice : juce::String();
          }},
         {"--retries", nullptr, "N", Group::owner,
-         "store a preset that was not confirmed again, up to N times (default 2)",
+         "store a preset that was not confirmed again, up to N times (0 to 10, default 2)",
          setNumber(&CommandLine::retries, 0, 10, "--retries takes a number from 0 to 10.")},
         {"--no-read-back", nullptr, nullptr, Group::owner,
          "do not read the kits written back from the drum machine to check them",

@@ -204,6 +204,13 @@ SessionOutcome writeToDevice(ZEPHDrum& processor, const CommandLine& options, Qu
                              const Confirmation& confirm)
 {
     SessionOutcome outcome;
+    // One upload at a time, whichever program starts it: held from before the first read to the upload's end.
+    if (!processor.claimUploads())
+    {
+        std::cerr << CommandLine::fitToWidth(processor.describeUploadsHeld()) << std::endl;
+        outcome.exitCode = anotherUpload;
+        return outcome;
+    }
     juce::File restoreFile;
     std::optional<Quorvel::Products::ZEPH::KitBackup> restoring;
     if (options.restoreKits && !(restoring = kitsToRestore(options, restoreFile)).has_value())

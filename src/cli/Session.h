@@ -23,7 +23,9 @@ enum ExitCode
     /** The upload reported success but the simulated device does not hold every chosen preset. */
     verificationFailed = 3,
     /** The upload ended as it said, but the --trace file could not be written all the way. */
-    traceNotWritten = 4
+    traceNotWritten = 4,
+    /** Another upload or restore (another window, another kitrestore-cli) held the device and its record. */
+    anotherUpload = 5
 };
 
 /** How a session with the device ended. */

@@ -14,6 +14,7 @@
 #include <platform/RunningMark.h>
 #include <platform/SettingsFolders.h>
 #include <platform/VirtualMidiPortBackend.h>
+#include <presets/KitBackup.h>
 #include <presets/UploadRecord.h>
 #include <toolkit/OwnerOnly.h>
 #include <toolkit/PrintableText.h>
@@ -171,6 +172,19 @@ int restore(CommandLine options)
     }
     if (options.resume && !takeRecordedPresets(options))
         return notDone;
+    // A kept file named is read before the drum machine is looked for: one that is not there, or not whole, ends
+    // the run without a MIDI port opened.
+    if (options.restoreKits && options.restoreKitsPath.isNotEmpty())
+    {
+        const auto file = juce::File::getCurrentWorkingDirectory().getChildFile(options.restoreKitsPath);
+        if (const auto loaded = Quorvel::Products::ZEPH::KitBackup::load(file); !loaded.backup.has_value())
+        {
+            std::cerr << CommandLine::fitToWidth(Quorvel::Brisk::printable(
+                             Quorvel::Products::ZEPH::KitBackup::describe(loaded.problem, file)))
+                      << "\nNothing was written." << std::endl;
+            return notDone;
+        }
+    }
 
     std::unique_ptr<Quorvel::Platform::MidiPortBackend> backend;
     Trial trial;

@@ -9,6 +9,7 @@
 #include <presets/KitBackup.h>
 #include <presets/UploadRecord.h>
 #include <presets/UploadResult.h>
+#include <toolkit/FileLock.h>
 
 namespace Quorvel::Products::ZEPH
 {
@@ -54,7 +55,8 @@ public:
     void inputCutOff(const juce::String& portName, int count) override;
     void outputStuck(const juce::String& portName) override;
 
-    /** Starts the factory upload of presets (all 100 when empty); false if one is already running. It waits for
+    /** Starts the factory upload of presets (all 100 when empty); false if one is already running, here or in
+        another program (claimUploads). It waits for
         any exchange under way. progress (as each preset is confirmed stored) and completion run on the exchange
         driver's thread. A preset that is not confirmed is stored again up to retries times, after retrying has
         been told. With readBack, every kit written is read back from the device once all are stored, checking
@@ -77,6 +79,15 @@ public:
                          std::function<void(const UploadResult&)> completion, int retries = 0,
                          std::function<void(const UploadResult&, int)> retrying = {},
                          std::function<void(int, int)> checking = {});
+    /** Takes the lock beside the upload record for this program's uploads, so that no other program's (another
+        window, a kitrestore-cli) writes to the device or the record meanwhile; true when this program holds it,
+        or when the lock's file cannot be made at all (one upload cannot be told from two then). Held until the
+        next upload or restore that starts here ends, or releaseUploads(). Message thread. */
+    [[nodiscard]] bool claimUploads();
+    /** Lets the lock go; message thread. */
+    void releaseUploads();
+    /** Why another upload cannot start, in a sentence naming what holds the lock. */
+    [[nodiscard]] juce::String describeUploadsHeld();
     /** The upload record as the last upload's end left it, before its completion was told: what the file holds,
         unless it could not be written. Any thread. */
     [[nodiscard]] UploadRecord getEndedRecord() const;
@@ -130,6 +141,8 @@ private:
     std::atomic<bool> hearingNotifications{false};
     /** While the kits to keep are read: notices start no reads, as during an upload. */
     std::atomic<bool> readingKits{false};
+    /** The lock beside the record while this program claims the uploads; message thread. */
+    std::unique_ptr<Brisk::FileLock> uploadsLock;
 
     // After the upload flag it reads; built with its timer running, stopped in the destructor's body.
     DeviceMirror mirror{*this, [this]

@@ -22,7 +22,7 @@ bool ZEPHDrum::startUpload(std::function<void(float)> progress, std::function<vo
                            std::function<void(const UploadResult&, int)> retrying, bool readBack,
                            std::function<void(int, int)> checking)
 {
-    if (uploadInProgress.exchange(true))
+    if (!claimUploads() || uploadInProgress.exchange(true))
         return false;
     auto plan = std::make_unique<UploadPlan>(presets, retries);
 
@@ -50,7 +50,7 @@ bool ZEPHDrum::startKitRestore(const KitBackup& kits, std::function<void(float)>
                                std::function<void(const UploadResult&, int)> retrying,
                                std::function<void(int, int)> checking)
 {
-    if (kits.kits.empty() || uploadInProgress.exchange(true))
+    if (kits.kits.empty() || !claimUploads() || uploadInProgress.exchange(true))
         return false;
     auto written = [kits](int slot)
     {
@@ -128,8 +128,28 @@ void ZEPHDrum::uploadEnded()
         {
             uploadTicket = 0;
             uploadInProgress = false;
+            releaseUploads();
             mirror.runPendingReads();
         });
+}
+
+bool ZEPHDrum::claimUploads()
+{
+    if (uploadsLock == nullptr || !uploadsLock->isHeld())
+        uploadsLock = std::make_unique<Brisk::FileLock>(recordFile().getSiblingFile(UploadRecord::lockFileName));
+    return uploadsLock->isHeld() || !uploadsLock->isOpen();
+}
+
+void ZEPHDrum::releaseUploads()
+{
+    uploadsLock.reset();
+}
+
+juce::String ZEPHDrum::describeUploadsHeld()
+{
+    return "Another upload or restore to the ZEPH Drum is under way (another window or kitrestore-cli holds " +
+           recordFile().getSiblingFile(UploadRecord::lockFileName).getFullPathName() +
+           "), so nothing was written. Try again once it has ended.";
 }
 
 void ZEPHDrum::stopUpload(Quorvel::ZEPH::StopCause cause)

@@ -12,6 +12,12 @@ namespace Quorvel::Products::ZEPH
 
 void ZEPHDrumEditor::askThenUpload(juce::Array<int> presets)
 {
+    // One upload at a time, whichever program starts it: nothing is read or written while another holds the device.
+    if (!drum.claimUploads())
+    {
+        showDetail(drum.describeUploadsHeld());
+        return;
+    }
     // The kits about to be replaced are read first, so that the question can say whether they are kept.
     juce::Component::SafePointer<ZEPHDrumEditor> panel(this);
     const bool reading = drum.readKitsToKeep(
@@ -93,10 +99,12 @@ void ZEPHDrumEditor::askAfterReading(juce::Array<int> presets, KitsToKeep kits)
     juce::AlertWindow::showOkCancelBox(juce::MessageBoxIconType::WarningIcon, "Upload Presets", question, "Replace",
                                        "Cancel", this,
                                        juce::ModalCallbackFunction::create(
-                                           [replace](int answer)
+                                           [replace, panel](int answer)
                                            {
                                                if (answer == 1)
                                                    replace();
+                                               else if (auto* p = panel.getComponent())
+                                                   p->drum.releaseUploads();
                                            }));
 }
 
@@ -112,7 +120,7 @@ void ZEPHDrumEditor::startUpload(juce::Array<int> presets)
 
     // Posted calls carry a safe pointer: a window closed mid-upload leaves them with nothing to touch.
     juce::Component::SafePointer<ZEPHDrumEditor> panel(this);
-    drum.startUpload(
+    const bool started = drum.startUpload(
         [panel, total](float fraction)
         {
             juce::MessageManager::callAsync(
@@ -156,6 +164,12 @@ void ZEPHDrumEditor::startUpload(juce::Array<int> presets)
                     }
                 });
         });
+    // Another program's upload took the device between the question and now.
+    if (!started)
+    {
+        showUploadButtons(resumePresets);
+        showDetail(drum.describeUploadsHeld());
+    }
 }
 
 void ZEPHDrumEditor::showPresetUnderWay(float fraction, int total)

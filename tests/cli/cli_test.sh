@@ -172,6 +172,23 @@ records() {
         report "a settings folder another user made is refused, and nothing is written there" $ok \
             "$work/foreign.out" $status 2
     fi
+    # One upload at a time: while another program holds the lock beside the record, nothing is read or written.
+    if command -v flock >/dev/null; then
+        lock="$(dirname "$record")/LastUpload.lock"
+        touch "$lock"
+        flock --no-fork "$lock" sleep 30 &
+        holder=$!
+        sleep 0.5
+        cp "$record" "$work/record-before" 2>/dev/null || rm -f "$work/record-before"
+        expect "an upload beside another is refused, with status 5" 5 "Another upload or restore to the ZEPH Drum" \
+            -- --simulate --slots 1 --trace "$work/beside.txt"
+        ok=0
+        grep -q "F0 00 21 1A 02 02 28 " "$work/beside.txt" 2>/dev/null && ok=1
+        if [ -e "$work/record-before" ]; then cmp -s "$record" "$work/record-before" || ok=1; else [ ! -e "$record" ] || ok=1; fi
+        report "and it wrote nothing to the device or the record" $ok "$work/out" $ok 0
+        kill $holder 2>/dev/null
+        wait $holder 2>/dev/null
+    fi
     mkfifo "$work/trace-pipe"
     expect "a trace onto a pipe is refused at once" 2 "is not a file the trace can be written to" \
         -- --simulate --slots 1 --trace "$work/trace-pipe"
@@ -247,6 +264,10 @@ records() {
         if grep -q "$(printf '\033')" "$work/hostile.out" || grep -q "^FORGED LINE" "$work/hostile.out"; then ok=1; fi
         report "$args: a file name's escapes are written out" $ok "$work/hostile.out" $ok 0
     done
+    # The file is read before the drum machine is looked for: with no device at all, the file's problem is said.
+    expect "a kept file that is not there is said before any port is looked for" 2 \
+        "There is no file of kept kits at /nonexistent/kits.zephkits." "Nothing was written." \
+        -- --restore-kits /nonexistent/kits.zephkits --in "No Such Port" --out "No Such Port"
     expect "--restore-kits chooses the slots itself" 2 "does not go with --from, --slots or --resume" \
         -- --simulate --restore-kits --slots 1
 }
