@@ -1,6 +1,7 @@
 #include "ZEPHApplication.h"
 
 #include <platform/GraphicalDesktop.h>
+#include <platform/SettingsFolders.h>
 
 #include <cstdio>
 #include <optional>
@@ -30,7 +31,16 @@ std::optional<int> answerOptions(int argc, const char* const* argv)
     if (option == "--help" || option == "-h")
     {
         std::printf("Kitrestore: restores the factory patterns and kits of the ZEPH Drum, in a window.\n"
-                    "Without a desktop, kitrestore-cli restores from a terminal (kitrestore-cli --help).\n");
+                    "Without a desktop, kitrestore-cli restores from a terminal (kitrestore-cli --help).\n"
+                    "\n"
+                    "Options:\n"
+                    "  --help     show this help\n"
+                    "  --version  show the version\n"
+                    "\n"
+                    "Files: the settings (Settings.xml), the log (Kitrestore.log), the record of an upload that did\n"
+                    "not finish (LastUpload.state) and the kept kits (kits-*.zephkits) are in\n"
+                    "  %s\n",
+                    Quorvel::Platform::SettingsFolders::deviceLinkLocation().getFullPathName().toRawUTF8());
         return 0;
     }
     std::fprintf(stderr, "Unknown option %s; see --help.\n", option.c_str());

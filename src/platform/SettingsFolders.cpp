@@ -7,10 +7,16 @@ namespace Quorvel::Platform::SettingsFolders
 
 namespace
 {
+juce::File locationOf(const char* name)
+{
+    return juce::File::getSpecialLocation(juce::File::userApplicationDataDirectory)
+        .getChildFile(maker)
+        .getChildFile(name);
+}
+
 juce::File makerFolder(const char* name)
 {
-    auto folder =
-        juce::File::getSpecialLocation(juce::File::userApplicationDataDirectory).getChildFile(maker).getChildFile(name);
+    auto folder = locationOf(name);
     if (!folder.isDirectory())
         folder.createDirectory();
     // The owner's alone: kept kits and the log are nobody else's to read. A folder another user made is left as
@@ -21,10 +27,17 @@ juce::File makerFolder(const char* name)
 }
 } // namespace
 
+// The folder keeps this name whatever the product is called, so that settings already on disk are found.
+constexpr const char* deviceLinkName = "ZEPHDrumMendkit";
+
 juce::File deviceLink()
 {
-    // The folder keeps this name whatever the product is called, so that settings already on disk are found.
-    return makerFolder("ZEPHDrumMendkit");
+    return makerFolder(deviceLinkName);
+}
+
+juce::File deviceLinkLocation()
+{
+    return locationOf(deviceLinkName);
 }
 
 juce::File trial()

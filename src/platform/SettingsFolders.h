@@ -13,6 +13,9 @@ inline constexpr const char* maker = "Quorvel";
     created if it is missing. */
 [[nodiscard]] juce::File deviceLink();
 
+/** Where deviceLink() is, without making it (for a help text). */
+[[nodiscard]] juce::File deviceLinkLocation();
+
 /** The same files for whatever runs against the simulated drum machine (kitrestore-cli --simulate,
     KitrestoreDemo), beside the device link's folder and created if it is missing: a trial never touches the record
     of a real restore. */

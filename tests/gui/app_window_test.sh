@@ -49,6 +49,8 @@ answers() { # answers STATUS TEXT ARGS...: exits with STATUS and prints a line t
 check "the application's --version" answers 0 "Kitrestore $(head -n 1 "$(dirname "$0")/../../VERSION")" --version
 check "the application's --help names the command line" answers 0 \
     "Without a desktop, kitrestore-cli restores from a terminal (kitrestore-cli --help)." --help
+check "the application's --help lists its options" answers 0 "  --version  show the version" --help
+check "and where its files are" answers 0 "  $home/.config/Quorvel/ZEPHDrumMendkit" --help
 check "the application refuses an unknown option" answers 2 "Unknown option --bogus; see --help." --bogus
 
 # The application: one 400 x 200 window titled "Kitrestore".
