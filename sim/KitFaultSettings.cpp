@@ -19,11 +19,16 @@ void KitFaultSettings::applyTo(Faults& faults) const
 
 void KitFaultSettings::applyTo(ZephDrumModel& model) const
 {
+    // A level no slot's own kit has: the edit is like no stored kit.
+    constexpr int editLevel = 127, oneKitLevel = 64;
     if (oneKitEverywhere)
+    {
         for (int slot = 1; slot <= numSlots; ++slot)
-            model.setKitSlot(slot, ZephDrumModel::defaultKit(64));
+            model.setKitSlot(slot, ZephDrumModel::defaultKit(oneKitLevel));
+        model.setEditKit(ZephDrumModel::defaultKit(oneKitLevel));
+    }
     if (unsavedEdit)
-        model.setEditKit(ZephDrumModel::defaultKit(1));
+        model.setEditKit(ZephDrumModel::defaultKit(editLevel));
 }
 
 } // namespace zephsim
