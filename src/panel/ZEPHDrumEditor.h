@@ -56,8 +56,9 @@ public:
     /** How the question before an upload is put: it calls replace on a yes, and nothing on a no. A warning box
         whose Return replaces and whose Escape cancels, unless tests put their own. */
     std::function<void(const juce::String& question, std::function<void()> replace)> askBeforeReplacing;
-    /** The bar at fraction of an upload of total presets, and below it the preset under way: "Preset 37 of 100". */
-    void showPresetUnderWay(float fraction, int total);
+    /** The bar at fraction of an upload of the chosen presets, and below it the preset under way by its number:
+        "Preset 37 of 100". */
+    void showPresetUnderWay(float fraction, const juce::Array<int>& chosen);
     /** A preset failed and is stored again: said on the detail line while the progress bar holds. */
     void showRetry(int preset);
     /** One tick of the panel's timer. */

@@ -115,19 +115,19 @@ void ZEPHDrumEditor::startUpload(juce::Array<int> presets)
     fullUploadButton.setVisible(false);
     showDetail({});
     // The bar moves as each preset is confirmed; it is there from the start, with the preset under way below it.
-    const int total = presets.isEmpty() ? FactoryCatalogue::numPresets : presets.size();
-    showPresetUnderWay(0.0f, total);
+    const auto chosen = presets.isEmpty() ? FactoryCatalogue::allPresets() : presets;
+    showPresetUnderWay(0.0f, chosen);
 
     // Posted calls carry a safe pointer: a window closed mid-upload leaves them with nothing to touch.
     juce::Component::SafePointer<ZEPHDrumEditor> panel(this);
     const bool started = drum.startUpload(
-        [panel, total](float fraction)
+        [panel, chosen](float fraction)
         {
             juce::MessageManager::callAsync(
-                [panel, fraction, total]
+                [panel, fraction, chosen]
                 {
                     if (auto* p = panel.getComponent())
-                        p->showPresetUnderWay(fraction, total);
+                        p->showPresetUnderWay(fraction, chosen);
                 });
         },
         [panel, &owner = drum](const UploadResult& result)
@@ -172,11 +172,14 @@ void ZEPHDrumEditor::startUpload(juce::Array<int> presets)
     }
 }
 
-void ZEPHDrumEditor::showPresetUnderWay(float fraction, int total)
+void ZEPHDrumEditor::showPresetUnderWay(float fraction, const juce::Array<int>& chosen)
 {
+    const int total = chosen.size();
     const int stored = juce::roundToInt(fraction * static_cast<float>(total));
+    // The preset by its own number, out of the drum machine's hundred: a resume from 41 stores preset 41 first.
     // Told at once to whoever listens (a test): each preset's line can be replaced within one turn of the loop.
-    retryLabel.setText("Preset " + juce::String(juce::jmin(stored + 1, total)) + " of " + juce::String(total),
+    retryLabel.setText("Preset " + juce::String(chosen[juce::jlimit(0, total - 1, stored)]) + " of " +
+                           juce::String(FactoryCatalogue::numPresets),
                        juce::sendNotificationSync);
     retryLabel.setVisible(true);
     showUploadProgress(fraction);

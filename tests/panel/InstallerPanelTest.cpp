@@ -224,13 +224,15 @@ TEST(InstallerPanel, ThePresetUnderWayIsShownUnderTheBar)
         juce::StringArray texts;
     } told;
     panel->retryLabel.addListener(&told);
-    panel->startUpload({5, 6, 7});
-    EXPECT_EQ(panel->getRetryText(), "Preset 1 of 3");
+    // The preset by its own number, as the owner knows it, not by its place in the upload (a resume from 41 stores
+    // preset 41 first, not "preset 1").
+    panel->startUpload({41, 42, 43});
+    EXPECT_EQ(panel->getRetryText(), "Preset 41 of 100");
     ASSERT_TRUE(pumpUntil([&] { return panel->getStatusText() == UploadResult::successText; }, 60000));
     panel->retryLabel.removeListener(&told);
     const auto& shown = told.texts;
-    EXPECT_TRUE(shown.contains("Preset 3 of 3")) << shown.joinIntoString(" | ");
-    EXPECT_FALSE(shown.contains("Preset 4 of 3"));
+    EXPECT_TRUE(shown.contains("Preset 43 of 100")) << shown.joinIntoString(" | ");
+    EXPECT_FALSE(shown.contains("Preset 1 of 3") || shown.contains("Preset 44 of 100")) << shown.joinIntoString(" | ");
 }
 
 TEST(InstallerPanel, UploadAsksFirstAndANoWritesNothing)
