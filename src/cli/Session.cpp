@@ -25,8 +25,6 @@ using Quorvel::Brisk::runMessageLoopUntil;
 using Quorvel::Products::ZEPH::UploadResult;
 using Quorvel::Products::ZEPH::ZEPHDrum;
 
-namespace Timeouts = Quorvel::ZEPH::Timeouts;
-
 /** Which of the two ports is not listed, by name and direction. */
 juce::String describeMissingPorts(const ZEPHDrum& processor, const CommandLine& options)
 {

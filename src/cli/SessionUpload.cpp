@@ -21,7 +21,6 @@ namespace Kitrestore
 using Quorvel::Brisk::runMessageLoopUntil;
 using Quorvel::Products::ZEPH::UploadResult;
 using Quorvel::Products::ZEPH::ZEPHDrum;
-namespace Timeouts = Quorvel::ZEPH::Timeouts;
 
 /** Runs the upload the options ask for, with its progress on standard output, and returns how it ended. */
 UploadResult runUpload(ZEPHDrum& processor, const CommandLine& options, Quorvel::Platform::HostTrace* trace,

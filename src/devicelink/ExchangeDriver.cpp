@@ -1,8 +1,6 @@
 #include "ExchangeDriver.h"
 #include "Timeouts.h"
 
-#include <protocol/Timeouts.h>
-
 namespace Quorvel::ZEPH
 {
 
@@ -135,7 +133,6 @@ bool ExchangeDriver::startNext()
 
 void ExchangeDriver::run()
 {
-    namespace Timeouts = Quorvel::ZEPH::Timeouts;
     while (!threadShouldExit())
     {
         const auto stopCurrent = endQueuedStops();

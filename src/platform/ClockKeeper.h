@@ -1,7 +1,6 @@
 #pragma once
 
 #include "Timeouts.h"
-#include <protocol/Timeouts.h>
 
 #include <juce_audio_devices/juce_audio_devices.h>
 

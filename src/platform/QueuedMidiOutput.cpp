@@ -1,7 +1,6 @@
 #include "QueuedMidiOutput.h"
 #include "Timeouts.h"
 
-#include <protocol/Timeouts.h>
 #include <toolkit/RecordRing.h>
 #include <toolkit/Stopwatch.h>
 

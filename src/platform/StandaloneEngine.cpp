@@ -3,8 +3,6 @@
 
 #include "MidiOnlyProcessor.h"
 
-#include <protocol/Timeouts.h>
-
 namespace Quorvel::Brisk
 {
 

@@ -1,7 +1,6 @@
 #include "SysExInbox.h"
 #include "Timeouts.h"
 
-#include <protocol/Timeouts.h>
 #include <toolkit/Stopwatch.h>
 
 #include <vector>

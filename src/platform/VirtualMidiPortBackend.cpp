@@ -1,8 +1,6 @@
 #include "VirtualMidiPortBackend.h"
 #include "Timeouts.h"
 
-#include <protocol/Timeouts.h>
-
 #include <deque>
 #include <vector>
 

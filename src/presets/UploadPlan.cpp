@@ -7,7 +7,6 @@
 
 namespace Quorvel::Products::ZEPH
 {
-namespace Timeouts = Quorvel::ZEPH::Timeouts;
 using Quorvel::ZEPH::PresetWrite;
 
 namespace
