@@ -22,7 +22,6 @@ UploadJournal::Kept UploadJournal::begin(const juce::Array<int>& chosen, const j
                                          const juce::String& outputPort)
 {
     file.getParentDirectory().createDirectory();
-    runningLock = std::make_unique<Brisk::FileLock>(file.getSiblingFile(UploadRecord::lockFileName));
     {
         const juce::ScopedLock sl(recordLock);
         record = UploadRecord::load(file).value_or(UploadRecord());
@@ -60,7 +59,6 @@ UploadJournal::Kept UploadJournal::end(const UploadResult& result)
     }
     const juce::ScopedLock sl(writeLock);
     const bool written = writeNow();
-    runningLock.reset(); // the record now says how it ended
     const juce::ScopedLock rl(recordLock);
     return written && !writeFailed ? Kept::onFile : Kept::notWritten;
 }

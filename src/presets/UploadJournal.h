@@ -2,8 +2,6 @@
 
 #include "UploadRecord.h"
 
-#include <toolkit/FileLock.h>
-
 #include <juce_core/juce_core.h>
 
 #include <memory>
@@ -33,8 +31,9 @@ public:
         notWritten
     };
 
-    /** Takes the lock beside the record, adds the chosen presets (all 100 when empty) to the record on file and
-        writes it at once. */
+    /** Adds the chosen presets (all 100 when empty) to the record on file and writes it at once. Whoever runs the
+        upload holds the lock beside the record meanwhile (the drum processor's claim on uploads): a start that
+        finds it free while the record says an upload is under way knows that upload's program has gone. */
     Kept begin(const juce::Array<int>& chosen, const juce::String& inputPort, const juce::String& outputPort);
     /** The device confirmed preset; written soon, on the journal's thread. Any thread. */
     void confirm(int preset);
@@ -52,9 +51,6 @@ private:
     bool writeNow();
 
     const juce::File file;
-    /** Held from begin() to end(): a start that finds it free while the record says an upload is under way knows
-        that upload's program has gone. */
-    std::unique_ptr<Brisk::FileLock> runningLock;
     mutable juce::CriticalSection recordLock;
     UploadRecord record;             // under recordLock
     bool dirty = false;              // under recordLock
