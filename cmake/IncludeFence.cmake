@@ -2,7 +2,7 @@
 #   cmake -DROOT=<source tree> -P IncludeFence.cmake
 # Each folder of src/ reaches another's headers only as <folder/File.h>, through an include root that holds only the
 # folders below it; a path that climbs ("../", however the #include line is spaced, in quotes or angle brackets)
-# would get round that, so any such line fails the build, naming its file and line.
+# would get round that, so any such line fails the build, naming its file and the line's text.
 file(GLOB_RECURSE sources "${ROOT}/src/*.cpp" "${ROOT}/src/*.h")
 set(climbing_lines "")
 foreach(source ${sources})

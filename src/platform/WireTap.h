@@ -46,7 +46,8 @@ public:
             watcher(tag, mark);
     }
 
-    /** A SysEx message from the device is being dispatched; the audio thread. */
+    /** A SysEx message from the device is being dispatched; on the thread that dispatches it (the SysEx inbox's,
+        never the audio callback's). */
     void arrived(const juce::uint8* data, int size)
     {
         wireLog.record(WireLog::Direction::fromDevice, data, size);
