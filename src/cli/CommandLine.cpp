@@ -203,9 +203,9 @@ juce::String CommandLine::helpText()
            "\n" +
            paragraph("Files: the settings (Settings.xml), the log (Kitrestore.log), the record of an upload that did "
                      "not finish (LastUpload.state) and the kept kits are in " +
-                     Quorvel::Platform::SettingsFolders::deviceLink().getFullPathName() +
+                     Quorvel::Platform::SettingsFolders::deviceLinkLocation().getFullPathName() +
                      "; a --simulate run keeps its own in " +
-                     Quorvel::Platform::SettingsFolders::trial().getFullPathName() + ".") +
+                     Quorvel::Platform::SettingsFolders::trialLocation().getFullPathName() + ".") +
            "\n" + paragraph("Exit status: " + juce::String(exitStatusText));
 }
 

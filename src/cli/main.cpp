@@ -138,8 +138,9 @@ bool openTrace(const CommandLine& options, std::unique_ptr<TraceFile>& opened)
 {
     if (options.tracePath.isEmpty())
         return true;
-    const juce::Array<juce::File> folders{Quorvel::Products::ZEPH::ZEPHDrum::defaultSettingsFolder(),
-                                          Quorvel::Platform::SettingsFolders::trial()};
+    // Where the program's own files are, without making either folder (a trial never makes the real one).
+    const juce::Array<juce::File> folders{Quorvel::Platform::SettingsFolders::deviceLinkLocation(),
+                                          Quorvel::Platform::SettingsFolders::trialLocation()};
     juce::String refusal;
     if ((opened = TraceFile::open(traceFile(options), folders, refusal)) != nullptr)
         return true;

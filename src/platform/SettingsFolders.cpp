@@ -40,9 +40,16 @@ juce::File deviceLinkLocation()
     return locationOf(deviceLinkName);
 }
 
+constexpr const char* trialName = "ZEPHDrumMendkit Trial";
+
 juce::File trial()
 {
-    return makerFolder("ZEPHDrumMendkit Trial");
+    return makerFolder(trialName);
+}
+
+juce::File trialLocation()
+{
+    return locationOf(trialName);
 }
 
 juce::String userSettingsRelative()

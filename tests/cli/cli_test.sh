@@ -128,6 +128,13 @@ records() {
     expect "a trace that cannot be written is said, with status 4" 4 "could not be written to /dev/full all the way" \
         -- --simulate --slots 1 --trace /dev/full
     expect "an empty trace name is refused" 2 "--trace takes a file name." -- --simulate --trace ""
+    # The help and a trial's trace leave no folder of a real restore's behind: tests and trials never touch it.
+    mkdir -p "$work/untouched-home"
+    HOME="$work/untouched-home" "$cli" --help >/dev/null 2>&1
+    HOME="$work/untouched-home" "$cli" --simulate --check --trace "$work/untouched.txt" >/dev/null 2>&1 </dev/null
+    ok=0
+    [ ! -e "$work/untouched-home/.config/Quorvel/ZEPHDrumMendkit" ] || ok=1
+    report "the help and a trial make no real settings folder" $ok /dev/null $ok 0
     # A trace never takes the place of the program's own files, never waits on a pipe, and is written only once the
     # run is over: a run that writes nothing leaves the file as it was.
     "$cli" --simulate --slots 1-6 --sim-fail-at 4 --retries 0 >/dev/null 2>&1 </dev/null
