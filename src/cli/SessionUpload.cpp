@@ -73,7 +73,8 @@ UploadResult runUpload(ZEPHDrum& processor, const CommandLine& options, Quorvel:
     };
     if (restoring != nullptr)
         processor.startKitRestore(*restoring, progressed, completed, options.retries, retrying,
-                                  options.readBack ? std::function<void(int, int)>(checking) : nullptr);
+                                  options.readBack ? std::function<void(int, int)>(checking) : nullptr,
+                                  options.readBack);
     else
         processor.startUpload(progressed, completed, options.presets, options.retries, retrying, options.readBack,
                               checking);

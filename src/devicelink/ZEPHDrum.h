@@ -78,7 +78,7 @@ public:
     bool startKitRestore(const KitBackup& kits, std::function<void(float)> progress,
                          std::function<void(const UploadResult&)> completion, int retries = 0,
                          std::function<void(const UploadResult&, int)> retrying = {},
-                         std::function<void(int, int)> checking = {});
+                         std::function<void(int, int)> checking = {}, bool readBack = true);
     /** Takes the lock beside the upload record for this program's uploads, so that no other program's (another
         window, a kitrestore-cli) writes to the device or the record meanwhile; true when this program holds it,
         or when the lock's file cannot be made at all (one upload cannot be told from two then). Held until the

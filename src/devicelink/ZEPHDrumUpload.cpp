@@ -48,7 +48,7 @@ bool ZEPHDrum::startUpload(std::function<void(float)> progress, std::function<vo
 bool ZEPHDrum::startKitRestore(const KitBackup& kits, std::function<void(float)> progress,
                                std::function<void(const UploadResult&)> completion, int retries,
                                std::function<void(const UploadResult&, int)> retrying,
-                               std::function<void(int, int)> checking)
+                               std::function<void(int, int)> checking, bool readBack)
 {
     if (kits.kits.empty() || !claimUploads() || uploadInProgress.exchange(true))
         return false;
@@ -60,7 +60,8 @@ bool ZEPHDrum::startKitRestore(const KitBackup& kits, std::function<void(float)>
                                              [written](int slot) {
                                                  return UploadPlan::Content{{}, written(slot)};
                                              });
-    submitUpload(std::move(plan), nullptr, std::move(written),
+    // Without the read-back nothing is read after the writes: no written records are handed on.
+    submitUpload(std::move(plan), nullptr, readBack ? std::function<juce::MemoryBlock(int)>(written) : nullptr,
                  {std::move(progress), std::move(completion), std::move(retrying), std::move(checking)});
     return true;
 }

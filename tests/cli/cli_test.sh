@@ -253,6 +253,13 @@ records() {
         -- --simulate --restore-kits --no-backup
     expect "a kept file named is written back" 0 "3 kits read back from the ZEPH Drum match." \
         -- --simulate --restore-kits "$kept" --no-backup
+    "$cli" --simulate --restore-kits "$kept" --no-backup --no-read-back --trace "$work/no-read-back.txt" \
+        >"$work/out" 2>&1 </dev/null
+    status=$? ok=0
+    # After the last kit write (28 00), no kit is read (37 00 00), and nothing says kits were read back.
+    [ $status -eq 0 ] && ! grep -q "read back" "$work/out" &&
+        ! sed -n '/^-> .* 02 02 28 00 /,$p' "$work/no-read-back.txt" | grep -qE '^-> .* 02 02 37 00 00' || ok=1
+    report "--restore-kits --no-read-back reads nothing back" $ok "$work/out" $status 0
     expect "--no-backup keeps nothing" 0 "Upload process finished successfully." -- --simulate --slots 4 --no-backup
     if grep -qF "kept in" "$work/out"; then
         fail "--no-backup keeps nothing" "$(cat "$work/out")"
