@@ -45,14 +45,17 @@ TEST(DrumUploadCutOff, TheStartAfterAKilledUploadTellsTheLogOnce)
     EXPECT_EQ(log.loadFileAsString(), told) << "told once";
 }
 
-// A record under way whose upload still runs (its lock held, here by this program) is not cut off: a start beside
-// it, the command line's beside the window's, says nothing and leaves the record as it is.
+// A record under way whose upload still runs (its lock held, here by this program, as the drum processor running an
+// upload holds it) is not cut off: a start beside it, the command line's beside the window's, says nothing and
+// leaves the record as it is.
 TEST(DrumUploadCutOff, AnUploadStillRunningIsNotToldAsCutOff)
 {
     const juce::TemporaryFile temporary;
     const auto folder = temporary.getFile();
     ASSERT_TRUE(folder.createDirectory().wasOk());
     const auto recordFile = folder.getChildFile(UploadRecord::fileName);
+    const Quorvel::Brisk::FileLock held(recordFile.getSiblingFile(UploadRecord::lockFileName));
+    ASSERT_TRUE(held.isHeld());
     Quorvel::Products::ZEPH::UploadJournal running(recordFile);
     running.begin({}, "ZEPH Drum", "ZEPH Drum");
     const auto before = recordFile.loadFileAsString();
