@@ -39,7 +39,8 @@ bool xmlFileIsSafeToRead(const juce::File& file, juce::int64 maximumSize, int ma
     {
         if (at(i, "<!--"))
         {
-            const auto* end = std::search(data + i + 4, data + size, "-->", "-->" + 3);
+            static constexpr char closing[] = "-->";
+            const auto* end = std::search(data + i + 4, data + size, closing, closing + 3);
             if (end == data + size)
                 return false;
             i = static_cast<size_t>(end - data) + 2;
