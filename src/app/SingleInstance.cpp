@@ -119,8 +119,10 @@ SingleInstance::~SingleInstance()
 
 void SingleInstance::listen()
 {
-    // Every read and write on the pipe has its limit: a start that asked and went cannot hold a write forever.
-    createPipe(pipeName, pipeTimeoutMs, false);
+    // The pipe waits for a request without limit (a limit on its reads would end the connection and make the pipe
+    // anew each time it ran out); a write to a start that asked and went then waits on the pipe's own thread,
+    // never on the window's.
+    createPipe(pipeName, -1, false);
 }
 
 void SingleInstance::connectionLost()

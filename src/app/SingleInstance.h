@@ -12,8 +12,8 @@ namespace Quorvel::ZEPH::Standalone
 {
 
 /**
-    One window per user and desktop. Requests and answers are read and written on the pipe's own thread, each write
-    within a time limit, so that a start that asks and goes never holds up the window. The first start holds a lock
+    One window per user and desktop. Requests and answers are read and written on the pipe's own thread, so that a
+    start that asks and goes never holds up the window. The first start holds a lock
    named after the program, the user and the display, and listens on a pipe of the same name, both in a folder only the
    user can enter (on Linux the user's runtime folder, or their cache); a later start on that desktop asks it to come to
    the front and ends. Starts on another desktop, or by another user (another run of the window tests, say), are apart.

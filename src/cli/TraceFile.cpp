@@ -141,7 +141,8 @@ std::unique_ptr<TraceFile> TraceFile::open(const juce::File& file, const juce::A
     struct stat status
     {
     };
-    // A file, or a device such as /dev/stdout; never a pipe, a socket, a folder, nor one of the program's own.
+    // A file, or a device such as a terminal or /dev/null; never a pipe, a socket, a folder, nor one of the
+    // program's own.
     const auto isFile = [&status]
     {
         return S_ISREG(status.st_mode) || S_ISCHR(status.st_mode);
@@ -164,6 +165,8 @@ std::unique_ptr<TraceFile> TraceFile::open(const juce::File& file, const juce::A
         return nullptr;
     }
     ::close(folder);
+    // Opened without waiting; written as a file is, waiting for a device that is slow to take it.
+    ::fcntl(opened, F_SETFL, ::fcntl(opened, F_GETFL) & ~O_NONBLOCK);
     return std::unique_ptr<TraceFile>(new TraceFile(file, opened, made));
 #endif
 }

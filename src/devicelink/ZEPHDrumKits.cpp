@@ -2,6 +2,7 @@
 
 #include "ZEPHDrum.h"
 
+#include <devicedata/KitRecord.h>
 #include <presets/FactoryCatalogue.h>
 #include <presets/ProgramLog.h>
 #include <presets/UploadPlan.h>
@@ -36,7 +37,9 @@ bool ZEPHDrum::readKitsToKeep(juce::Array<int> toRead, std::function<void(const 
             KitsToKeep kits;
             for (const auto& read : ended.getSlots())
             {
-                if (read.kind == Kind::read)
+                // A record of another size is not a kit this program can keep (its file would be refused whole).
+                if (read.kind == Kind::read &&
+                    read.record.getSize() == static_cast<size_t>(Quorvel::ZEPH::KitRecord::size))
                     kits.backup.kits.push_back({read.slot, read.record});
                 else
                     kits.unreadSlots.add(read.slot);

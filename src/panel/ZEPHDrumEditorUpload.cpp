@@ -87,6 +87,7 @@ void ZEPHDrumEditor::askAfterReading(juce::Array<int> presets, KitsToKeep kits)
         {
             p->showDetail("The kits could not be kept in " + p->drum.settingsFolder().getFullPathName() +
                           ", so nothing was written.");
+            p->drum.releaseUploads();
             return;
         }
         p->startUpload(presets);

@@ -32,7 +32,7 @@ UploadExchange::ExchangeStep UploadExchange::start(juce::int64 nowMs)
 UploadExchange::ExchangeStep UploadExchange::handedOver(int id, juce::uint64 mark, juce::int64 nowMs)
 {
     if (reading != nullptr)
-        return fromReadBack(id >= readBackIds ? reading->handedOver(id - readBackIds, mark, nowMs) : ExchangeStep{});
+        return id >= readBackIds ? fromReadBack(reading->handedOver(id - readBackIds, mark, nowMs)) : readBackWaits();
     return apply(plan->handedOver(id, mark, nowMs), nowMs);
 }
 
@@ -47,7 +47,7 @@ UploadExchange::ExchangeStep UploadExchange::answer(const juce::uint8* payload, 
 UploadExchange::ExchangeStep UploadExchange::dropped(int id, juce::int64 nowMs)
 {
     if (reading != nullptr)
-        return fromReadBack(id >= readBackIds ? reading->dropped(id - readBackIds, nowMs) : ExchangeStep{});
+        return id >= readBackIds ? fromReadBack(reading->dropped(id - readBackIds, nowMs)) : readBackWaits();
     return apply({}, nowMs);
 }
 
@@ -106,6 +106,7 @@ UploadExchange::ExchangeStep UploadExchange::fromReadBack(ExchangeStep step)
     ExchangeStep out;
     for (auto& message : step.send)
         out.send.push_back({message.id + readBackIds, std::move(message.message)});
+    deadline = step.deadline;
     if (step.ended && reading != nullptr)
     {
         const auto result = judgeReadBack();
@@ -114,6 +115,14 @@ UploadExchange::ExchangeStep UploadExchange::fromReadBack(ExchangeStep step)
     }
     out.deadline = completed ? std::nullopt : step.deadline;
     out.ended = completed;
+    return out;
+}
+
+UploadExchange::ExchangeStep UploadExchange::readBackWaits() const
+{
+    // An event of the upload's own, after its end: the read-back's deadline stands.
+    ExchangeStep out;
+    out.deadline = deadline;
     return out;
 }
 

@@ -72,6 +72,8 @@ private:
     /** Starts reading back the kits of a successful upload; its end completes the upload. */
     [[nodiscard]] ExchangeStep startReadBack(UploadResult stored, juce::int64 nowMs);
     [[nodiscard]] ExchangeStep fromReadBack(ExchangeStep step);
+    /** Nothing for the read-back to hear: it waits on, with its deadline. */
+    [[nodiscard]] ExchangeStep readBackWaits() const;
     /** What the reads proved of the kits written, as the upload's result. */
     [[nodiscard]] UploadResult judgeReadBack() const;
     void complete(UploadResult result);

@@ -86,11 +86,12 @@ ExchangeStep KitSlotReads::answer(const juce::uint8* payload, size_t size, juce:
     const auto identity = KitReads::identityAnswer(payload, size);
     if (identity.kind != KitReads::Identity::Kind::other)
     {
-        if (identity.kind == KitReads::Identity::Kind::unnamed)
-            return end(Ending::unprovable);
         if (round.named.has_value() || !round.probeMark.has_value() || arrival <= *round.probeMark ||
             (round.readId != 0 && !round.kit.has_value()))
             return waitOn();
+        // The round's own identity, and it names no kit: nothing this device shows can be proved.
+        if (identity.kind == KitReads::Identity::Kind::unnamed)
+            return end(Ending::unprovable);
         round.named = identity.kit;
         return settle(nowMs);
     }
@@ -141,11 +142,19 @@ ExchangeStep KitSlotReads::settleSlot(int named, juce::int64 nowMs)
     const int slot = slotUnderWay();
     if (named != slot)
     {
+        // What the round showed is what the device plays, and the kit it names: the next read is judged by them
+        // (a kit chosen on the device is never taken for the slot's own).
+        const bool chosenElsewhere = namedBefore.has_value() && named != *namedBefore;
+        if (round.kit.has_value())
+        {
+            before = *round.kit;
+            beforeKnown = true;
+            namedBefore = named;
+        }
         // Another kit than the one played before: it was chosen on the device (the knob turned), so the slot is
         // selected again at once. The one played before: a slow device names a kit once it has loaded it, and one
         // that never does cannot select it. Selected once more after that, in case the selection was lost: a
         // device that heard it and did not take it will not take it a third time either.
-        const bool chosenElsewhere = namedBefore.has_value() && named != *namedBefore;
         if (!chosenElsewhere && nowMs - selectedAt < Timeouts::kitSelectProofMs)
             return pollAgain(nowMs);
         if (++attempt > (chosenElsewhere ? retries : std::min(retries, 1)))

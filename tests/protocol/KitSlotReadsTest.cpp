@@ -142,6 +142,12 @@ TEST(KitSlotReads, EventScriptsProveEachReadIsOfTheSlotAskedFor)
         {"two slots unanswered in a row: the device stays silent, and the rest are not tried", "O i9 t t t t t t",
          "R I <O <i9 S1 R I (t) S1 R I (t) S2 R I (t) S2 R I (t) S9 I (t) S9 I (t) "
          "[finished 1:unanswered 2:unanswered 3:unanswered, not back]"},
+        {"the knob turned, then the slot named at once while the kit turned to still plays: it is not the slot's",
+         "O i9 D i4 D i1 t A i1 B i2 C i3 i9",
+         "R I <O <i9 S1 R I <D <i4 S1 R I <D <i1 (t) R I <A <i1 S2 R I <B <i2 S3 R I <C <i3 S9 I <i9 "
+         "[finished 1:A 2:B 3:C, back on 9]"},
+        {"an identity without the kit's byte out of its place proves nothing either way", "O i9 i? A i1 B i2 C i3 i9",
+         "R I <O <i9 S1 R I <i? <A <i1 S2 R I <B <i2 S3 R I <C <i3 S9 I <i9 [finished 1:A 2:B 3:C, back on 9]"},
         {"the kit played never told", "t t", "R I (t) R I (t) [unanswered]"},
         {"an identity that does not name the kit proves nothing", "O i?", "R I <O <i? [unprovable]"},
     };
