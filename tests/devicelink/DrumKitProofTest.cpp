@@ -1,7 +1,7 @@
 // What the keeping and the read-back prove of a kit slot on drums that do not simply play what they are asked for:
 // a memory protect, a slow load, slots that cannot be selected, the knob turned, one kit everywhere, silence.
 
-#include "support/UploadRun.h"
+#include "support/KitRuns.h"
 
 #include <presets/KitBackup.h>
 #include <presets/UploadPlan.h>
@@ -15,50 +15,6 @@ using Quorvel::Products::ZEPH::UploadResult;
 
 namespace
 {
-void connect(DeviceHarness& harness)
-{
-    harness.device->model().setIdentity(false, 4, 7);
-    ASSERT_TRUE(harness.startEngine());
-    ASSERT_TRUE(harness.connect(5000));
-    harness.device->waitUntilIdle();
-}
-
-KitsToKeep readKits(DeviceHarness& harness, juce::Array<int> slots)
-{
-    std::atomic<bool> ended{false};
-    KitsToKeep kits;
-    std::mutex lock;
-    EXPECT_TRUE(harness.processor->readKitsToKeep(std::move(slots),
-                                                  [&](const KitsToKeep& read)
-                                                  {
-                                                      const std::lock_guard<std::mutex> guard(lock);
-                                                      kits = read;
-                                                      ended = true;
-                                                  }));
-    EXPECT_TRUE(pumpUntil([&] { return ended.load() && !harness.processor->isTransferRunning(); }, 120000));
-    const std::lock_guard<std::mutex> guard(lock);
-    return kits;
-}
-
-UploadResult uploadReadingBack(DeviceHarness& harness, juce::Array<int> presets)
-{
-    std::atomic<bool> ended{false};
-    UploadResult result;
-    std::mutex lock;
-    EXPECT_TRUE(harness.processor->startUpload(
-        {},
-        [&](const UploadResult& outcome)
-        {
-            const std::lock_guard<std::mutex> guard(lock);
-            result = outcome;
-            ended = true;
-        },
-        std::move(presets), Quorvel::Products::ZEPH::UploadPlan::defaultRetries, {}, true));
-    EXPECT_TRUE(pumpUntil([&] { return ended.load() && !harness.processor->isUploading(); }, 120000));
-    const std::lock_guard<std::mutex> guard(lock);
-    return result;
-}
-
 /** Each kit kept is the one its slot held before. */
 void expectKeptRight(const KitsToKeep& kept, const std::map<int, zephsim::Bytes>& before)
 {
@@ -79,7 +35,7 @@ std::map<int, zephsim::Bytes> kitsOf(zephsim::ZephDrumModel& model)
 TEST(DrumKitProof, AMemoryProtectFailsAtTheFirstKitAndKeepsEveryPresetToStore)
 {
     DeviceHarness harness;
-    connect(harness);
+    connectPlayingKit7(harness);
     zephsim::Faults faults;
     faults.memoryProtect = true;
     harness.device->model().setFaults(faults);
@@ -100,7 +56,7 @@ TEST(DrumKitProof, AMemoryProtectFailsAtTheFirstKitAndKeepsEveryPresetToStore)
 TEST(DrumKitProof, AKitEqualToAnEarlierSlotsWrittenKitFailsItsPreset)
 {
     DeviceHarness harness;
-    connect(harness);
+    connectPlayingKit7(harness);
     auto& model = harness.device->model();
     model.setKitSlot(2, factoryKit(1));
     zephsim::Faults faults;
@@ -124,7 +80,7 @@ TEST(DrumKitProof, ADrumSlowToLoadAKitKeepsEachSlotsOwnKitAndReadsBackTheKitsWri
     {
         SCOPED_TRACE(std::to_string(c.loadMs) + " ms and up to " + std::to_string(c.spreadMs) + " ms more");
         DeviceHarness harness;
-        connect(harness);
+        connectPlayingKit7(harness);
         auto& model = harness.device->model();
         zephsim::Faults faults;
         faults.kitLoadMs = c.loadMs;
@@ -150,7 +106,7 @@ TEST(DrumKitProof, ADrumSlowToLoadAKitKeepsEachSlotsOwnKitAndReadsBackTheKitsWri
 TEST(DrumKitProof, SlotsThatCannotBeSelectedAreNotKeptAndNotCountedStored)
 {
     DeviceHarness harness;
-    connect(harness);
+    connectPlayingKit7(harness);
     auto& model = harness.device->model();
     zephsim::Faults faults;
     faults.selectableUpTo = 8;
@@ -182,7 +138,7 @@ TEST(DrumKitProof, SlotsThatCannotBeSelectedAreNotKeptAndNotCountedStored)
 TEST(DrumKitProof, TheKnobTurnedDuringTheReadsKeepsEachSlotsOwnKit)
 {
     DeviceHarness harness;
-    connect(harness);
+    connectPlayingKit7(harness);
     auto& model = harness.device->model();
     zephsim::Faults faults;
     faults.knobTurnEverySelections = 2;
@@ -202,7 +158,7 @@ TEST(DrumKitProof, OneKitInEverySlotIsKept)
     auto& model = harness.device->model();
     for (int n = 1; n <= 100; ++n)
         model.setKitSlot(n, zephsim::ZephDrumModel::defaultKit(64));
-    connect(harness);
+    connectPlayingKit7(harness);
 
     const auto kept = readKits(harness, {5, 6, 7});
     ASSERT_EQ(kept.reading, KitsToKeep::Reading::read);
@@ -215,7 +171,7 @@ TEST(DrumKitProof, OneKitInEverySlotIsKept)
 TEST(DrumKitProof, AnUnsavedEditIsSaidInTheQuestion)
 {
     DeviceHarness harness;
-    connect(harness);
+    connectPlayingKit7(harness);
     harness.device->model().setEditKit(zephsim::ZephDrumModel::defaultKit(3));
 
     const auto kept = readKits(harness, {6, 7});
@@ -231,7 +187,7 @@ TEST(DrumKitProof, AnUnsavedEditIsSaidInTheQuestion)
 TEST(DrumKitProof, AReadBackLeftUnansweredFailsAtTheFirstKitNotRead)
 {
     DeviceHarness harness;
-    connect(harness);
+    connectPlayingKit7(harness);
     zephsim::Faults faults;
     faults.kitReadsUnanswered = -1;
     harness.device->model().setFaults(faults);
@@ -250,7 +206,7 @@ TEST(DrumKitProof, AReadBackLeftUnansweredFailsAtTheFirstKitNotRead)
 TEST(DrumKitProof, TheOwnersKitIsPlayedAgainAfterKeepingAndUploadOnASlowTellingDrum)
 {
     DeviceHarness harness;
-    connect(harness);
+    connectPlayingKit7(harness);
     auto& model = harness.device->model();
     zephsim::Faults faults;
     faults.noticeAfterSelection = true;
@@ -270,7 +226,7 @@ TEST(DrumKitProof, TheOwnersKitIsPlayedAgainAfterKeepingAndUploadOnASlowTellingD
 TEST(DrumKitProof, RestoresGiveBackTheOwnersKitsAfterAFailureAResumeAndAnEarlierRestore)
 {
     DeviceHarness harness;
-    connect(harness);
+    connectPlayingKit7(harness);
     auto& model = harness.device->model();
     const auto owners = kitsOf(model);
     const auto folder = harness.processor->settingsFolder();
@@ -280,19 +236,7 @@ TEST(DrumKitProof, RestoresGiveBackTheOwnersKitsAfterAFailureAResumeAndAnEarlier
         const auto kept = readKits(harness, slots);
         EXPECT_EQ(kept.reading, KitsToKeep::Reading::read);
         EXPECT_TRUE(harness.processor->keepKits(kept).has_value());
-        std::atomic<bool> ended{false};
-        UploadResult result;
-        std::mutex lock;
-        EXPECT_TRUE(write(
-            [&](const UploadResult& outcome)
-            {
-                const std::lock_guard<std::mutex> guard(lock);
-                result = outcome;
-                ended = true;
-            }));
-        EXPECT_TRUE(pumpUntil([&] { return ended.load() && !harness.processor->isUploading(); }, 60000));
-        const std::lock_guard<std::mutex> guard(lock);
-        return result;
+        return waitForUpload(harness, write);
     };
     const auto upload = [&](juce::Array<int> presets)
     {

@@ -1,4 +1,4 @@
-#include "support/UploadRun.h"
+#include "support/KitRuns.h"
 
 #include <presets/KitBackup.h>
 #include <presets/ProgramLog.h>
@@ -16,57 +16,13 @@ namespace
 {
 constexpr int retries = Quorvel::Products::ZEPH::UploadPlan::defaultRetries;
 
-void connect(DeviceHarness& harness)
-{
-    harness.device->model().setIdentity(false, 4, 7);
-    ASSERT_TRUE(harness.startEngine());
-    ASSERT_TRUE(harness.connect(5000));
-    harness.device->waitUntilIdle();
-}
-
-/** Reads the kits of slots to keep them, and waits for the end. */
-KitsToKeep readKits(DeviceHarness& harness, juce::Array<int> slots)
-{
-    std::atomic<bool> ended{false};
-    KitsToKeep kits;
-    std::mutex lock;
-    EXPECT_TRUE(harness.processor->readKitsToKeep(std::move(slots),
-                                                  [&](const KitsToKeep& read)
-                                                  {
-                                                      const std::lock_guard<std::mutex> guard(lock);
-                                                      kits = read;
-                                                      ended = true;
-                                                  }));
-    EXPECT_TRUE(pumpUntil([&] { return ended.load() && !harness.processor->isTransferRunning(); }, 60000));
-    const std::lock_guard<std::mutex> guard(lock);
-    return kits;
-}
-
-/** Runs an upload the start function begins with its completion, and waits for the end. */
-template <typename Start>
-UploadResult waitForUpload(DeviceHarness& harness, Start start)
-{
-    std::atomic<bool> ended{false};
-    UploadResult result;
-    std::mutex lock;
-    EXPECT_TRUE(start(
-        [&](const UploadResult& outcome)
-        {
-            const std::lock_guard<std::mutex> guard(lock);
-            result = outcome;
-            ended = true;
-        }));
-    EXPECT_TRUE(pumpUntil([&] { return ended.load() && !harness.processor->isUploading(); }, 60000));
-    const std::lock_guard<std::mutex> guard(lock);
-    return result;
-}
 } // namespace
 
 // The owner's kits, kept before the factory presets replace them, go back byte for byte; the factory patterns stay.
 TEST(DrumKits, KitsKeptBeforeAnUploadArePutBackByteForByte)
 {
     DeviceHarness harness;
-    connect(harness);
+    connectPlayingKit7(harness);
     auto& model = harness.device->model();
     model.setKitSlot(37, zephsim::ZephDrumModel::defaultKit(1)); // slot 37 holds what slot 1 holds
     std::map<int, zephsim::Bytes> owners;
@@ -134,7 +90,7 @@ TEST(DrumKits, ADeviceThatDoesNotShowOrGiveItsKitsKeepsNone)
     {
         SCOPED_TRACE(c.what);
         DeviceHarness harness;
-        connect(harness);
+        connectPlayingKit7(harness);
         zephsim::Faults faults;
         c.fault(faults);
         harness.device->model().setFaults(faults);

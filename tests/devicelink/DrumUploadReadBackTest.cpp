@@ -1,4 +1,4 @@
-#include "support/UploadRun.h"
+#include "support/KitRuns.h"
 
 #include <presets/ProgramLog.h>
 #include <presets/UploadPlan.h>
@@ -12,43 +12,12 @@
 using namespace Kitrestore::Testing;
 using Quorvel::Products::ZEPH::UploadResult;
 
-namespace
-{
-/** Uploads presets with the kits read back, and waits for the end. */
-UploadResult uploadReadingBack(DeviceHarness& harness, juce::Array<int> presets)
-{
-    std::atomic<bool> ended{false};
-    UploadResult result;
-    std::mutex lock;
-    EXPECT_TRUE(harness.processor->startUpload(
-        {},
-        [&](const UploadResult& outcome)
-        {
-            const std::lock_guard<std::mutex> guard(lock);
-            result = outcome;
-            ended = true;
-        },
-        std::move(presets), Quorvel::Products::ZEPH::UploadPlan::defaultRetries, {}, true));
-    EXPECT_TRUE(pumpUntil([&] { return ended.load() && !harness.processor->isUploading(); }, 60000));
-    const std::lock_guard<std::mutex> guard(lock);
-    return result;
-}
-
-void connect(DeviceHarness& harness)
-{
-    harness.device->model().setIdentity(false, 4, 7);
-    ASSERT_TRUE(harness.startEngine());
-    ASSERT_TRUE(harness.connect(5000));
-    harness.device->waitUntilIdle();
-}
-} // namespace
-
 // A drum machine that acknowledges kit 37 without storing it: the count cannot see it, the read-back does, and the
 // record keeps preset 37 to store again.
 TEST(DrumUpload, AKitAcknowledgedAndNotStoredFailsAtItsPresetAndResumeStoresIt)
 {
     DeviceHarness harness;
-    connect(harness);
+    connectPlayingKit7(harness);
     zephsim::Faults faults;
     faults.kitAcknowledgedNotStored = 37;
     harness.device->model().setFaults(faults);
@@ -85,7 +54,7 @@ TEST(DrumUpload, AKitAcknowledgedAndNotStoredFailsAtItsPresetAndResumeStoresIt)
 TEST(DrumUpload, ADeviceThatIgnoresKitSelectionEndsOnTheCountsSuccess)
 {
     DeviceHarness harness;
-    connect(harness);
+    connectPlayingKit7(harness);
     zephsim::Faults faults;
     faults.selectionIgnored = true;
     harness.device->model().setFaults(faults);
@@ -103,7 +72,7 @@ TEST(DrumUpload, ADeviceThatIgnoresKitSelectionEndsOnTheCountsSuccess)
 TEST(DrumUpload, KitNoticesDuringTheReadBackLeaveTheMirrorOnTheOwnersKit)
 {
     DeviceHarness harness;
-    connect(harness);
+    connectPlayingKit7(harness);
     zephsim::Faults faults;
     faults.noticeAfterSelection = true;
     harness.device->model().setFaults(faults);
